@@ -1,0 +1,100 @@
+#pragma once
+
+#include "db/Statement.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+namespace db {
+
+// Where and as whom to connect. An empty `server` opens `database` with the
+// embedded engine in this process (single-workstation use); otherwise the
+// connection goes over TCP to `server` (port 3050 unless `port` says
+// otherwise). A `database` already written "host:path" or "host/port:path"
+// is used as it is.
+struct ConnectionParams {
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+    int port = 0;
+
+    bool isEmbedded() const;
+    // The string handed to the client library ("host/port:path" or a path).
+    QString attachString() const;
+    // The "host[/port]" part, "" for the embedded engine.
+    QString serverPart() const;
+};
+
+// One attachment to a Firebird database, with WIN1252 text, read-committed
+// transactions, and reconnection when the link to the server is lost.
+//
+// Statements run in a transaction of their own that commits when they finish,
+// unless an explicit transaction was started with startTransaction(); then
+// every statement of this connection runs in it until commit() or rollback().
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void open(const ConnectionParams &params);
+    // Creates the database (page size 8192, WIN1252) and stays attached to it.
+    void create(const ConnectionParams &params);
+    void close();
+    // Drops the attached database; the connection is closed afterwards.
+    void dropDatabase();
+    bool isOpen() const { return m_attachment != nullptr; }
+    const ConnectionParams &params() const { return m_params; }
+    // Attaches again with the same parameters; statements prepared before
+    // re-prepare themselves on their next use.
+    void reconnect();
+    quint64 generation() const { return m_generation; }
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_transaction != nullptr; }
+
+    // Auto-commit helpers (or inside the explicit transaction).
+    int execute(const QString &sql, const QVariantMap &params = {});
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    QueryResult query(const QString &sql, const QVariantMap &params = {});
+
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+    Firebird::ITransaction *explicitTransaction() const { return m_transaction; }
+    Firebird::ITransaction *beginTransaction();
+
+private:
+    void attach(bool createNew);
+    void releaseAttachment();
+
+    ConnectionParams m_params;
+    Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::ITransaction *m_transaction = nullptr;
+    quint64 m_generation = 0;
+};
+
+// RAII: starts an explicit transaction and rolls it back unless committed.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(Connection &c) : m_conn(c) { m_conn.startTransaction(); }
+    ~TransactionGuard();
+    void commit();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+private:
+    Connection &m_conn;
+    bool m_done = false;
+};
+
+} // namespace db

@@ -1,0 +1,392 @@
+#include "db/Services.h"
+
+#include "db/FbApi.h"
+
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace db {
+namespace {
+
+int readInt(const unsigned char *p, int length)
+{
+    return static_cast<int>(isc_vax_integer(reinterpret_cast<const ISC_SCHAR *>(p), static_cast<short>(length)));
+}
+
+// Reads the items of a service answer one by one.
+class Answer
+{
+public:
+    Answer(const unsigned char *data, int size) : m_p(data), m_end(data + size) {}
+    bool atEnd() const { return m_p >= m_end || *m_p == isc_info_end; }
+    unsigned char tag() { return *m_p++; }
+    QString string()
+    {
+        const int len = readInt(m_p, 2);
+        m_p += 2;
+        const QString s = QString::fromUtf8(reinterpret_cast<const char *>(m_p), len);
+        m_p += len;
+        return s;
+    }
+    int integer()
+    {
+        const int v = readInt(m_p, 4);
+        m_p += 4;
+        return v;
+    }
+    int shortLength()
+    {
+        const int v = readInt(m_p, 2);
+        m_p += 2;
+        return v;
+    }
+    const unsigned char *pos() const { return m_p; }
+    void skip(int n) { m_p += n; }
+
+private:
+    const unsigned char *m_p;
+    const unsigned char *m_end;
+};
+
+} // namespace
+
+// One attachment to the service manager.
+class Services::Session
+{
+public:
+    Session(const Services &owner)
+    {
+        fb::Xpb spb(IXpbBuilder::SPB_ATTACH);
+        spb.tag(isc_spb_utf8_filename);
+        spb.string(isc_spb_user_name, owner.m_user.toUpper().toUtf8());
+        spb.string(isc_spb_password, owner.m_password.toUtf8());
+        const QString name = owner.m_server.trimmed().isEmpty() ? QStringLiteral("service_mgr")
+                                                                 : owner.m_server.trimmed() + QStringLiteral(":service_mgr");
+        const QByteArray nameUtf8 = name.toUtf8();
+        IProvider *provider = fb::master()->getDispatcher();
+        try {
+            m_svc = fb::call([&](auto *s) {
+                return provider->attachServiceManager(s, nameUtf8.constData(), spb.length(), spb.buffer());
+            });
+        } catch (...) {
+            provider->release();
+            throw;
+        }
+        provider->release();
+    }
+    ~Session()
+    {
+        try {
+            fb::call([&](auto *s) { m_svc->detach(s); });
+        } catch (...) {
+            m_svc->release();
+        }
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    void start(fb::Xpb &spb)
+    {
+        fb::call([&](auto *s) { m_svc->start(s, spb.length(), spb.buffer()); });
+    }
+
+    QByteArray query(const QByteArray &items, int size = 65000)
+    {
+        QByteArray out(size, '\0');
+        fb::call([&](auto *s) {
+            m_svc->query(s, 0, nullptr, static_cast<unsigned>(items.size()),
+                         reinterpret_cast<const unsigned char *>(items.constData()), static_cast<unsigned>(out.size()),
+                         reinterpret_cast<unsigned char *>(out.data()));
+        });
+        return out;
+    }
+
+    // Reads the started action's output until it ends.
+    QStringList readLines(const LineFn &progress)
+    {
+        QStringList lines;
+        const QByteArray item(1, static_cast<char>(isc_info_svc_line));
+        for (;;) {
+            const QByteArray out = query(item, 8192);
+            Answer a(reinterpret_cast<const unsigned char *>(out.constData()), static_cast<int>(out.size()));
+            if (a.atEnd() || a.tag() != isc_info_svc_line) {
+                break;
+            }
+            const QString line = a.string();
+            if (line.isEmpty()) {
+                break;
+            }
+            lines.append(line);
+            if (progress) {
+                progress(line);
+            }
+        }
+        return lines;
+    }
+
+private:
+    IService *m_svc = nullptr;
+};
+
+Services::Services(QString server, QString user, QString password)
+    : m_server(std::move(server))
+    , m_user(std::move(user))
+    , m_password(std::move(password))
+{
+}
+
+Services Services::forConnection(const ConnectionParams &params)
+{
+    return Services(params.serverPart(), params.user, params.password);
+}
+
+ServerInfo Services::serverInfo()
+{
+    Session session(*this);
+    QByteArray items;
+    for (char c : {isc_info_svc_server_version, isc_info_svc_svr_db_info, isc_info_svc_get_env,
+                   isc_info_svc_get_env_lock, isc_info_svc_user_dbpath}) {
+        items.append(c);
+    }
+    const QByteArray out = session.query(items);
+    ServerInfo info;
+    Answer a(reinterpret_cast<const unsigned char *>(out.constData()), static_cast<int>(out.size()));
+    while (!a.atEnd()) {
+        switch (a.tag()) {
+        case isc_info_svc_server_version:
+            info.version = a.string();
+            break;
+        case isc_info_svc_get_env:
+            info.rootDirectory = a.string();
+            break;
+        case isc_info_svc_get_env_lock:
+            info.lockDirectory = a.string();
+            break;
+        case isc_info_svc_user_dbpath:
+            info.securityDatabase = a.string();
+            break;
+        case isc_info_svc_svr_db_info: {
+            bool done = false;
+            while (!done && !a.atEnd()) {
+                switch (a.tag()) {
+                case isc_spb_num_att:
+                    info.attachments = a.integer();
+                    break;
+                case isc_spb_num_db:
+                    info.databases = a.integer();
+                    break;
+                case isc_spb_dbname:
+                    info.databaseNames.append(a.string());
+                    break;
+                default: // isc_info_flag_end
+                    done = true;
+                    break;
+                }
+            }
+            break;
+        }
+        default:
+            return info;
+        }
+    }
+    return info;
+}
+
+int Services::attachmentCount()
+{
+    return serverInfo().attachments;
+}
+
+void Services::backup(const QString &database, const QString &file, const LineFn &progress)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup);
+    spb.string(isc_spb_dbname, database.toUtf8());
+    spb.string(isc_spb_bkp_file, file.toUtf8());
+    spb.tag(isc_spb_verbose);
+    session.start(spb);
+    session.readLines(progress);
+}
+
+void Services::restore(const QString &file, const QString &database, bool replace, const LineFn &progress)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_restore);
+    spb.string(isc_spb_bkp_file, file.toUtf8());
+    spb.string(isc_spb_dbname, database.toUtf8());
+    spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+    spb.integer(isc_spb_res_page_size, 8192);
+    spb.tag(isc_spb_verbose);
+    session.start(spb);
+    session.readLines(progress);
+}
+
+QStringList Services::validate(const QString &database, bool repair)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_repair);
+    spb.string(isc_spb_dbname, database.toUtf8());
+    int options = isc_spb_rpr_validate_db | isc_spb_rpr_full;
+    if (repair) {
+        options |= isc_spb_rpr_mend_db;
+    }
+    spb.integer(isc_spb_options, options);
+    session.start(spb);
+    return session.readLines({});
+}
+
+namespace {
+
+void startProperty(fb::Xpb &spb, const QString &database)
+{
+    spb.tag(isc_action_svc_properties);
+    spb.string(isc_spb_dbname, database.toUtf8());
+}
+
+} // namespace
+
+void Services::setPageBuffers(const QString &database, int pages)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    startProperty(spb, database);
+    spb.integer(isc_spb_prp_page_buffers, pages);
+    session.start(spb);
+    session.readLines({});
+}
+
+void Services::setSweepInterval(const QString &database, int transactions)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    startProperty(spb, database);
+    spb.integer(isc_spb_prp_sweep_interval, transactions);
+    session.start(spb);
+    session.readLines({});
+}
+
+void Services::setForcedWrites(const QString &database, bool synchronous)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    startProperty(spb, database);
+    spb.string(isc_spb_prp_write_mode,
+               QByteArray(1, static_cast<char>(synchronous ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async)));
+    session.start(spb);
+    session.readLines({});
+}
+
+void Services::shutdown(const QString &database, int timeout)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    startProperty(spb, database);
+    spb.string(isc_spb_prp_shutdown_mode, QByteArray(1, static_cast<char>(isc_spb_prp_sm_full)));
+    spb.integer(isc_spb_prp_force_shutdown, timeout);
+    session.start(spb);
+    session.readLines({});
+}
+
+void Services::bringOnline(const QString &database)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    startProperty(spb, database);
+    spb.string(isc_spb_prp_online_mode, QByteArray(1, static_cast<char>(isc_spb_prp_sm_normal)));
+    session.start(spb);
+    session.readLines({});
+}
+
+QVector<UserInfo> Services::users()
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_display_user);
+    session.start(spb);
+    QByteArray all;
+    // The list may come in several pieces when it does not fit one answer.
+    for (;;) {
+        const QByteArray out = session.query(QByteArray(1, static_cast<char>(isc_info_svc_get_users)));
+        Answer a(reinterpret_cast<const unsigned char *>(out.constData()), static_cast<int>(out.size()));
+        if (a.atEnd() || a.tag() != isc_info_svc_get_users) {
+            break;
+        }
+        const int len = a.shortLength();
+        if (len == 0) {
+            break;
+        }
+        all.append(reinterpret_cast<const char *>(a.pos()), len);
+    }
+    QVector<UserInfo> result;
+    Answer a(reinterpret_cast<const unsigned char *>(all.constData()), static_cast<int>(all.size()));
+    while (!a.atEnd()) {
+        switch (a.tag()) {
+        case isc_spb_sec_username:
+            result.append(UserInfo{});
+            result.last().name = a.string();
+            break;
+        case isc_spb_sec_firstname:
+            if (!result.isEmpty()) result.last().firstName = a.string(); else a.string();
+            break;
+        case isc_spb_sec_middlename:
+            if (!result.isEmpty()) result.last().middleName = a.string(); else a.string();
+            break;
+        case isc_spb_sec_lastname:
+            if (!result.isEmpty()) result.last().lastName = a.string(); else a.string();
+            break;
+        case isc_spb_sec_admin: {
+            const int v = a.integer();
+            if (!result.isEmpty()) result.last().admin = v != 0;
+            break;
+        }
+        case isc_spb_sec_userid:
+        case isc_spb_sec_groupid:
+            a.integer();
+            break;
+        default:
+            return result;
+        }
+    }
+    return result;
+}
+
+void Services::addUser(const UserInfo &user, const QString &password)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_add_user);
+    spb.string(isc_spb_sec_username, user.name.toUpper().toUtf8());
+    spb.string(isc_spb_sec_password, password.toUtf8());
+    if (!user.firstName.isEmpty()) spb.string(isc_spb_sec_firstname, user.firstName.toUtf8());
+    if (!user.middleName.isEmpty()) spb.string(isc_spb_sec_middlename, user.middleName.toUtf8());
+    if (!user.lastName.isEmpty()) spb.string(isc_spb_sec_lastname, user.lastName.toUtf8());
+    session.start(spb);
+    session.readLines({});
+}
+
+void Services::changePassword(const QString &name, const QString &password)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_modify_user);
+    spb.string(isc_spb_sec_username, name.toUpper().toUtf8());
+    spb.string(isc_spb_sec_password, password.toUtf8());
+    session.start(spb);
+    session.readLines({});
+}
+
+void Services::deleteUser(const QString &name)
+{
+    Session session(*this);
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_delete_user);
+    spb.string(isc_spb_sec_username, name.toUpper().toUtf8());
+    session.start(spb);
+    session.readLines({});
+}
+
+} // namespace db

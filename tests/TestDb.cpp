@@ -1,0 +1,60 @@
+#include "TestDb.h"
+
+#include "db/DbError.h"
+#include "db/Schema.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace testdb {
+namespace {
+
+QString required(const char *name)
+{
+    const QString v = qEnvironmentVariable(name);
+    if (v.isEmpty()) {
+        qFatal("%s is not set: run the tests with scripts/test.sh, which starts the test server", name);
+    }
+    return v;
+}
+
+} // namespace
+
+QString server() { return required("VELTO_TEST_HOST"); }
+QString password() { return required("VELTO_TEST_PASSWORD"); }
+QString dataDir() { return required("VELTO_TEST_DATA"); }
+
+db::ConnectionParams params(const QString &file)
+{
+    db::ConnectionParams p;
+    p.server = server();
+    p.database = dataDir() + u'/' + file;
+    p.user = QStringLiteral("SYSDBA");
+    p.password = password();
+    return p;
+}
+
+void dropDatabase(const db::ConnectionParams &p)
+{
+    try {
+        db::Connection c;
+        c.open(p);
+        c.dropDatabase();
+    } catch (const db::DbError &) {
+        // not there
+    }
+}
+
+db::ConnectionParams createDatabase(const QString &name)
+{
+    const db::ConnectionParams p = params(name + QStringLiteral(".fdb"));
+    dropDatabase(p);
+    db::Connection c;
+    c.create(p);
+    db::createSchema(c);
+    return p;
+}
+
+} // namespace testdb

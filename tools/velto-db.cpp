@@ -1,0 +1,145 @@
+// velto-db: creates, upgrades and fills Velto databases from the command line.
+//
+//   velto-db create  --database DB [--user U] [--password P]
+//   velto-db upgrade --database DB [--user U] [--password P]
+//   velto-db demo    --database DB --scale N [--user U] [--password P]
+//
+// DB is a file path (embedded engine) or host:path / host:alias (server).
+// User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA.
+
+#include "data/DemoData.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+int fail(const QString &message)
+{
+    err() << "velto-db: " << message << Qt::endl;
+    return 1;
+}
+
+int create(const db::ConnectionParams &params)
+{
+    if (params.isEmbedded() && QFileInfo::exists(params.database)) {
+        return fail(QStringLiteral("o arquivo já existe: %1").arg(params.database));
+    }
+    db::Connection connection;
+    connection.create(params);
+    try {
+        db::createSchema(connection, [](const QString &line) { out() << line << Qt::endl; });
+    } catch (...) {
+        // A database without its whole structure must not look valid.
+        try {
+            connection.dropDatabase();
+        } catch (const db::DbError &e) {
+            err() << "velto-db: não foi possível apagar o banco incompleto: " << e.message() << Qt::endl;
+        }
+        throw;
+    }
+    out() << "Banco criado, versão " << db::schemaVersion(connection) << Qt::endl;
+    return 0;
+}
+
+int upgrade(const db::ConnectionParams &params)
+{
+    db::Connection connection;
+    connection.open(params);
+    const int before = db::schemaVersion(connection);
+    const int ran = db::upgradeSchema(connection, [](const QString &line) { out() << line << Qt::endl; });
+    out() << (ran ? "Banco atualizado da versão " : "Banco já está na versão ") << (ran ? QString::number(before) + QStringLiteral(" para ") : QString())
+          << db::schemaVersion(connection) << Qt::endl;
+    return 0;
+}
+
+int demo(const db::ConnectionParams &params, int scale)
+{
+    db::Connection connection;
+    connection.open(params);
+    if (connection.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTO")).toLongLong() > 0) {
+        return fail(QStringLiteral("o banco já tem produtos; os dados de demonstração vão para um banco novo"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const DemoSummary s = fillDemoData(connection, scale, [](const QString &line) { out() << line << Qt::endl; });
+    out() << QStringLiteral("Demonstração pronta em %1 s: %2 produtos, %3 edições, %4 notas (%5 itens), "
+                            "%6 chamadas de encalhe (%7 itens), %8 clientes, %9 movimentos")
+                 .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
+                 .arg(s.products).arg(s.editions).arg(s.notes).arg(s.noteItems).arg(s.returnCalls)
+                 .arg(s.returnItems).arg(s.customers).arg(s.movements)
+          << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velto-db"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Cria, atualiza e preenche bancos de dados do Velto."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade ou demo"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD)."), QStringLiteral("P"));
+    const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."), QStringLiteral("N"));
+    parser.addOptions({database, user, password, scale});
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1) {
+        return fail(QStringLiteral("informe um comando: create, upgrade ou demo (--help)"));
+    }
+    if (!parser.isSet(database) || parser.value(database).trimmed().isEmpty()) {
+        return fail(QStringLiteral("informe --database"));
+    }
+    db::ConnectionParams params;
+    params.database = parser.value(database).trimmed();
+    params.user = parser.isSet(user) ? parser.value(user) : qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+    params.password = parser.isSet(password) ? parser.value(password) : qEnvironmentVariable("ISC_PASSWORD");
+
+    const QString command = args.first();
+    try {
+        if (command == QLatin1String("create")) {
+            return create(params);
+        }
+        if (command == QLatin1String("upgrade")) {
+            return upgrade(params);
+        }
+        if (command == QLatin1String("demo")) {
+            bool ok = false;
+            const int n = parser.value(scale).toInt(&ok);
+            if (!parser.isSet(scale) || !ok || n < 1 || n > 1000) {
+                return fail(QStringLiteral("--scale deve ser um número de 1 a 1000"));
+            }
+            return demo(params, n);
+        }
+        return fail(QStringLiteral("comando desconhecido: %1").arg(command));
+    } catch (const db::DbError &e) {
+        return fail(e.message());
+    }
+}
