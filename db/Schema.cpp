@@ -135,9 +135,14 @@ void createSchema(Connection &connection, const ProgressFn &progress)
 
 int upgradeSchema(Connection &connection, const ProgressFn &progress)
 {
+    return upgradeSchema(connection, schemaScripts(), progress);
+}
+
+int upgradeSchema(Connection &connection, const QVector<SchemaScript> &scripts, const ProgressFn &progress)
+{
     const int current = schemaVersion(connection);
     int ran = 0;
-    for (const SchemaScript &script : schemaScripts()) {
+    for (const SchemaScript &script : scripts) {
         if (script.version > current) {
             runScript(connection, script, progress);
             ++ran;

@@ -37,5 +37,6 @@ using ProgressFn = std::function<void(const QString &line)>;
 void createSchema(Connection &connection, const ProgressFn &progress = {});
 // Runs the scripts newer than the database's version; returns how many ran.
 int upgradeSchema(Connection &connection, const ProgressFn &progress = {});
+int upgradeSchema(Connection &connection, const QVector<SchemaScript> &scripts, const ProgressFn &progress = {});
 
 } // namespace db

@@ -230,10 +230,10 @@ QStringList Services::validate(const QString &database, bool repair)
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_repair);
     spb.string(isc_spb_dbname, database.toUtf8());
-    int options = isc_spb_rpr_validate_db | isc_spb_rpr_full;
-    if (repair) {
-        options |= isc_spb_rpr_mend_db;
-    }
+    // Mending is its own pass (gfix -mend -full -ignore): the server refuses
+    // it combined with plain validation.
+    const int options = repair ? (isc_spb_rpr_mend_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum)
+                               : (isc_spb_rpr_validate_db | isc_spb_rpr_full);
     spb.integer(isc_spb_options, options);
     session.start(spb);
     return session.readLines({});

@@ -55,8 +55,8 @@ public:
     void setPageBuffers(const QString &database, int pages);
     void setSweepInterval(const QString &database, int transactions);
     void setForcedWrites(const QString &database, bool synchronous);
-    // Full shutdown: refuses new attachments; waits `timeout` seconds for
-    // others to leave (0 = at once, failing when others are attached).
+    // Full shutdown: refuses new attachments and ends the others after
+    // `timeout` seconds (0 = at once).
     void shutdown(const QString &database, int timeout = 0);
     void bringOnline(const QString &database);
 

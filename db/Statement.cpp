@@ -704,6 +704,14 @@ QVariant Statement::value(const QString &name) const
     return m_row[i];
 }
 
+QString Statement::plan() const
+{
+    if (!m_stmt) {
+        return QString();
+    }
+    return fb::call([&](auto *s) { return QString::fromUtf8(m_stmt->getPlan(s, false)); }).trimmed();
+}
+
 QVector<QVariant> Statement::row() const
 {
     return m_row;

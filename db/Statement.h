@@ -81,6 +81,8 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString &name) const;
     QVector<QVariant> row() const;
+    // The server's access plan ("PLAN (EDICAO INDEX (IN_EDICAO_NOME))").
+    QString plan() const;
     // Rows inserted, updated or deleted by the last execute().
     int rowsAffected() const { return m_rowsAffected; }
 

@@ -1,4 +1,151 @@
+#include "TestDb.h"
+
+#include "data/Currency.h"
+#include "db/Schema.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT private slots: void placeholder() { QVERIFY(true); } };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+struct Run {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Run veltoDb(const QStringList &args, const QString &password = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ISC_USER"));
+    if (password.isEmpty()) {
+        env.remove(QStringLiteral("ISC_PASSWORD"));
+    } else {
+        env.insert(QStringLiteral("ISC_PASSWORD"), password);
+    }
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELTO_DB_BIN), args);
+    p.waitForFinished(600000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class TstVeltoDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{} << "informe um comando";
+        QTest::newRow("unknown command") << QStringList{"apagar", "--database", "/tmp/x.fdb"} << "comando desconhecido";
+        QTest::newRow("no database") << QStringList{"create"} << "informe --database";
+        QTest::newRow("scale missing") << QStringList{"demo", "--database", "/tmp/x.fdb"} << "--scale";
+        QTest::newRow("scale not a number") << QStringList{"demo", "--database", "/tmp/x.fdb", "--scale", "dez"} << "--scale";
+    }
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Run r = veltoDb(args);
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void createOnTheServer()
+    {
+        const db::ConnectionParams p = testdb::params(QStringLiteral("tst_veltodb.fdb"));
+        testdb::dropDatabase(p);
+        const QString target = p.attachString();
+        Run r = veltoDb({"create", "--database", target}, testdb::password());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        {
+            db::Connection c;
+            c.open(p);
+            QCOMPARE(db::schemaVersion(c), db::latestSchemaVersion());
+        }
+        r = veltoDb({"upgrade", "--database", target, "--password", testdb::password()});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("já está na versão")));
+
+        // Creating it again fails and leaves the existing database alone.
+        r = veltoDb({"create", "--database", target}, testdb::password());
+        QVERIFY(r.exitCode != 0);
+        QVERIFY(!r.err.isEmpty());
+        db::Connection c;
+        c.open(p);
+        QCOMPARE(db::schemaVersion(c), db::latestSchemaVersion());
+        c.dropDatabase();
+    }
+
+    void failuresSayWhy()
+    {
+        Run r = veltoDb({"create", "--database", testdb::server() + QStringLiteral(":/nao/existe/v.fdb")},
+                        testdb::password());
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.startsWith(QStringLiteral("velto-db: ")), qPrintable(r.err));
+        r = veltoDb({"upgrade", "--database", testdb::params(QStringLiteral("tst_veltodb.fdb")).attachString(),
+                     "--password", "errada"});
+        QVERIFY(r.exitCode != 0);
+        QVERIFY(r.err.contains(QStringLiteral("user name and password")));
+    }
+
+    // The demonstration newsstand: every stock figure and balance follows
+    // from its items and movements, as the database's rules keep them.
+    void demoDataIsConsistent()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("demo.fdb"));
+        Run r = veltoDb({"create", "--database", file});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = veltoDb({"demo", "--database", file, "--scale", "1"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+        db::Connection c;
+        c.open({QString(), file, QStringLiteral("SYSDBA"), QString(), 0});
+        const auto counts = c.query(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM PRODUTO), (SELECT COUNT(*) FROM EDICAO), (SELECT COUNT(*) FROM MOVIMENTO), "
+            "(SELECT COUNT(DISTINCT TIPO_ARQUIVO) FROM FORNECEDOR), (SELECT COUNT(*) FROM CE_ITEM), "
+            "(SELECT COUNT(*) FROM CLIENTE WHERE SALDO < 0), (SELECT COUNT(*) FROM ENCOMENDA) FROM RDB$DATABASE"));
+        const auto &n = counts.rows[0];
+        QCOMPARE(n[0].toInt(), 1000);
+        QVERIFY(n[1].toInt() >= 8000 && n[1].toInt() <= 12000);
+        QVERIFY(n[2].toInt() > 10000);
+        QCOMPARE(n[3].toInt(), 5);
+        QVERIFY(n[4].toInt() > 1000);
+        QVERIFY(n[5].toInt() > 0);
+        QVERIFY(n[6].toInt() > 0);
+
+        QCOMPARE(c.scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM EDICAO E WHERE "
+                     "E.REMESSA <> (SELECT COALESCE(SUM(REMESSA), 0) FROM NOTA_ITEM WHERE EDICAO_ID = E.ID) OR "
+                     "E.ENCALHE <> (SELECT COALESCE(SUM(ENCALHE), 0) FROM CE_ITEM WHERE EDICAO_ID = E.ID) OR "
+                     "E.PAGO <> (SELECT COALESCE(SUM(VENDA), 0) FROM CE_ITEM WHERE EDICAO_ID = E.ID) OR "
+                     "E.VENDA <> (SELECT COALESCE(SUM(QUANTIDADE), 0) FROM MOVIMENTO WHERE EDICAO_ID = E.ID) OR "
+                     "E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO) < 0"))
+                     .toInt(),
+                 0);
+        QCOMPARE(c.scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM CLIENTE L WHERE L.SALDO <> (SELECT COALESCE(SUM(IIF(H.CREDITO_DEBITO = 'D', "
+                     "-1, 1) * M.QUANTIDADE * M.VALOR), 0) FROM MOVIMENTO M JOIN HISTORICO H ON H.ID = M.HISTORICO_ID "
+                     "WHERE M.CLIENTE_ID = L.ID AND (H.CODIGO >= 8 OR M.EDICAO_ID IS NULL))"))
+                     .toInt(),
+                 0);
+        c.close();
+
+        // A database that already has a catalogue is not filled again.
+        r = veltoDb({"demo", "--database", file, "--scale", "1"});
+        QVERIFY(r.exitCode != 0);
+        QVERIFY(r.err.contains(QStringLiteral("já tem produtos")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstVeltoDb)
 #include "tst_veltodb.moc"
