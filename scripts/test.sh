@@ -4,6 +4,7 @@
 # database and random SYSDBA password; stopped afterwards), then ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 bash scripts/deps.sh
 bash scripts/build.sh
@@ -11,7 +12,7 @@ bash scripts/build.sh
 server_dir=$(mktemp -d /tmp/velto-test.XXXXXX)
 chmod 755 "$server_dir"
 cleanup() {
-    bash scripts/test-server.sh stop "$server_dir" || true
+    bash "$root/scripts/test-server.sh" stop "$server_dir" || true
     rm -rf "$server_dir"
 }
 trap cleanup EXIT
