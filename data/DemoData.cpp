@@ -500,5 +500,16 @@ DemoSummary fillDemoData(db::Connection &connection, int scale, const std::funct
     Filler filler(connection, scale, progress);
     const DemoSummary summary = filler.run();
     transaction.commit();
+
+    // The indexes were made on empty tables; their selectivity must be read
+    // again or the optimizer takes the new thousands of rows for a handful.
+    if (progress) {
+        progress(QStringLiteral("Estatísticas dos índices"));
+    }
+    const auto indexes = connection.query(QStringLiteral(
+        "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    for (const auto &row : indexes.rows) {
+        connection.execute(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(row[0].toString()));
+    }
     return summary;
 }
