@@ -1,5 +1,7 @@
 #include "db/NamedParams.h"
 
+#include "db/SqlText.h"
+
 #include <QRegularExpression>
 
 namespace db {
@@ -40,33 +42,11 @@ PositionalSql toPositional(const QString &sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            // Literal or quoted identifier; a doubled quote stays inside.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.sql += QStringView(sql).mid(i, qMin(j + 1, n) - i);
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            if (j < 0) {
-                j = n;
-            }
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
+        qsizetype spanEnd = 0;
+        if (sqlSpanAt(sql, i, spanEnd) != SqlSpan::Plain) {
+            // Literals, quoted identifiers and comments carry no parameter.
+            out.sql += QStringView(sql).mid(i, spanEnd - i);
+            i = spanEnd;
         } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1])) {
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql[j])) {

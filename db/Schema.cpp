@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/SqlText.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,32 +35,18 @@ QStringList splitScript(const QString &text)
         out.append(st);
     };
     while (i < n) {
-        const QChar c = text[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (text[j] == c) {
-                    if (j + 1 < n && text[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
+        qsizetype spanEnd = 0;
+        const SqlSpan span = sqlSpanAt(text, i, spanEnd);
+        if (span != SqlSpan::Plain) {
+            if (span == SqlSpan::Quoted) {
+                current += QStringView(text).mid(i, spanEnd - i);
             }
-            current += QStringView(text).mid(i, qMin(j + 1, n) - i);
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
-            qsizetype j = text.indexOf(u'\n', i);
-            i = j < 0 ? n : j;
-        } else if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
-            qsizetype j = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = j < 0 ? n : j + 2;
+            i = spanEnd;
         } else if (QStringView(text).mid(i).startsWith(terminator)) {
             i += terminator.size();
             flush();
         } else {
-            current += c;
+            current += text[i];
             ++i;
         }
     }

@@ -239,66 +239,46 @@ QStringList Services::validate(const QString &database, bool repair)
     return session.readLines({});
 }
 
-namespace {
-
-void startProperty(fb::Xpb &spb, const QString &database)
-{
-    spb.tag(isc_action_svc_properties);
-    spb.string(isc_spb_dbname, database.toUtf8());
-}
-
-} // namespace
-
-void Services::setPageBuffers(const QString &database, int pages)
+void Services::setProperty(const QString &database, const std::function<void(fb::Xpb &)> &fill)
 {
     Session session(*this);
     fb::Xpb spb(IXpbBuilder::SPB_START);
-    startProperty(spb, database);
-    spb.integer(isc_spb_prp_page_buffers, pages);
+    spb.tag(isc_action_svc_properties);
+    spb.string(isc_spb_dbname, database.toUtf8());
+    fill(spb);
     session.start(spb);
     session.readLines({});
+}
+
+void Services::setPageBuffers(const QString &database, int pages)
+{
+    setProperty(database, [&](fb::Xpb &spb) { spb.integer(isc_spb_prp_page_buffers, pages); });
 }
 
 void Services::setSweepInterval(const QString &database, int transactions)
 {
-    Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    startProperty(spb, database);
-    spb.integer(isc_spb_prp_sweep_interval, transactions);
-    session.start(spb);
-    session.readLines({});
+    setProperty(database, [&](fb::Xpb &spb) { spb.integer(isc_spb_prp_sweep_interval, transactions); });
 }
 
 void Services::setForcedWrites(const QString &database, bool synchronous)
 {
-    Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    startProperty(spb, database);
-    spb.string(isc_spb_prp_write_mode,
-               QByteArray(1, static_cast<char>(synchronous ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async)));
-    session.start(spb);
-    session.readLines({});
+    const char mode = static_cast<char>(synchronous ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async);
+    setProperty(database, [&](fb::Xpb &spb) { spb.string(isc_spb_prp_write_mode, QByteArray(1, mode)); });
 }
 
 void Services::shutdown(const QString &database, int timeout)
 {
-    Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    startProperty(spb, database);
-    spb.string(isc_spb_prp_shutdown_mode, QByteArray(1, static_cast<char>(isc_spb_prp_sm_full)));
-    spb.integer(isc_spb_prp_force_shutdown, timeout);
-    session.start(spb);
-    session.readLines({});
+    setProperty(database, [&](fb::Xpb &spb) {
+        spb.string(isc_spb_prp_shutdown_mode, QByteArray(1, static_cast<char>(isc_spb_prp_sm_full)));
+        spb.integer(isc_spb_prp_force_shutdown, timeout);
+    });
 }
 
 void Services::bringOnline(const QString &database)
 {
-    Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    startProperty(spb, database);
-    spb.string(isc_spb_prp_online_mode, QByteArray(1, static_cast<char>(isc_spb_prp_sm_normal)));
-    session.start(spb);
-    session.readLines({});
+    setProperty(database, [&](fb::Xpb &spb) {
+        spb.string(isc_spb_prp_online_mode, QByteArray(1, static_cast<char>(isc_spb_prp_sm_normal)));
+    });
 }
 
 QVector<UserInfo> Services::users()

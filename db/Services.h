@@ -10,6 +10,10 @@
 
 namespace db {
 
+namespace fb {
+class Xpb;
+}
+
 struct ServerInfo {
     QString version;
     int attachments = 0;        // every attachment the server holds
@@ -67,6 +71,7 @@ public:
 
 private:
     class Session;
+    void setProperty(const QString &database, const std::function<void(fb::Xpb &)> &fill);
     QString m_server;
     QString m_user;
     QString m_password;
