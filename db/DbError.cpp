@@ -5,10 +5,9 @@
 namespace db {
 
 DbError::DbError(QString message, QVector<long> codes, int sqlCode)
-    : m_message(std::move(message))
+    : Erro(std::move(message))
     , m_codes(std::move(codes))
     , m_sqlCode(sqlCode)
-    , m_utf8(m_message.toStdString())
 {
 }
 
