@@ -1,6 +1,7 @@
 #include "data/DemoData.h"
 
 #include "data/Currency.h"
+#include "data/Proc.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
@@ -75,21 +76,6 @@ const Periodicity kPeriodicities[] = {
     {30, 45, 2, 8},  // monthly
     {60, 90, 1, 5},  // collectables and books
 };
-
-QString cpfCheckDigits(const QString &nine)
-{
-    QString s = nine;
-    for (int round = 0; round < 2; ++round) {
-        int sum = 0;
-        const int n = static_cast<int>(s.size());
-        for (int i = 0; i < n; ++i) {
-            sum += s[i].digitValue() * (n + 1 - i);
-        }
-        const int r = sum % 11;
-        s += QString::number(r < 2 ? 0 : 11 - r);
-    }
-    return s;
-}
 
 QString ean13(const QString &twelve)
 {
@@ -225,7 +211,7 @@ void Filler::people()
             {QStringLiteral("BAIRRO"), pick(kDistricts)},
             {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
             {QStringLiteral("FONE"), phone()},
-            {QStringLiteral("CNPJ"), cpfCheckDigits(QString::number(between(100000000, 999999999)))},
+            {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
             {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(20, 60)).addDays(-between(0, 364))},
             {QStringLiteral("CADASTRO"), m_today.addYears(-2)},
             {QStringLiteral("COMISSAO"), QVariant::fromValue(Currency::fromInt(between(1, 5)))},
@@ -251,7 +237,7 @@ void Filler::people()
             {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
             {QStringLiteral("FONE1"), phone()},
             {QStringLiteral("FONE2"), chance(30) ? QVariant(phone()) : QVariant()},
-            {QStringLiteral("CNPJ"), cpfCheckDigits(QString::number(between(100000000, 999999999)))},
+            {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
             {QStringLiteral("ATIVO"), chance(95) ? QStringLiteral("S") : QStringLiteral("N")},
             {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(16, 80)).addDays(-between(0, 364))},
             {QStringLiteral("CADASTRO"), m_today.addDays(-between(30, 1500))},

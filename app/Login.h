@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/A.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// The log-in window: server, database, user and password. OK only while all
+// four are filled; Enter and Down go to the next edit, Up to the previous.
+class TfLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int HelpContext = 2;
+
+    explicit TfLogin(QWidget *parent = nullptr);
+
+    void preencher(const LoginValores &valores);
+    LoginValores valores() const;
+
+    QLineEdit *eServidor;
+    QLineEdit *eBancoDados;
+    QLineEdit *eUsuario;
+    QLineEdit *eSenha;
+    QPushButton *bOK;
+    QPushButton *bCancelar;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void atualizarOK();
+};
+
+// Shows TfLogin modally for the data module's start-up.
+class LoginDialogo : public LoginUi
+{
+public:
+    bool mostrar(LoginValores &valores) override;
+};

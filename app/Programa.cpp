@@ -1,0 +1,102 @@
+#include "app/Programa.h"
+
+#include "app/Login.h"
+#include "app/Principal.h"
+#include "data/A.h"
+#include "data/Erro.h"
+#include "data/Formatos.h"
+#include "data/Ui.h"
+#include "forms/CaixaMensagem.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QProxyStyle>
+#include <QToolTip>
+
+namespace {
+
+// Hints appear after 600 ms.
+class Estilo : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay) {
+            return 600;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Hints stay for 100 s, and only while the configuration has them on.
+class FiltroDicas : public QObject
+{
+public:
+    explicit FiltroDicas(const TdmA &dm) : m_dm(dm) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip) {
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget) {
+            return false;
+        }
+        if (!m_dm.Dicas) {
+            return true;
+        }
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (widget->toolTip().isEmpty()) {
+            return false;
+        }
+        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), 100000);
+        return true;
+    }
+
+private:
+    const TdmA &m_dm;
+};
+
+} // namespace
+
+int ExecutarPrograma(QApplication &app)
+{
+    // The same formats on every workstation, whatever its regional settings.
+    QLocale::setDefault(fmt::localidade());
+    QApplication::setApplicationName(QStringLiteral("Velto"));
+    QApplication::setOrganizationName(QStringLiteral("Velto"));
+    QApplication::setStyle(new Estilo);
+    ui::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    ui::setBusyHook([](bool busy) {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
+
+    TdmA dm;
+    CaixaMensagem prompt;
+    LoginDialogo login;
+    try {
+        const QString ini = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Velto.ini"));
+        if (!dm.DataModuleCreate(login, prompt, ini)) {
+            return 0; // log-in cancelled: no other window
+        }
+    } catch (const Erro &e) {
+        prompt.erro(e.message());
+        return 1;
+    }
+    FiltroDicas dicas(dm);
+    app.installEventFilter(&dicas);
+
+    TfPrincipal principal(dm);
+    principal.show();
+    return app.exec();
+}

@@ -1,0 +1,135 @@
+#include "data/A.h"
+
+#include "data/Ini.h"
+#include "data/Proc.h"
+#include "data/Prompt.h"
+#include "data/Ui.h"
+#include "db/DbError.h"
+#include "db/Services.h"
+
+#include <QDir>
+
+TdmA::TdmA() = default;
+TdmA::~TdmA() = default;
+
+QString SenhaPadrao()
+{
+    return qEnvironmentVariable("VELTO_DEFAULT_PASSWORD", QStringLiteral("plumbtree"));
+}
+
+QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados)
+{
+    const qsizetype colon = bancoDados.indexOf(u':');
+    if (mensagem.contains(QLatin1String("host"))) {
+        const QString servidor = colon < 0 ? QString() : bancoDados.left(colon);
+        return QStringLiteral("Servidor não encontrado.\n") + servidor + QStringLiteral("\n\n") + mensagem;
+    }
+    if (mensagem.contains(QLatin1String("Error while trying to open file"))) {
+        const QString caminho = colon < 0 ? bancoDados : bancoDados.mid(colon + 1, 255);
+        return QStringLiteral("Banco de dados não encontrado.\n") + caminho + QStringLiteral("\n\n") + mensagem;
+    }
+    if (mensagem.contains(QLatin1String("user name and password"))) {
+        return QStringLiteral("Usuário ou senha incorreta.\n\n") + mensagem;
+    }
+    return mensagem;
+}
+
+db::ConnectionParams TdmA::parametros() const
+{
+    db::ConnectionParams p;
+    p.server = Servidor;
+    p.database = BancoDados;
+    p.user = Usuario;
+    p.password = Senha;
+    return p;
+}
+
+bool TdmA::DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini)
+{
+    const QString secao = QStringLiteral("FB");
+    LoginValores valores{
+        LerIni(ini, secao, QStringLiteral("Server"), QStringLiteral("127.0.0.1")),
+        LerIni(ini, secao, QStringLiteral("Database"), QStringLiteral("VELTO")),
+        LerIni(ini, secao, QStringLiteral("User"), QStringLiteral("SYSDBA")),
+        LerIni(ini, secao, QStringLiteral("Password"), SenhaPadrao()),
+    };
+    if (!login.mostrar(valores)) {
+        return false;
+    }
+    Servidor = valores.servidor;
+    BancoDados = valores.bancoDados;
+    Usuario = valores.usuario.toUpper();
+    Senha = valores.senha;
+
+    try {
+        m_conexao.open(parametros());
+        const QVariant id = m_conexao.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :NOME"),
+                                             {{QStringLiteral("NOME"), Usuario}});
+        if (id.isNull()) {
+            throw Erro(Usuario + QStringLiteral("\n\nVendedor não cadastrado"));
+        }
+        VendedorID = id.toInt();
+    } catch (const Erro &e) {
+        m_conexao.close();
+        throw Erro(TraduzirErroConexao(e.message(), BancoDados));
+    }
+
+    CarregarConfiguracao();
+
+    if (Expurgo) {
+        if (Usuario != QLatin1String("SYSDBA")) {
+            m_conexao.close();
+            throw Erro(QStringLiteral("Expurgo ativado.\n\nEntrar com usuário SYSDBA.\n\n"
+                                      "Desativar expurgo: clique menu arquivo, configurar sistema, "
+                                      "clique de direita e expurgo"));
+        }
+        prompt.aviso(QStringLiteral("Expurgo Ativado"),
+                     QStringLiteral("Saldo e estoque não será atualizado se deletar nota, chamada encalhe e "
+                                    "movimento.\n\nDesativar expurgo: clique menu arquivo, configurar sistema, "
+                                    "clique de direita e expurgo."));
+    }
+    return true;
+}
+
+void TdmA::CarregarConfiguracao()
+{
+    // The server's date comes with the configuration; joining from
+    // RDB$DATABASE keeps it when the configuration row is missing, so new
+    // notes and searches still start from today.
+    const db::QueryResult r = m_conexao.query(QStringLiteral(
+        "SELECT C.NOME_BANCA, C.EMAIL, C.SERVIDOR_SMTP, C.LOGIN, C.SENHA, C.PORTA, C.SSL, C.PASTA_DOCUMENTOS, "
+        "C.PASTA_CAPA, C.FECHAR_NOTA, C.FECHAR_CE, C.DICAS, C.EXPURGO, C.VERSAO_BANCO_DADOS, CURRENT_DATE "
+        "FROM RDB$DATABASE LEFT JOIN CONFIGURAR C ON C.ID = 1"));
+    const QVector<QVariant> &v = r.rows.at(0);
+    const auto texto = [&](int i) { return v[i].toString(); };
+    const auto sim = [&](int i) { return v[i].toString() == QLatin1String("S"); };
+
+    NomeBanca = texto(0);
+    Email = texto(1);
+    ServidorSMTP = texto(2);
+    ServidorSMTPLogin = texto(3);
+    const auto senha = QByteArray::fromBase64Encoding(texto(4).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    ServidorSMTPSenha = senha ? QString::fromUtf8(*senha) : QString();
+    Porta = texto(5);
+    SSL = texto(6);
+    PastaDocumentos = texto(7);
+    if (PastaDocumentos.trimmed().isEmpty()) {
+        PastaDocumentos = PastaMeusDocumentos() + QDir::separator() + QStringLiteral("Velto") + QDir::separator();
+    }
+    PastaCapa = texto(8);
+    FecharNota = sim(9);
+    FecharCE = sim(10);
+    Dicas = sim(11);
+    Expurgo = sim(12);
+    VersaoBancoDados = v[13].toInt();
+    Data = v[14].toDate();
+    Item = 0;
+    Lancamento = Data;
+    Recolhimento = Data;
+}
+
+int TdmA::ConexaoAtiva()
+{
+    ui::CursorEspera espera;
+    return db::Services::forConnection(parametros()).attachmentCount();
+}

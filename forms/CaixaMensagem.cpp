@@ -1,0 +1,32 @@
+#include "forms/CaixaMensagem.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+int CaixaMensagem::mensagem(const QString &titulo, const QString &texto, Icone icone, int botoes)
+{
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
+                                              QMessageBox::Critical, QMessageBox::Question};
+    QMessageBox box(icons[static_cast<int>(icone)], titulo, texto, QMessageBox::NoButton,
+                    m_parent ? m_parent : QApplication::activeWindow());
+    struct B {
+        int botao;
+        QMessageBox::StandardButton standard;
+        const char *text;
+    };
+    const B all[] = {{Sim, QMessageBox::Yes, "&Sim"}, {Nao, QMessageBox::No, "&Não"},
+                     {Ok, QMessageBox::Ok, "OK"}, {Cancelar, QMessageBox::Cancel, "Cancelar"}};
+    for (const B &b : all) {
+        if (botoes & b.botao) {
+            box.addButton(b.standard)->setText(QString::fromUtf8(b.text));
+        }
+    }
+    box.exec();
+    for (const B &b : all) {
+        if ((botoes & b.botao) && box.clickedButton() == box.button(b.standard)) {
+            return b.botao;
+        }
+    }
+    return (botoes & Cancelar) ? Cancelar : (botoes & Nao) ? Nao : Ok;
+}
