@@ -85,8 +85,9 @@ LoginValores TfLogin::valores() const
 
 void TfLogin::atualizarOK()
 {
-    bOK->setEnabled(!eServidor->text().isEmpty() && !eBancoDados->text().isEmpty() && !eUsuario->text().isEmpty()
-                    && !eSenha->text().isEmpty());
+    // An empty server is the single-workstation mode (the database file opened
+    // on this computer), so only the other three are required.
+    bOK->setEnabled(!eBancoDados->text().isEmpty() && !eUsuario->text().isEmpty() && !eSenha->text().isEmpty());
 }
 
 bool TfLogin::eventFilter(QObject *watched, QEvent *event)
@@ -97,6 +98,15 @@ bool TfLogin::eventFilter(QObject *watched, QEvent *event)
             switch (key->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                // From the last edit there is no next one: Enter logs in.
+                if (watched == eSenha) {
+                    if (bOK->isEnabled()) {
+                        bOK->click();
+                    }
+                    return true;
+                }
+                focusNextChild();
+                return true;
             case Qt::Key_Down:
                 focusNextChild();
                 return true;

@@ -7,8 +7,9 @@
 class QLineEdit;
 class QPushButton;
 
-// The log-in window: server, database, user and password. OK only while all
-// four are filled; Enter and Down go to the next edit, Up to the previous.
+// The log-in window: server, database, user and password. OK only while the
+// database, user and password are filled (an empty server opens the database
+// file on this computer); Enter and Down go to the next edit, Up to the previous.
 class TfLogin : public QDialog
 {
     Q_OBJECT

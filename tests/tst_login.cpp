@@ -33,12 +33,12 @@ private slots:
         QVERIFY(w.bOK->isDefault());
     }
 
-    void okOnlyWhileAllFourAreFilled()
+    void okOnlyWhileDatabaseUserAndPasswordAreFilled()
     {
         TfLogin w;
         w.preencher({"127.0.0.1", "VELTO", "SYSDBA", "segredo"});
         QVERIFY(w.bOK->isEnabled());
-        for (QLineEdit *e : {w.eServidor, w.eBancoDados, w.eUsuario, w.eSenha}) {
+        for (QLineEdit *e : {w.eBancoDados, w.eUsuario, w.eSenha}) {
             const QString kept = e->text();
             e->clear();
             QVERIFY2(!w.bOK->isEnabled(), qPrintable(e->objectName()));
@@ -46,6 +46,9 @@ private slots:
             QVERIFY(w.bOK->isEnabled());
             e->setText(kept);
         }
+        // No server: the database file on this computer.
+        w.eServidor->clear();
+        QVERIFY(w.bOK->isEnabled());
         w.preencher({});
         QVERIFY(!w.bOK->isEnabled());
     }
@@ -66,6 +69,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w.eBancoDados);
         QTest::keyClick(w.eBancoDados, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), w.eUsuario);
+        // Enter in the password logs in.
+        QTest::keyClick(w.eUsuario, Qt::Key_Down);
+        QTest::keyClick(w.eSenha, Qt::Key_Return);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
     }
 
     void okAndCancel()
