@@ -1,0 +1,316 @@
+#include "data/Provider.h"
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Statement.h"
+
+#include <QRegularExpression>
+
+Provider::Provider(db::Connection &connection, QString table)
+    : table(std::move(table))
+    , m_conn(connection)
+{
+}
+
+FieldType Provider::typeOf(const db::Column &c)
+{
+    using K = db::Column::Kind;
+    switch (c.kind) {
+    case K::Integer:
+        return FieldType::Integer;
+    case K::BigInt:
+        return FieldType::LargeInt;
+    case K::Currency:
+        return FieldType::Currency;
+    case K::Double:
+        return FieldType::Float;
+    case K::TextBlob:
+        return FieldType::Memo;
+    case K::Blob:
+        return FieldType::Blob;
+    case K::Date:
+        return FieldType::Date;
+    case K::Time:
+        return FieldType::Time;
+    case K::Timestamp:
+        return FieldType::DateTime;
+    case K::Boolean:
+        return FieldType::Boolean;
+    default:
+        return FieldType::String;
+    }
+}
+
+const QHash<QString, QVariant> &Provider::columnDefaults()
+{
+    if (m_defaultsRead || table.isEmpty()) {
+        return m_defaults;
+    }
+    m_defaultsRead = true;
+    // Literal column defaults ('SP', 0, 'S') become the new-row values of the
+    // fields; expressions such as CURRENT_DATE are left to the record rules.
+    static const QRegularExpression literal(QStringLiteral(R"(^\s*DEFAULT\s+(?:'((?:[^']|'')*)'|(-?\d+(?:\.\d+)?))\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto r = m_conn.query(QStringLiteral(
+                                    "SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) "
+                                    "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                    "WHERE RF.RDB$RELATION_NAME = :T"),
+                                {{QStringLiteral("T"), table}});
+    for (const auto &row : r.rows) {
+        const auto m = literal.match(row[1].toString());
+        if (!m.hasMatch()) {
+            continue;
+        }
+        m_defaults.insert(row[0].toString(), m.capturedLength(1) || m.captured(2).isEmpty()
+                                                 ? QVariant(m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")))
+                                                 : QVariant(m.captured(2)));
+    }
+    return m_defaults;
+}
+
+void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
+{
+    rs.clearFields();
+    const auto &defaults = columnDefaults();
+    for (const db::Column &c : columns) {
+        Field &f = rs.addField(c.name, typeOf(c), c.kind == db::Column::Kind::Text ? c.length : 0);
+        f.origin = c.relation.isEmpty() ? QString() : c.relation + u'.' + c.field;
+        f.written = !table.isEmpty() && c.relation == table && c.field == c.name;
+        f.key = f.written && c.name == QLatin1String("ID");
+        f.serverFilled = f.written && (c.name == QLatin1String("ID") || c.name == QLatin1String("CODIGO"));
+        f.required = f.written && !c.nullable && !f.serverFilled;
+        if (f.written && defaults.contains(c.name)) {
+            f.defaultValue = defaults.value(c.name);
+        }
+        f.displayLabel = label ? label(c.name) : c.name;
+    }
+}
+
+void Provider::open(RecordSet &rs)
+{
+    db::Statement st(m_conn, rs.commandText);
+    for (auto it = rs.params.begin(); it != rs.params.end(); ++it) {
+        if (st.hasParam(it.key())) {
+            st.setParam(it.key(), it.value());
+        }
+    }
+    st.execute();
+    const QVector<db::Column> &columns = st.columns();
+
+    // Keep the fields (and the rules attached to them) when the statement
+    // returns the same columns; define them anew otherwise.
+    QVector<int> map(rs.fieldCount(), -1);
+    bool same = rs.fieldCount() > 0;
+    int stored = 0;
+    for (int i = 0; same && i < rs.fieldCount(); ++i) {
+        if (rs.field(i).calculated) {
+            continue;
+        }
+        ++stored;
+        const int c = st.columnIndex(rs.field(i).name());
+        if (c < 0) {
+            same = false;
+        }
+        map[i] = c;
+    }
+    if (!same || stored != columns.size()) {
+        defineFields(rs, columns);
+        map.resize(rs.fieldCount());
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            map[i] = i;
+        }
+    }
+
+    rs.beginLoad(0);
+    QVector<QVariant> values(rs.fieldCount());
+    while (st.next()) {
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            values[i] = map[i] < 0 ? QVariant() : st.value(map[i]);
+        }
+        rs.loadRow(values);
+    }
+    rs.endLoad();
+}
+
+QString Provider::baseOf(const RecordSet &rs) const
+{
+    if (!rs.baseSql.isEmpty()) {
+        return rs.baseSql;
+    }
+    static const QRegularExpression empty(QStringLiteral(R"(\s+WHERE\s+1\s*=\s*2\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString sql = rs.commandText;
+    return sql.remove(empty);
+}
+
+void Provider::write(RecordSet &rs, const RecordSet::Change &change)
+{
+    const QVector<QVariant> now = rs.rowValues(change.row);
+    const QVector<QVariant> before = rs.originalValues(change.row);
+    const Field *keyField = nullptr;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        if (rs.field(i).key) {
+            keyField = &rs.field(i);
+        }
+    }
+    QStringList columns;
+    QVariantList values;
+    QString where;
+    QVariantList whereValues;
+    const auto quoted = [](const QString &name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    if (change.kind != UpdateKind::Insert) {
+        if (keyOnly && keyField) {
+            where = quoted(keyField->name()) + QStringLiteral(" = ?");
+            whereValues << before[keyField->index()];
+        } else {
+            QStringList parts;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                const Field &f = rs.field(i);
+                if (!f.written || f.type() == FieldType::Memo || f.type() == FieldType::Blob) {
+                    continue;
+                }
+                parts << quoted(f.name()) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+                whereValues << before[i];
+            }
+            where = parts.join(QStringLiteral(" AND "));
+        }
+    }
+    QString sql;
+    switch (change.kind) {
+    case UpdateKind::Insert:
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const Field &f = rs.field(i);
+            if (f.written && !now[i].isNull()) {
+                columns << quoted(f.name());
+                values << now[i];
+            }
+        }
+        if (columns.isEmpty()) {
+            return;
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(table), columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        break;
+    case UpdateKind::Modify:
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const Field &f = rs.field(i);
+            if (f.written && now[i] != before[i]) {
+                columns << quoted(f.name()) + QStringLiteral(" = ?");
+                values << now[i];
+            }
+        }
+        if (columns.isEmpty()) {
+            return;
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(table), columns.join(QStringLiteral(", ")), where);
+        break;
+    case UpdateKind::Delete:
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where);
+        break;
+    }
+    db::Statement st(m_conn, sql);
+    int p = 0;
+    for (const QVariant &v : std::as_const(values)) {
+        st.setParam(p++, v);
+    }
+    for (const QVariant &v : std::as_const(whereValues)) {
+        st.setParam(p++, v);
+    }
+    st.execute();
+    if (change.kind != UpdateKind::Insert && st.rowsAffected() == 0) {
+        throw Erro(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+    }
+}
+
+int Provider::apply(RecordSet &rs, int maxErrors)
+{
+    const QVector<RecordSet::Change> changes = rs.changes();
+    if (changes.isEmpty()) {
+        return 0;
+    }
+    if (table.isEmpty()) {
+        throw Erro(QStringLiteral("%1: somente leitura.").arg(rs.objectName()));
+    }
+    int errors = 0;
+    QVector<RecordSet::Change> done;
+    {
+        db::TransactionGuard transaction(m_conn);
+        for (const RecordSet::Change &change : changes) {
+            rs.selectChange(change.row);
+            try {
+                if (change.kind == UpdateKind::Insert && !allowInsert) {
+                    throw Erro(QStringLiteral("Inclusão não permitida."));
+                }
+                if (change.kind == UpdateKind::Modify && !allowModify) {
+                    throw Erro(QStringLiteral("Alteração não permitida."));
+                }
+                if (change.kind == UpdateKind::Delete && !allowDelete) {
+                    throw Erro(QStringLiteral("Exclusão não permitida."));
+                }
+                bool applied = false;
+                if (beforeUpdateRecord) {
+                    beforeUpdateRecord(rs, change.kind, applied);
+                }
+                if (!applied) {
+                    write(rs, change);
+                }
+                rs.endChangeSelection();
+                done.append(change);
+            } catch (const Erro &e) {
+                ++errors;
+                // The change stays in the log; the handler raises the text to show.
+                try {
+                    if (rs.onReconcileError) {
+                        rs.onReconcileError(rs, e, change.kind);
+                    }
+                } catch (...) {
+                    rs.endChangeSelection();
+                    throw; // the guard rolls the whole save back
+                }
+                rs.endChangeSelection();
+                if (errors > maxErrors) {
+                    throw;
+                }
+            }
+        }
+        if (errors > 0 && maxErrors == 0) {
+            return errors; // rolled back by the guard
+        }
+        transaction.commit();
+    }
+    for (const RecordSet::Change &change : std::as_const(done)) {
+        rs.commitChange(change.row);
+        if (refreshAfterApply && change.kind != UpdateKind::Delete) {
+            refreshRow(rs, change.row);
+        }
+    }
+    return errors;
+}
+
+void Provider::refreshRow(RecordSet &rs, RecordSet::Bookmark row)
+{
+    const Field *key = rs.findField(QStringLiteral("ID"));
+    if (!key || !rs.bookmarkValid(row)) {
+        return;
+    }
+    QVector<QVariant> values = rs.rowValues(row);
+    const QVariant id = values[key->index()];
+    if (id.isNull()) {
+        return;
+    }
+    db::Statement st(m_conn, QStringLiteral("SELECT * FROM (%1) R WHERE R.ID = :ID").arg(baseOf(rs)));
+    st.setParam(QStringLiteral("ID"), id);
+    st.execute();
+    if (!st.next()) {
+        return;
+    }
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        const int c = st.columnIndex(rs.field(i).name());
+        if (c >= 0) {
+            values[i] = st.value(c);
+        }
+    }
+    st.close();
+    rs.replaceRow(row, values);
+}

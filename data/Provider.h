@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/RecordSet.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Connection;
+struct Column;
+} // namespace db
+
+// Feeds a record set from the server and sends its change log back.
+//
+// Opening runs the record set's statement with its named parameters and loads
+// every row; the first open defines the fields from the statement, marking
+// the table's own columns (written back), the key ID and the joined columns
+// (never written). Applying writes the logged rows in one transaction, finding
+// rows by ID and writing only the table's own columns; the first refusal
+// rolls everything back and leaves the log as it was.
+class Provider
+{
+public:
+    Provider(db::Connection &connection, QString table);
+
+    QString table;               // "" = read only
+    bool refreshAfterApply = true;
+    bool keyOnly = true;         // false: rows found by all their original values
+    bool allowInsert = true;
+    bool allowModify = true;
+    bool allowDelete = true;
+    // Runs before each row is written, inside the save's transaction, with
+    // the row selected in the record set; setting `applied` skips the write.
+    std::function<void(RecordSet &, UpdateKind, bool &applied)> beforeUpdateRecord;
+    // The display label of a new field (the data module's word rule).
+    std::function<QString(const QString &column)> label;
+
+    void open(RecordSet &rs);
+    int apply(RecordSet &rs, int maxErrors);
+    void refreshRow(RecordSet &rs, RecordSet::Bookmark row);
+
+    static FieldType typeOf(const db::Column &column);
+
+private:
+    void defineFields(RecordSet &rs, const QVector<db::Column> &columns);
+    void write(RecordSet &rs, const RecordSet::Change &change);
+    QString baseOf(const RecordSet &rs) const;
+    const QHash<QString, QVariant> &columnDefaults();
+
+    db::Connection &m_conn;
+    QHash<QString, QVariant> m_defaults;
+    bool m_defaultsRead = false;
+};

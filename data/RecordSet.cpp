@@ -1,0 +1,1177 @@
+#include "data/RecordSet.h"
+
+#include "data/Provider.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+
+// Row blocks: [null bitmap][fixed cells][end offset of each variable value]
+// [variable bytes]. Text is UTF-16, blobs raw bytes; integers, money, dates
+// and times fixed-size. Calculated fields have no slot.
+struct RecordSet::Layout {
+    struct Slot {
+        int offset = -1; // fixed area offset, or -1
+        int var = -1;    // variable value number, or -1
+    };
+    QVector<Slot> cells;  // per field
+    int nullBytes = 0;
+    int fixedEnd = 0;     // end of fixed area
+    int varCount = 0;
+    int headerSize = 0;   // where variable bytes start
+};
+
+namespace {
+
+int fixedSize(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::Date:
+    case FieldType::Time:
+        return 4;
+    case FieldType::LargeInt:
+    case FieldType::Currency:
+    case FieldType::Float:
+    case FieldType::DateTime:
+        return 8;
+    case FieldType::Boolean:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    if (a.isNull() || b.isNull()) {
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    }
+    const int t = a.metaType().id();
+    if (t == QMetaType::QString) {
+        return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
+    if (t == qMetaTypeId<Currency>()) {
+        const auto x = a.value<Currency>(), y = b.value<Currency>();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    const QPartialOrdering o = QVariant::compare(a, b);
+    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+}
+
+QStringList splitNames(const QString &s)
+{
+    QStringList out;
+    for (const QString &n : s.split(u';', Qt::SkipEmptyParts)) {
+        out << n.trimmed();
+    }
+    return out;
+}
+
+bool listHas(const QString &list, const QString &name)
+{
+    for (const QString &n : splitNames(list)) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+RecordSet::RecordSet(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_layout(std::make_unique<Layout>())
+{
+    setObjectName(name);
+}
+
+RecordSet::~RecordSet() = default;
+
+// --- Structure ---------------------------------------------------------------
+
+Field &RecordSet::addField(const QString &name, FieldType type, int size)
+{
+    if (active()) {
+        throw Erro(QStringLiteral("%1: não é possível criar campos com o conjunto aberto.").arg(m_name));
+    }
+    m_fields.push_back(std::make_unique<Field>(*this, fieldCount(), name, type, size));
+    return *m_fields.back();
+}
+
+void RecordSet::clearFields()
+{
+    if (active()) {
+        close();
+    }
+    m_fields.clear();
+}
+
+Field *RecordSet::findField(const QString &name) const
+{
+    for (const auto &f : m_fields) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            return f.get();
+        }
+    }
+    return nullptr;
+}
+
+Field &RecordSet::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f) {
+        throw Erro(QStringLiteral("%1: campo '%2' não encontrado").arg(m_name, name));
+    }
+    return *f;
+}
+
+void RecordSet::buildLayout()
+{
+    Layout &l = *m_layout;
+    l = Layout{};
+    l.cells.resize(fieldCount());
+    l.nullBytes = (fieldCount() + 7) / 8;
+    int offset = l.nullBytes;
+    // 8-byte values first keeps them together; alignment is not needed since
+    // values are copied in and out with memcpy.
+    for (int size : {8, 4, 1}) {
+        for (int i = 0; i < fieldCount(); ++i) {
+            const Field &f = field(i);
+            if (!f.calculated && fixedSize(f.type()) == size) {
+                l.cells[i].offset = offset;
+                offset += size;
+            }
+        }
+    }
+    l.fixedEnd = offset;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = field(i);
+        if (!f.calculated && fixedSize(f.type()) == 0) {
+            l.cells[i].var = l.varCount++;
+        }
+    }
+    l.headerSize = l.fixedEnd + 4 * l.varCount;
+}
+
+void RecordSet::createDataSet()
+{
+    close();
+    buildLayout();
+    m_state = DataState::Browse;
+    m_pos = -1;
+    m_bof = m_eof = true;
+    emit layoutReset();
+    emit stateChanged();
+}
+
+// --- Row blocks ----------------------------------------------------------------
+
+std::unique_ptr<char[]> RecordSet::encode(const QVector<QVariant> &values) const
+{
+    const Layout &l = *m_layout;
+    // Sizes of the variable values first.
+    QVarLengthArray<QByteArray, 16> bytes(l.varCount);
+    QVarLengthArray<QString, 16> texts(l.varCount);
+    int varTotal = 0;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const int var = l.cells[i].var;
+        if (var < 0 || values[i].isNull()) {
+            continue;
+        }
+        if (field(i).type() == FieldType::Blob) {
+            bytes[var] = values[i].toByteArray();
+            varTotal += static_cast<int>(bytes[var].size());
+        } else {
+            texts[var] = values[i].toString();
+            varTotal += static_cast<int>(texts[var].size()) * 2;
+        }
+    }
+    auto block = std::make_unique<char[]>(static_cast<std::size_t>(l.headerSize + varTotal));
+    char *p = block.get();
+    std::memset(p, 0, static_cast<std::size_t>(l.headerSize));
+    int varPos = 0;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Layout::Slot &slot = l.cells[i];
+        if (slot.offset < 0 && slot.var < 0) {
+            continue;
+        }
+        const QVariant &v = values[i];
+        const bool null = v.isNull();
+        if (null) {
+            p[i / 8] = static_cast<char>(p[i / 8] | (1 << (i % 8)));
+        }
+        if (slot.var >= 0) {
+            if (!null) {
+                if (field(i).type() == FieldType::Blob) {
+                    std::memcpy(p + l.headerSize + varPos, bytes[slot.var].constData(),
+                                static_cast<std::size_t>(bytes[slot.var].size()));
+                    varPos += static_cast<int>(bytes[slot.var].size());
+                } else {
+                    std::memcpy(p + l.headerSize + varPos, texts[slot.var].constData(),
+                                static_cast<std::size_t>(texts[slot.var].size()) * 2);
+                    varPos += static_cast<int>(texts[slot.var].size()) * 2;
+                }
+            }
+            std::memcpy(p + l.fixedEnd + 4 * slot.var, &varPos, 4);
+            continue;
+        }
+        if (null) {
+            continue;
+        }
+        char *d = p + slot.offset;
+        switch (field(i).type()) {
+        case FieldType::Integer: {
+            const qint32 x = v.toInt();
+            std::memcpy(d, &x, 4);
+            break;
+        }
+        case FieldType::LargeInt: {
+            const qint64 x = v.toLongLong();
+            std::memcpy(d, &x, 8);
+            break;
+        }
+        case FieldType::Currency: {
+            const qint64 x = v.value<Currency>().raw();
+            std::memcpy(d, &x, 8);
+            break;
+        }
+        case FieldType::Float: {
+            const double x = v.toDouble();
+            std::memcpy(d, &x, 8);
+            break;
+        }
+        case FieldType::Date: {
+            const qint32 x = static_cast<qint32>(v.toDate().toJulianDay());
+            std::memcpy(d, &x, 4);
+            break;
+        }
+        case FieldType::Time: {
+            const qint32 x = v.toTime().msecsSinceStartOfDay();
+            std::memcpy(d, &x, 4);
+            break;
+        }
+        case FieldType::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            const qint64 x = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+            std::memcpy(d, &x, 8);
+            break;
+        }
+        case FieldType::Boolean:
+            *d = v.toBool() ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return block;
+}
+
+std::size_t RecordSet::blockSize(const char *data) const
+{
+    const Layout &l = *m_layout;
+    if (l.varCount == 0) {
+        return static_cast<std::size_t>(l.headerSize);
+    }
+    qint32 end = 0;
+    std::memcpy(&end, data + l.fixedEnd + 4 * (l.varCount - 1), 4);
+    return static_cast<std::size_t>(l.headerSize + end);
+}
+
+QVariant RecordSet::decode(const char *p, int i) const
+{
+    const Layout &l = *m_layout;
+    const Layout::Slot &slot = l.cells[i];
+    if (p[i / 8] & (1 << (i % 8))) {
+        return QVariant();
+    }
+    if (slot.var >= 0) {
+        qint32 end = 0, start = 0;
+        std::memcpy(&end, p + l.fixedEnd + 4 * slot.var, 4);
+        if (slot.var > 0) {
+            std::memcpy(&start, p + l.fixedEnd + 4 * (slot.var - 1), 4);
+        }
+        const char *d = p + l.headerSize + start;
+        if (field(i).type() == FieldType::Blob) {
+            return QByteArray(d, end - start);
+        }
+        return QString(reinterpret_cast<const QChar *>(d), (end - start) / 2);
+    }
+    const char *d = p + slot.offset;
+    switch (field(i).type()) {
+    case FieldType::Integer: {
+        qint32 x;
+        std::memcpy(&x, d, 4);
+        return x;
+    }
+    case FieldType::LargeInt: {
+        qint64 x;
+        std::memcpy(&x, d, 8);
+        return qlonglong(x);
+    }
+    case FieldType::Currency: {
+        qint64 x;
+        std::memcpy(&x, d, 8);
+        return QVariant::fromValue(Currency::fromRaw(x));
+    }
+    case FieldType::Float: {
+        double x;
+        std::memcpy(&x, d, 8);
+        return x;
+    }
+    case FieldType::Date: {
+        qint32 x;
+        std::memcpy(&x, d, 4);
+        return QDate::fromJulianDay(x);
+    }
+    case FieldType::Time: {
+        qint32 x;
+        std::memcpy(&x, d, 4);
+        return QTime::fromMSecsSinceStartOfDay(x);
+    }
+    case FieldType::DateTime: {
+        qint64 x;
+        std::memcpy(&x, d, 8);
+        return QDateTime(QDate::fromJulianDay(x / 86400000LL),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(x % 86400000LL)));
+    }
+    case FieldType::Boolean:
+        return *d != 0;
+    default:
+        return QVariant();
+    }
+}
+
+QVector<QVariant> RecordSet::decodeAll(const char *data) const
+{
+    QVector<QVariant> values(fieldCount());
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (!field(i).calculated) {
+            values[i] = decode(data, i);
+        }
+    }
+    return values;
+}
+
+std::size_t RecordSet::rowBytes() const
+{
+    std::size_t total = m_rows.capacity() * sizeof(Row) + m_order.capacity() * sizeof(int);
+    for (const Row &r : m_rows) {
+        // The allocator's own header and rounding to 16 bytes.
+        total += (blockSize(r.data.get()) + 8 + 15) / 16 * 16;
+    }
+    return total;
+}
+
+// --- Open and close ----------------------------------------------------------------
+
+void RecordSet::open()
+{
+    if (!provider) {
+        throw Erro(QStringLiteral("%1: sem provedor de dados.").arg(m_name));
+    }
+    close();
+    provider->open(*this);
+}
+
+void RecordSet::close()
+{
+    if (m_state == DataState::Inactive) {
+        return;
+    }
+    m_rows.clear();
+    m_order.clear();
+    m_log.clear();
+    m_buffer.clear();
+    m_state = DataState::Inactive;
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    m_context = nullptr;
+    m_nextId = 1;
+    emit layoutReset();
+    emit stateChanged();
+}
+
+void RecordSet::beginLoad(int expectedRows)
+{
+    close();
+    buildLayout();
+    m_rows.reserve(static_cast<std::size_t>(qMax(expectedRows, 0)));
+}
+
+void RecordSet::loadRow(const QVector<QVariant> &values)
+{
+    Row r;
+    r.id = m_nextId++;
+    r.data = encode(values);
+    m_rows.push_back(std::move(r));
+}
+
+void RecordSet::endLoad()
+{
+    m_order.resize(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_order[i] = static_cast<int>(i);
+    }
+    m_state = DataState::Browse;
+    resort();
+    m_pos = m_order.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_order.empty();
+    emit layoutReset();
+    emit stateChanged();
+    if (m_pos >= 0) {
+        emit currentChanged(m_pos);
+    }
+    if (afterScroll) {
+        afterScroll(*this);
+    }
+}
+
+void RecordSet::refreshRecord()
+{
+    checkBrowse();
+    if (m_pos < 0 || !provider) {
+        return;
+    }
+    const Row &r = m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(m_pos)])];
+    provider->refreshRow(*this, r.id);
+}
+
+// --- Navigation --------------------------------------------------------------------
+
+void RecordSet::checkActive() const
+{
+    if (!active()) {
+        throw Erro(QStringLiteral("%1: o conjunto de registros está fechado.").arg(m_name));
+    }
+}
+
+void RecordSet::checkBrowse()
+{
+    checkActive();
+    if (m_state == DataState::Edit || m_state == DataState::Insert) {
+        post();
+    }
+}
+
+void RecordSet::setPosition(int pos, bool notify)
+{
+    const int old = m_pos;
+    m_pos = pos;
+    if (notify && old != pos) {
+        if (!controlsDisabled()) {
+            emit currentChanged(pos);
+        }
+        if (afterScroll) {
+            afterScroll(*this);
+        }
+    }
+}
+
+void RecordSet::setRecNo(int pos)
+{
+    checkBrowse();
+    if (m_order.empty()) {
+        return;
+    }
+    pos = std::clamp(pos, 0, recordCount() - 1);
+    m_bof = m_eof = false;
+    setPosition(pos);
+}
+
+void RecordSet::first()
+{
+    checkBrowse();
+    m_bof = true;
+    m_eof = m_order.empty();
+    setPosition(m_order.empty() ? -1 : 0);
+}
+
+void RecordSet::last()
+{
+    checkBrowse();
+    m_eof = true;
+    m_bof = m_order.empty();
+    setPosition(recordCount() - 1);
+}
+
+void RecordSet::next()
+{
+    checkBrowse();
+    if (m_pos + 1 >= recordCount()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    setPosition(m_pos + 1);
+}
+
+void RecordSet::prior()
+{
+    checkBrowse();
+    if (m_pos <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    setPosition(m_pos - 1);
+}
+
+bool RecordSet::locate(const QString &fields, const QVariantList &values, bool caseInsensitive, bool partialKey)
+{
+    checkBrowse();
+    const QStringList names = splitNames(fields);
+    QVector<int> idx;
+    QVector<QVariant> wanted;
+    for (int k = 0; k < names.size(); ++k) {
+        const Field &f = fieldByName(names[k]);
+        idx << f.index();
+        const QVariant v = k < values.size() ? values[k] : QVariant();
+        wanted << (v.isNull() ? QVariant() : f.convert(v));
+    }
+    for (int pos = 0; pos < recordCount(); ++pos) {
+        bool match = true;
+        for (int k = 0; k < idx.size() && match; ++k) {
+            const QVariant have = valueAt(pos, idx[k]);
+            if (partialKey && wanted[k].metaType().id() == QMetaType::QString && !have.isNull()) {
+                match = have.toString().startsWith(wanted[k].toString(),
+                                                   caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            } else {
+                match = compareValues(have, wanted[k], caseInsensitive) == 0;
+            }
+        }
+        if (match) {
+            m_bof = m_eof = false;
+            setPosition(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+RecordSet::Bookmark RecordSet::bookmark() const
+{
+    if (m_pos < 0) {
+        return 0;
+    }
+    return m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(m_pos)])].id;
+}
+
+int RecordSet::rowIndexOf(Bookmark id) const
+{
+    const int index = static_cast<int>(id) - 1;
+    if (index < 0 || index >= static_cast<int>(m_rows.size()) || m_rows[static_cast<std::size_t>(index)].deleted) {
+        return -1;
+    }
+    return index;
+}
+
+bool RecordSet::bookmarkValid(Bookmark b) const
+{
+    return rowIndexOf(b) >= 0;
+}
+
+void RecordSet::gotoBookmark(Bookmark b)
+{
+    checkBrowse();
+    const int index = rowIndexOf(b);
+    const auto it = index < 0 ? m_order.end() : std::find(m_order.begin(), m_order.end(), index);
+    if (it == m_order.end()) {
+        throw Erro(QStringLiteral("Registro não encontrado"));
+    }
+    m_bof = m_eof = false;
+    setPosition(static_cast<int>(it - m_order.begin()));
+}
+
+// --- Values --------------------------------------------------------------------------
+
+QVariant RecordSet::fieldValue(int i) const
+{
+    const Field &f = field(i);
+    if (f.calculated) {
+        if (m_inCalc) {
+            return m_calc.value(i);
+        }
+        computeCalc();
+        return m_calc.value(i);
+    }
+    if (m_context) {
+        return decode(m_context->data.get(), i);
+    }
+    if (m_state == DataState::Edit || m_state == DataState::Insert) {
+        return m_buffer.value(i);
+    }
+    if (m_pos < 0) {
+        return QVariant();
+    }
+    return decode(m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(m_pos)])].data.get(), i);
+}
+
+void RecordSet::computeCalc() const
+{
+    m_calc = QVector<QVariant>(fieldCount());
+    if (!onCalcFields) {
+        return;
+    }
+    m_inCalc = true;
+    try {
+        onCalcFields(const_cast<RecordSet &>(*this));
+    } catch (...) {
+        m_inCalc = false;
+        throw;
+    }
+    m_inCalc = false;
+}
+
+QVariant RecordSet::valueAt(int pos, int field) const
+{
+    if (pos < 0 || pos >= recordCount()) {
+        return QVariant();
+    }
+    if (pos == m_pos && (m_state == DataState::Edit || m_state == DataState::Insert)) {
+        return fieldValue(field);
+    }
+    const Row &r = m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(pos)])];
+    if (!this->field(field).calculated) {
+        return decode(r.data.get(), field);
+    }
+    const Row *saved = m_context;
+    m_context = &r;
+    QVariant v;
+    try {
+        v = fieldValue(field);
+    } catch (...) {
+        m_context = saved;
+        throw;
+    }
+    m_context = saved;
+    return v;
+}
+
+QVariant RecordSet::currentValue(int field) const
+{
+    return fieldValue(field);
+}
+
+void RecordSet::setCurrentValue(int field, const QVariant &v)
+{
+    if (m_state != DataState::Edit && m_state != DataState::Insert) {
+        throw Erro(QStringLiteral("%1: o registro não está em edição.").arg(m_name));
+    }
+    m_buffer[field] = v;
+}
+
+void RecordSet::assignValue(int i, const QVariant &v)
+{
+    Field &f = field(i);
+    if (f.calculated) {
+        if (!m_inCalc) {
+            throw Erro(QStringLiteral("O campo '%1' é calculado.").arg(f.displayLabel));
+        }
+        m_calc[i] = v;
+        return;
+    }
+    if (m_state != DataState::Edit && m_state != DataState::Insert) {
+        throw Erro(QStringLiteral("%1: o registro não está em edição.").arg(m_name));
+    }
+    const QVariant converted = f.convert(v);
+    const QVariant old = m_buffer[i];
+    m_buffer[i] = converted;
+    if (f.onValidate) {
+        try {
+            f.onValidate(f);
+        } catch (...) {
+            m_buffer[i] = old;
+            throw;
+        }
+    }
+    m_modified = true;
+    if (!controlsDisabled()) {
+        emit fieldChanged(i);
+    }
+}
+
+// --- Editing ---------------------------------------------------------------------------
+
+void RecordSet::startEdit(bool inserting, int insertAt)
+{
+    m_buffer = QVector<QVariant>(fieldCount());
+    m_modified = false;
+    if (inserting) {
+        m_editRow = -1;
+        m_insertAt = insertAt;
+        m_state = DataState::Insert;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (!field(i).calculated && field(i).defaultValue.isValid()) {
+                m_buffer[i] = field(i).convert(field(i).defaultValue);
+            }
+        }
+    } else {
+        m_editRow = m_order[static_cast<std::size_t>(m_pos)];
+        m_buffer = decodeAll(m_rows[static_cast<std::size_t>(m_editRow)].data.get());
+        m_state = DataState::Edit;
+    }
+    if (!controlsDisabled()) {
+        emit stateChanged();
+    }
+    if (inserting && onNewRecord) {
+        onNewRecord(*this);
+        m_modified = false;
+    }
+}
+
+void RecordSet::append()
+{
+    checkBrowse();
+    startEdit(true, recordCount());
+}
+
+void RecordSet::insert()
+{
+    checkBrowse();
+    startEdit(true, m_pos < 0 ? 0 : m_pos);
+}
+
+void RecordSet::edit()
+{
+    checkActive();
+    if (m_state == DataState::Edit || m_state == DataState::Insert) {
+        return;
+    }
+    if (m_pos < 0) {
+        append();
+        return;
+    }
+    startEdit(false, -1);
+}
+
+int RecordSet::logIndexOf(quint32 row) const
+{
+    for (int i = 0; i < m_log.size(); ++i) {
+        if (m_log[i].row == row) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RecordSet::post()
+{
+    checkActive();
+    if (m_state != DataState::Edit && m_state != DataState::Insert) {
+        return;
+    }
+    if (beforePost) {
+        beforePost(*this);
+    }
+    // The cache keeps its keys unique, like the unique index of a client data set.
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = field(i);
+        if (!f.key || m_buffer[i].isNull()) {
+            continue;
+        }
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            if (m_rows[r].deleted || static_cast<int>(r) == m_editRow) {
+                continue;
+            }
+            if (compareValues(decode(m_rows[r].data.get(), i), m_buffer[i], false) == 0) {
+                const Erro e(QStringLiteral("Key violation."));
+                if (onPostError) {
+                    onPostError(*this, e, 9729);
+                }
+                throw Erro(QStringLiteral("Registro com este código já existe"));
+            }
+        }
+    }
+
+    auto block = encode(m_buffer);
+    int pos;
+    if (m_state == DataState::Insert) {
+        Row r;
+        r.id = m_nextId++;
+        r.data = std::move(block);
+        m_rows.push_back(std::move(r));
+        const int index = static_cast<int>(m_rows.size()) - 1;
+        m_log.append({m_rows.back().id, UpdateKind::Insert, nullptr});
+        pos = m_indexName.isEmpty() && m_indexFieldNames.isEmpty() ? std::clamp(m_insertAt, 0, recordCount())
+                                                                   : sortedPosition(index);
+        m_order.insert(m_order.begin() + pos, index);
+        m_state = DataState::Browse;
+        m_pos = pos;
+        m_bof = m_eof = false;
+        if (!controlsDisabled()) {
+            emit rowInserted(pos);
+        }
+    } else {
+        Row &r = m_rows[static_cast<std::size_t>(m_editRow)];
+        if (m_modified && logIndexOf(r.id) < 0) {
+            const std::size_t size = blockSize(r.data.get());
+            std::shared_ptr<char[]> original(new char[size]);
+            std::memcpy(original.get(), r.data.get(), size);
+            m_log.append({r.id, UpdateKind::Modify, std::move(original)});
+        }
+        r.data = std::move(block);
+        m_state = DataState::Browse;
+        pos = m_pos;
+        if (!m_indexName.isEmpty() || !m_indexFieldNames.isEmpty()) {
+            // Keep the order: move the row where its new values belong.
+            m_order.erase(m_order.begin() + pos);
+            pos = sortedPosition(m_editRow);
+            m_order.insert(m_order.begin() + pos, m_editRow);
+            m_pos = pos;
+            if (!controlsDisabled()) {
+                emit layoutReset();
+            }
+        } else if (!controlsDisabled()) {
+            emit rowChanged(pos);
+        }
+    }
+    m_buffer.clear();
+    m_editRow = -1;
+    m_modified = false;
+    if (!controlsDisabled()) {
+        emit stateChanged();
+        emit currentChanged(m_pos);
+    }
+    if (afterPost) {
+        afterPost(*this);
+    }
+}
+
+void RecordSet::cancel()
+{
+    if (m_state != DataState::Edit && m_state != DataState::Insert) {
+        return;
+    }
+    m_buffer.clear();
+    m_editRow = -1;
+    m_modified = false;
+    m_state = DataState::Browse;
+    if (!controlsDisabled()) {
+        emit stateChanged();
+        if (m_pos >= 0) {
+            emit rowChanged(m_pos);
+        }
+        emit currentChanged(m_pos);
+    }
+}
+
+void RecordSet::remove()
+{
+    checkActive();
+    if (m_state == DataState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataState::Edit) {
+        cancel();
+    }
+    if (m_pos < 0) {
+        throw Erro(QStringLiteral("Não há registro para excluir."));
+    }
+    if (beforeDelete) {
+        beforeDelete(*this);
+    }
+    const int index = m_order[static_cast<std::size_t>(m_pos)];
+    Row &r = m_rows[static_cast<std::size_t>(index)];
+    const int logged = logIndexOf(r.id);
+    if (logged >= 0 && m_log[logged].kind == UpdateKind::Insert) {
+        m_log.removeAt(logged); // never reached the server: nothing to send
+    } else if (logged >= 0) {
+        m_log[logged].kind = UpdateKind::Delete;
+    } else {
+        const std::size_t size = blockSize(r.data.get());
+        std::shared_ptr<char[]> original(new char[size]);
+        std::memcpy(original.get(), r.data.get(), size);
+        m_log.append({r.id, UpdateKind::Delete, std::move(original)});
+    }
+    r.deleted = true;
+    const int pos = m_pos;
+    m_order.erase(m_order.begin() + pos);
+    if (!controlsDisabled()) {
+        emit rowRemoved(pos);
+    }
+    m_pos = std::min(pos, recordCount() - 1);
+    m_eof = m_order.empty();
+    m_bof = m_order.empty();
+    if (!controlsDisabled()) {
+        emit currentChanged(m_pos);
+    }
+    if (afterDelete) {
+        afterDelete(*this);
+    }
+}
+
+// --- Change log --------------------------------------------------------------------------
+
+void RecordSet::cancelUpdates()
+{
+    if (m_state == DataState::Edit || m_state == DataState::Insert) {
+        cancel();
+    }
+    for (const LogEntry &e : std::as_const(m_log)) {
+        Row &r = m_rows[static_cast<std::size_t>(e.row - 1)];
+        if (e.kind == UpdateKind::Insert) {
+            r.deleted = true;
+            continue;
+        }
+        const std::size_t size = blockSize(e.original.get());
+        r.data = std::make_unique<char[]>(size);
+        std::memcpy(r.data.get(), e.original.get(), size);
+        r.deleted = false;
+    }
+    m_log.clear();
+    m_order.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].deleted) {
+            m_order.push_back(static_cast<int>(i));
+        }
+    }
+    resort();
+    m_pos = m_order.empty() ? -1 : std::clamp(m_pos, 0, recordCount() - 1);
+    m_bof = m_eof = m_order.empty();
+    emit layoutReset();
+    emit currentChanged(m_pos);
+}
+
+void RecordSet::mergeChangeLog()
+{
+    m_log.clear();
+}
+
+int RecordSet::applyUpdates(int maxErrors)
+{
+    checkBrowse();
+    if (m_log.isEmpty()) {
+        return 0;
+    }
+    if (!provider) {
+        throw Erro(QStringLiteral("%1: sem provedor de dados.").arg(m_name));
+    }
+    return provider->apply(*this, maxErrors);
+}
+
+QVector<RecordSet::Change> RecordSet::changes() const
+{
+    QVector<Change> out;
+    out.reserve(m_log.size());
+    for (const LogEntry &e : m_log) {
+        out.append({e.row, e.kind});
+    }
+    return out;
+}
+
+QVector<QVariant> RecordSet::rowValues(Bookmark row) const
+{
+    return decodeAll(m_rows[static_cast<std::size_t>(row - 1)].data.get());
+}
+
+QVector<QVariant> RecordSet::originalValues(Bookmark row) const
+{
+    const int i = logIndexOf(row);
+    if (i < 0 || !m_log[i].original) {
+        return rowValues(row);
+    }
+    return decodeAll(m_log[i].original.get());
+}
+
+void RecordSet::selectChange(Bookmark row)
+{
+    m_context = &m_rows[static_cast<std::size_t>(row - 1)];
+}
+
+void RecordSet::endChangeSelection()
+{
+    m_context = nullptr;
+}
+
+void RecordSet::commitChange(Bookmark row)
+{
+    const int i = logIndexOf(row);
+    if (i >= 0) {
+        m_log.removeAt(i);
+    }
+}
+
+void RecordSet::replaceRow(Bookmark row, const QVector<QVariant> &values)
+{
+    const int index = rowIndexOf(row);
+    if (index < 0) {
+        return;
+    }
+    m_rows[static_cast<std::size_t>(index)].data = encode(values);
+    const auto it = std::find(m_order.begin(), m_order.end(), index);
+    if (it != m_order.end() && !controlsDisabled()) {
+        emit rowChanged(static_cast<int>(it - m_order.begin()));
+    }
+}
+
+// --- Index ---------------------------------------------------------------------------------
+
+IndexDef RecordSet::currentIndex() const
+{
+    if (!m_indexName.isEmpty()) {
+        for (const IndexDef &d : m_indexes) {
+            if (d.name.compare(m_indexName, Qt::CaseInsensitive) == 0) {
+                return d;
+            }
+        }
+    }
+    return IndexDef{QString(), m_indexFieldNames, QString(), QString()};
+}
+
+bool RecordSet::lessThan(int a, int b, const IndexDef &idx) const
+{
+    for (const QString &name : splitNames(idx.fields)) {
+        const Field &f = fieldByName(name);
+        const int c = compareValues(decode(m_rows[static_cast<std::size_t>(a)].data.get(), f.index()),
+                                    decode(m_rows[static_cast<std::size_t>(b)].data.get(), f.index()),
+                                    listHas(idx.caseInsFields, name));
+        if (c != 0) {
+            return listHas(idx.descFields, name) ? c > 0 : c < 0;
+        }
+    }
+    return false;
+}
+
+void RecordSet::resort()
+{
+    const IndexDef idx = currentIndex();
+    const QStringList names = splitNames(idx.fields);
+    if (names.isEmpty()) {
+        std::sort(m_order.begin(), m_order.end());
+        return;
+    }
+    struct Key {
+        int index;
+        bool desc;
+        bool ci;
+        bool calc;
+    };
+    QVector<Key> keys;
+    for (const QString &n : names) {
+        const Field &f = fieldByName(n);
+        keys.append({f.index(), listHas(idx.descFields, n), listHas(idx.caseInsFields, n), f.calculated});
+    }
+    // Extract the keys once, then sort positions by them.
+    std::sort(m_order.begin(), m_order.end());
+    const std::size_t n = m_order.size();
+    std::vector<QVector<QVariant>> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Row &r = m_rows[static_cast<std::size_t>(m_order[i])];
+        values[i].reserve(keys.size());
+        for (const Key &k : keys) {
+            if (k.calc) {
+                m_context = &r;
+                values[i].append(fieldValue(k.index));
+                m_context = nullptr;
+            } else {
+                values[i].append(decode(r.data.get(), k.index));
+            }
+        }
+    }
+    std::vector<int> perm(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        perm[i] = static_cast<int>(i);
+    }
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        for (int k = 0; k < keys.size(); ++k) {
+            const int c = compareValues(values[static_cast<std::size_t>(a)][k], values[static_cast<std::size_t>(b)][k],
+                                        keys[k].ci);
+            if (c != 0) {
+                return keys[k].desc ? c > 0 : c < 0;
+            }
+        }
+        return false;
+    });
+    std::vector<int> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        sorted[i] = m_order[static_cast<std::size_t>(perm[i])];
+    }
+    m_order.swap(sorted);
+}
+
+int RecordSet::sortedPosition(int rowIndex) const
+{
+    const IndexDef idx = currentIndex();
+    const auto it = std::upper_bound(m_order.begin(), m_order.end(), rowIndex,
+                                     [&](int a, int b) { return lessThan(a, b, idx); });
+    return static_cast<int>(it - m_order.begin());
+}
+
+void RecordSet::setIndexFieldNames(const QString &fields)
+{
+    checkBrowse();
+    const Bookmark b = bookmark();
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+    resort();
+    emit layoutReset();
+    if (b) {
+        gotoBookmark(b);
+    }
+}
+
+QString RecordSet::indexFieldNames() const
+{
+    return m_indexName.isEmpty() ? m_indexFieldNames : QString();
+}
+
+void RecordSet::addIndex(const IndexDef &def)
+{
+    deleteIndex(def.name);
+    m_indexes.append(def);
+}
+
+void RecordSet::deleteIndex(const QString &name)
+{
+    for (int i = 0; i < m_indexes.size(); ++i) {
+        if (m_indexes[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_indexes.removeAt(i);
+            if (m_indexName.compare(name, Qt::CaseInsensitive) == 0) {
+                m_indexName.clear();
+            }
+            return;
+        }
+    }
+}
+
+void RecordSet::setIndexName(const QString &name)
+{
+    if (active()) {
+        checkBrowse();
+    }
+    const Bookmark b = active() ? bookmark() : 0;
+    m_indexName = name;
+    if (!name.isEmpty()) {
+        m_indexFieldNames.clear();
+    }
+    if (active()) {
+        resort();
+        emit layoutReset();
+        if (b) {
+            gotoBookmark(b);
+        }
+    }
+}
+
+// --- Controls --------------------------------------------------------------------------------
+
+void RecordSet::disableControls()
+{
+    ++m_disabled;
+}
+
+void RecordSet::enableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0) {
+        emit layoutReset();
+        emit stateChanged();
+        emit currentChanged(m_pos);
+    }
+}

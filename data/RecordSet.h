@@ -1,0 +1,239 @@
+#pragma once
+
+#include "data/Erro.h"
+#include "data/Field.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Provider;
+
+enum class DataState { Inactive, Browse, Edit, Insert };
+enum class UpdateKind { Insert, Modify, Delete };
+
+// A local index: fields separated by ";", the descending ones and the
+// case-insensitive ones named the same way.
+struct IndexDef {
+    QString name;
+    QString fields;
+    QString descFields;
+    QString caseInsFields;
+};
+
+// A cached record set: rows fetched by a provider, edited in memory with a
+// change log, and applied to the server in one call. Windows, imports and
+// bulk actions all edit through it, so the field rules run the same from
+// anywhere.
+//
+// Rows are kept compactly (one block per row, text as UTF-16); the row being
+// edited or inserted lives in an edit buffer until it is posted.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Bookmark = quint32;
+
+    explicit RecordSet(const QString &name, QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    // --- Structure -------------------------------------------------------
+    // Fields are defined by the provider when the set is opened, or at run
+    // time with addField + createDataSet (the import window's staging set).
+    Field &addField(const QString &name, FieldType type, int size = 0);
+    void clearFields();
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    Field &field(int i) const { return *m_fields[static_cast<std::size_t>(i)]; }
+    Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name) const; // raises Erro when missing
+    // Makes the set active and empty with the fields defined so far.
+    void createDataSet();
+
+    // --- Statement and provider -------------------------------------------
+    QString commandText;  // the statement that open() runs
+    QString baseSql;      // the same SELECT without conditions, to re-read applied rows
+    QVariantMap params;   // named parameters of commandText
+    Provider *provider = nullptr;
+
+    void open();
+    void close();
+    bool active() const { return m_state != DataState::Inactive; }
+    // Re-reads the current row from the server (the navigator's refresh).
+    void refreshRecord();
+
+    // --- Navigation (positions follow the active index) -------------------
+    int recordCount() const { return static_cast<int>(m_order.size()); }
+    bool isEmpty() const { return m_order.empty(); }
+    int recNo() const { return m_pos; } // 0-based; -1 when empty
+    void setRecNo(int pos);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Field names separated by ";"; case-insensitive and prefix matching on request.
+    bool locate(const QString &fields, const QVariantList &values, bool caseInsensitive = false,
+                bool partialKey = false);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b); // raises Erro when the row is gone
+
+    // --- Editing -----------------------------------------------------------
+    DataState state() const { return m_state; }
+    bool modified() const { return m_modified; }
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // Delete
+
+    // --- Change log -------------------------------------------------------
+    int changeCount() const { return static_cast<int>(m_log.size()); }
+    void cancelUpdates();
+    void mergeChangeLog();
+    // Sends the change log through the provider; returns the number of
+    // refused rows (with maxErrors 0 the first refusal stops and nothing is
+    // saved). Refused rows stay in the log.
+    int applyUpdates(int maxErrors = 0);
+
+    // --- Index ------------------------------------------------------------
+    void setIndexFieldNames(const QString &fields); // ascending, case-sensitive
+    QString indexFieldNames() const;
+    void addIndex(const IndexDef &def);
+    void deleteIndex(const QString &name);
+    QVector<IndexDef> indexDefs() const { return m_indexes; }
+    void setIndexName(const QString &name); // "" = physical order
+    QString indexName() const { return m_indexName; }
+    // The fields, descending and case-insensitive fields of the order in force.
+    IndexDef currentIndex() const;
+
+    // --- Controls -----------------------------------------------------------
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    // --- Events -------------------------------------------------------------
+    std::function<void(RecordSet &)> onNewRecord;
+    std::function<void(RecordSet &)> beforePost;
+    std::function<void(RecordSet &)> afterPost;
+    std::function<void(RecordSet &)> beforeDelete;
+    std::function<void(RecordSet &)> afterDelete;
+    std::function<void(RecordSet &)> afterScroll;
+    std::function<void(RecordSet &)> onCalcFields;
+    // A post refused by the cache itself (a second row with the same key):
+    // `code` is 9729. The handler raises the error to show.
+    std::function<void(RecordSet &, const Erro &, int code)> onPostError;
+    // A row refused by the server while applying; the handler raises the
+    // error to show (the shared rule translates constraint names).
+    std::function<void(RecordSet &, const Erro &, UpdateKind)> onReconcileError;
+
+    // --- Access for the provider, views and files ---------------------------
+    // The value of a field in the row at a position of the current order
+    // (calculated fields are computed for that row).
+    QVariant valueAt(int pos, int field) const;
+    // The edit buffer while editing, else the current row.
+    QVariant currentValue(int field) const;
+    void setCurrentValue(int field, const QVariant &v); // raw: no events, no checks
+
+    // The rows of the change log, in the order they were changed.
+    struct Change {
+        Bookmark row;
+        UpdateKind kind;
+    };
+    QVector<Change> changes() const;
+    // Values of a logged row: as it is now, and as it was when read (Modify/Delete).
+    QVector<QVariant> rowValues(Bookmark row) const;
+    QVector<QVariant> originalValues(Bookmark row) const;
+    // Puts a logged row in the current-row context, so that field values and
+    // events see it (the provider's hook reads the row this way).
+    void selectChange(Bookmark row);
+    void endChangeSelection();
+    // After a successful apply: the applied rows leave the log; re-read ones
+    // get their server values.
+    void commitChange(Bookmark row);
+    void replaceRow(Bookmark row, const QVector<QVariant> &values);
+
+    // Fast filling by the provider: rows appended without events or log.
+    void beginLoad(int expectedRows);
+    void loadRow(const QVector<QVariant> &values);
+    void endLoad();
+    // Memory held by the rows, for the benchmark.
+    std::size_t rowBytes() const;
+
+signals:
+    void stateChanged();
+    void layoutReset();              // opened, closed, re-ordered, re-read, controls enabled
+    void rowChanged(int pos);        // values of a row changed (posted, calculated anew)
+    void rowInserted(int pos);
+    void rowRemoved(int pos);
+    void currentChanged(int pos);
+    void fieldChanged(int field);    // a value of the edit buffer changed
+
+private:
+    friend class Field;
+    struct Layout;
+    struct Row {
+        quint32 id = 0;
+        bool deleted = false;
+        std::unique_ptr<char[]> data;
+    };
+    struct LogEntry {
+        quint32 row;
+        UpdateKind kind;
+        std::shared_ptr<char[]> original;
+    };
+
+    void checkActive() const;
+    void checkBrowse();
+    void buildLayout();
+    void setPosition(int pos, bool notify = true);
+    void startEdit(bool inserting, int insertAt);
+    int rowIndexOf(Bookmark id) const;
+    QVariant fieldValue(int field) const;
+    void assignValue(int field, const QVariant &v);
+    void computeCalc() const;
+    void resort();
+    int sortedPosition(int rowIndex) const;
+    bool lessThan(int a, int b, const IndexDef &idx) const;
+    void emitRowChanged(int pos);
+
+    QString m_name;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::unique_ptr<Layout> m_layout;
+    std::vector<Row> m_rows;          // physical order; a row's index is its id - 1
+    std::vector<int> m_order;         // current order: indexes into m_rows
+    QVector<LogEntry> m_log;
+    QVector<IndexDef> m_indexes;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    DataState m_state = DataState::Inactive;
+    int m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    int m_disabled = 0;
+    quint32 m_nextId = 1;
+
+    // Editing.
+    QVector<QVariant> m_buffer;
+    int m_editRow = -1; // index into m_rows of the row being edited; -1 inserting
+    int m_insertAt = -1;
+    std::unique_ptr<char[]> encode(const QVector<QVariant> &values) const;
+    QVariant decode(const char *data, int field) const;
+    std::size_t blockSize(const char *data) const;
+    QVector<QVariant> decodeAll(const char *data) const;
+    int logIndexOf(quint32 row) const;
+
+    // The row whose values fields read when not the current one (calc, hook).
+    mutable const Row *m_context = nullptr;
+    mutable QVector<QVariant> m_calc;
+    mutable bool m_inCalc = false;
+};
