@@ -6,11 +6,17 @@
 #include "data/Ui.h"
 #include "db/DbError.h"
 #include "db/Services.h"
+#include "data/Provider.h"
 
 #include <QDir>
 
 TdmA::TdmA() = default;
-TdmA::~TdmA() = default;
+TdmA::~TdmA()
+{
+    // Record sets go before their providers and the connection.
+    m_registros.clear();
+    m_provedores.clear();
+}
 
 QString SenhaPadrao()
 {
@@ -53,6 +59,7 @@ bool TdmA::DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini)
         LerIni(ini, secao, QStringLiteral("User"), QStringLiteral("SYSDBA")),
         LerIni(ini, secao, QStringLiteral("Password"), SenhaPadrao()),
     };
+    m_prompt = &prompt;
     if (!login.mostrar(valores)) {
         return false;
     }
@@ -88,6 +95,7 @@ bool TdmA::DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini)
                                     "movimento.\n\nDesativar expurgo: clique menu arquivo, configurar sistema, "
                                     "clique de direita e expurgo."));
     }
+    CriarRegistros();
     return true;
 }
 

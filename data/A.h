@@ -1,11 +1,19 @@
 #pragma once
 
+#include "data/RecordSet.h"
 #include "db/Connection.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class Prompt;
+class Provider;
 
 // What the log-in window edits: the four values, filled from Velto.ini first.
 struct LoginValores {
@@ -46,6 +54,57 @@ public:
     int ConexaoAtiva();
 
     db::Connection &Conexao() { return m_conexao; }
+    Prompt *prompt() const { return m_prompt; }
+    void setPrompt(Prompt *p) { m_prompt = p; }
+
+    // --- Record sets ---------------------------------------------------------
+    // Creates every record set with its provider, opens it with its empty
+    // statement to define its fields, and attaches the record rules. Runs at
+    // the end of the start-up; tests call it after opening the connection.
+    void CriarRegistros();
+    RecordSet &registro(const QString &nome) const; // "cdsFornecedor"
+    Provider &provedor(const QString &nome) const;
+
+    RecordSet *cdsAssunto = nullptr;
+    RecordSet *cdsAutor = nullptr;
+    RecordSet *cdsEditora = nullptr;
+    RecordSet *cdsGrupo = nullptr;
+    RecordSet *cdsHistorico = nullptr;
+    RecordSet *cdsFornecedor = nullptr;
+    RecordSet *cdsCliente = nullptr;
+    RecordSet *cdsVendedor = nullptr;
+    RecordSet *cdsNota = nullptr;
+    RecordSet *cdsCE = nullptr;
+    RecordSet *cdsPermissao = nullptr;
+    RecordSet *cdsPesquisa = nullptr;
+    RecordSet *cdsProduto = nullptr;
+    RecordSet *cdsEdicao = nullptr;
+    RecordSet *cdsEncomenda = nullptr;
+    RecordSet *cdsNotaItem = nullptr;
+    RecordSet *cdsMovimento = nullptr;
+    RecordSet *cdsCEItem = nullptr;
+    RecordSet *cdsGenerico = nullptr;
+    RecordSet *cdsImportar = nullptr;
+    RecordSet *cdsRelatorio = nullptr;
+
+    // --- Shared record rules ------------------------------------------------
+    // Before post: a new row's ID from the record set's sequence, then the
+    // required fields.
+    void VerificarChave(RecordSet &rs);
+    // The first required field without a value raises "O campo '...' deve ter
+    // um valor" after asking its control to take the focus.
+    void VerificarObrigatorios(RecordSet &rs);
+
+    // --- Services -----------------------------------------------------------
+    // Runs a statement with positional values and returns its rows.
+    std::unique_ptr<RecordSet> Pesquisar(const QString &sql, const QVariantList &valores = {});
+    // Shows the first column of the first row in "Total Registro".
+    void Contar(const QString &sql);
+    // The saved searches of a window; leaves `lista` alone when there is none.
+    bool Pesquisa(const QString &janela, QList<QPair<QString, int>> &lista);
+    // Runs `procedimento` on every row in physical order, then returns to the
+    // row where the user was; controls, order and cursor come back also on failure.
+    void ForEach(RecordSet &rs, const std::function<void()> &procedimento);
 
     // Log-in values.
     QString Servidor;
@@ -79,7 +138,13 @@ public:
 
 private:
     db::ConnectionParams parametros() const;
+    RecordSet &novoRegistro(const QString &nome, const QString &tabela);
+    void aplicarRegras();
+
     db::Connection m_conexao;
+    Prompt *m_prompt = nullptr;
+    std::vector<std::unique_ptr<Provider>> m_provedores;
+    std::vector<std::unique_ptr<RecordSet>> m_registros;
 };
 
 // The built-in default password of the log-in window: the setting

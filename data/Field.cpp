@@ -150,6 +150,38 @@ QString Field::displayText() const
     return t;
 }
 
+QString Field::displayTextAt(int pos) const
+{
+    return textOfRow(pos, true);
+}
+
+QString Field::textAt(int pos) const
+{
+    return textOfRow(pos, false);
+}
+
+QString Field::textOfRow(int pos, bool display) const
+{
+    RecordSet &rs = m_owner;
+    if (pos < 0 || pos >= rs.recordCount()) {
+        return QString();
+    }
+    if (pos == rs.m_pos && rs.m_state == DataState::Edit) {
+        return display ? displayText() : text();
+    }
+    const RecordSet::Row *saved = rs.m_context;
+    rs.m_context = &rs.m_rows[static_cast<std::size_t>(rs.m_order[static_cast<std::size_t>(pos)])];
+    QString t;
+    try {
+        t = display ? displayText() : text();
+    } catch (...) {
+        rs.m_context = saved;
+        throw;
+    }
+    rs.m_context = saved;
+    return t;
+}
+
 void Field::setText(const QString &text)
 {
     if (onSetText) {

@@ -34,6 +34,7 @@ public:
     bool required = false;
     bool readOnly = false;
     bool calculated = false; // filled by the record set's onCalcFields, never stored
+    bool internal = false;   // kept with the row, set by code; not read nor written by the provider
     bool visible = true;
     QString displayFormat; // number pattern or date format for display (Formatos)
     QString editFormat;
@@ -76,6 +77,12 @@ public:
     // formatted with the fixed regional formats.
     QString text() const;
     QString displayText() const;
+    // The same for the row at a position of the current order, with that row
+    // as the current one for the events (and for calculated fields). The row
+    // being edited gives its edit buffer; a row being inserted has no
+    // position until it is posted.
+    QString displayTextAt(int pos) const;
+    QString textAt(int pos) const;
     // Stores typed text: the onSetText event, or the text converted to the
     // field's type ("" clears; a text that is not a valid value raises Erro).
     void setText(const QString &text);
@@ -85,6 +92,8 @@ public:
     QString formatValue(const QVariant &v, bool display) const;
 
 private:
+    QString textOfRow(int pos, bool display) const;
+
     RecordSet &m_owner;
     int m_index;
     QString m_name;

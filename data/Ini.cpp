@@ -7,7 +7,7 @@
 QString LerIni(const QString &file, const QString &section, const QString &key, const QString &fallback)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         return fallback;
     }
     QByteArray bytes = f.readAll();

@@ -86,13 +86,16 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
     }
 }
 
-void Provider::open(RecordSet &rs)
+void Provider::open(RecordSet &rs, const QVariantList &positional)
 {
     db::Statement st(m_conn, rs.commandText);
     for (auto it = rs.params.begin(); it != rs.params.end(); ++it) {
         if (st.hasParam(it.key())) {
             st.setParam(it.key(), it.value());
         }
+    }
+    for (int i = 0; i < positional.size() && i < st.paramCount(); ++i) {
+        st.setParam(i, positional[i]);
     }
     st.execute();
     const QVector<db::Column> &columns = st.columns();
@@ -103,7 +106,7 @@ void Provider::open(RecordSet &rs)
     bool same = rs.fieldCount() > 0;
     int stored = 0;
     for (int i = 0; same && i < rs.fieldCount(); ++i) {
-        if (rs.field(i).calculated) {
+        if (rs.field(i).calculated || rs.field(i).internal) {
             continue;
         }
         ++stored;

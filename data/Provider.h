@@ -37,7 +37,8 @@ public:
     // The display label of a new field (the data module's word rule).
     std::function<QString(const QString &column)> label;
 
-    void open(RecordSet &rs);
+    // Positional values bind the statement's parameters in order.
+    void open(RecordSet &rs, const QVariantList &positional = {});
     int apply(RecordSet &rs, int maxErrors);
     void refreshRow(RecordSet &rs, RecordSet::Bookmark row);
 

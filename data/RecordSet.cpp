@@ -1175,3 +1175,8 @@ void RecordSet::enableControls()
         emit currentChanged(m_pos);
     }
 }
+
+void RecordSet::focusField(int field)
+{
+    emit focusRequested(field);
+}

@@ -94,6 +94,8 @@ public:
     void post();
     void cancel();
     void remove(); // Delete
+    // Where the row being inserted will show until it is posted; -1 when not inserting.
+    int insertPosition() const { return m_state == DataState::Insert ? m_insertAt : -1; }
 
     // --- Change log -------------------------------------------------------
     int changeCount() const { return static_cast<int>(m_log.size()); }
@@ -119,6 +121,9 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
+    // Asks the control bound to a field to take the focus (a rule that
+    // refuses a value points the user at the field).
+    void focusField(int field);
 
     // --- Events -------------------------------------------------------------
     std::function<void(RecordSet &)> onNewRecord;
@@ -176,6 +181,7 @@ signals:
     void rowRemoved(int pos);
     void currentChanged(int pos);
     void fieldChanged(int field);    // a value of the edit buffer changed
+    void focusRequested(int field);  // the control of this field should take the focus
 
 private:
     friend class Field;

@@ -1,0 +1,163 @@
+// The data module's record sets and the record rules they share.
+
+#include "data/A.h"
+
+#include "data/Consultas.h"
+#include "data/Provider.h"
+#include "data/Regras.h"
+#include "data/Rotulos.h"
+#include "db/DbError.h"
+
+RecordSet &TdmA::novoRegistro(const QString &nome, const QString &tabela)
+{
+    m_provedores.push_back(std::make_unique<Provider>(m_conexao, tabela));
+    Provider *p = m_provedores.back().get();
+    p->label = [nome](const QString &coluna) { return RotuloCampo(nome, coluna); };
+    m_registros.push_back(std::make_unique<RecordSet>(nome));
+    RecordSet &rs = *m_registros.back();
+    rs.provider = p;
+    return rs;
+}
+
+RecordSet &TdmA::registro(const QString &nome) const
+{
+    for (const auto &rs : m_registros) {
+        if (rs->objectName().compare(nome, Qt::CaseInsensitive) == 0) {
+            return *rs;
+        }
+    }
+    throw Erro(QStringLiteral("Conjunto de registros desconhecido: %1").arg(nome));
+}
+
+Provider &TdmA::provedor(const QString &nome) const
+{
+    return *registro(nome).provider;
+}
+
+void TdmA::CriarRegistros()
+{
+    m_registros.clear();
+    m_provedores.clear();
+    for (const Consulta &c : consultas()) {
+        RecordSet &rs = novoRegistro(QString::fromLatin1(c.nome), QString::fromLatin1(c.tabela));
+        rs.commandText = c.vazia();
+        rs.baseSql = c.base;
+        // Opening the empty statement defines the fields from the server.
+        rs.open();
+        rs.close();
+        if (!c.escritas.isEmpty()) {
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                Field &f = rs.field(i);
+                f.written = c.escritas.contains(f.name());
+                f.key = f.written && f.name() == QLatin1String("ID");
+                f.serverFilled = f.written && (f.name() == QLatin1String("ID") || f.name() == QLatin1String("CODIGO"));
+                f.required = f.required && f.written;
+            }
+        }
+        for (const CampoCalculado &k : c.calculados) {
+            Field &f = rs.addField(QString::fromLatin1(k.nome), k.tipo, k.tamanho);
+            f.calculated = !k.interno;
+            f.internal = k.interno;
+            f.displayLabel = RotuloCampo(rs.objectName(), f.name());
+        }
+    }
+    // Set by the import window and by each report.
+    novoRegistro(QStringLiteral("cdsImportar"), QString()).provider->refreshAfterApply = false;
+    novoRegistro(QStringLiteral("cdsRelatorio"), QString());
+
+    const auto ptr = [this](const char *nome) { return &registro(QString::fromLatin1(nome)); };
+    cdsAssunto = ptr("cdsAssunto");
+    cdsAutor = ptr("cdsAutor");
+    cdsEditora = ptr("cdsEditora");
+    cdsGrupo = ptr("cdsGrupo");
+    cdsHistorico = ptr("cdsHistorico");
+    cdsFornecedor = ptr("cdsFornecedor");
+    cdsCliente = ptr("cdsCliente");
+    cdsVendedor = ptr("cdsVendedor");
+    cdsNota = ptr("cdsNota");
+    cdsCE = ptr("cdsCE");
+    cdsPermissao = ptr("cdsPermissao");
+    cdsPesquisa = ptr("cdsPesquisa");
+    cdsProduto = ptr("cdsProduto");
+    cdsEdicao = ptr("cdsEdicao");
+    cdsEncomenda = ptr("cdsEncomenda");
+    cdsNotaItem = ptr("cdsNotaItem");
+    cdsMovimento = ptr("cdsMovimento");
+    cdsCEItem = ptr("cdsCEItem");
+    cdsGenerico = ptr("cdsGenerico");
+    cdsImportar = ptr("cdsImportar");
+    cdsRelatorio = ptr("cdsRelatorio");
+    aplicarRegras();
+}
+
+void TdmA::aplicarRegras()
+{
+    // Key and required check, post error and reconcile error.
+    for (RecordSet *rs : {cdsAssunto, cdsAutor, cdsEditora, cdsGrupo, cdsHistorico, cdsFornecedor, cdsCliente,
+                          cdsVendedor, cdsNota, cdsCE, cdsPermissao, cdsPesquisa, cdsProduto, cdsEdicao,
+                          cdsEncomenda, cdsNotaItem, cdsMovimento, cdsCEItem, cdsImportar}) {
+        if (rs != cdsImportar) {
+            rs->beforePost = [this](RecordSet &r) { VerificarChave(r); };
+        }
+        rs->onPostError = [](RecordSet &, const Erro &e, int code) {
+            throw Erro(code == 9729 ? QStringLiteral("Registro com este código já existe") : e.message());
+        };
+        rs->onReconcileError = [](RecordSet &, const Erro &e, UpdateKind kind) {
+            throw Erro(TraduzirErroGravacao(e.message(), kind));
+        };
+    }
+
+    const auto campo = [](RecordSet *rs, const char *nome) { return &rs->fieldByName(QString::fromLatin1(nome)); };
+    for (RecordSet *rs : {cdsFornecedor, cdsCliente, cdsVendedor}) {
+        RegraSimNao(*campo(rs, "ATIVO"));
+        RegraCNPJ(*campo(rs, "CNPJ"));
+    }
+    RegraTipoArquivo(*campo(cdsFornecedor, "TIPO_ARQUIVO"));
+    RegraSimNao(*campo(cdsNota, "FECHADA"));
+    RegraSimNao(*campo(cdsCE, "FECHADA"));
+    for (const char *f : {"PEDIDO", "ESTOQUE", "ENTREGA", "EMAIL"}) {
+        RegraSimNao(*campo(cdsEncomenda, f));
+    }
+    RegraCreditoDebito(*campo(cdsHistorico, "CREDITO_DEBITO"));
+    for (RecordSet *rs : {cdsEdicao, cdsNotaItem, cdsCEItem}) {
+        RegraTipoRecolhimento(*campo(rs, "TIPO_RECOLHIMENTO"));
+    }
+
+    // The balance is the server's: kept by its rules from the movements.
+    campo(cdsCliente, "SALDO")->serverFilled = true;
+    // Stored movements are never changed; new ones and deletions pass.
+    cdsMovimento->provider->allowModify = false;
+    // The generic query finds rows by every column and re-reads nothing.
+    cdsGenerico->provider->keyOnly = false;
+    cdsGenerico->provider->refreshAfterApply = false;
+
+    // A new supplier is registered and paid today (the workstation's date).
+    cdsFornecedor->onNewRecord = [](RecordSet &rs) {
+        rs.fieldByName(QStringLiteral("CADASTRO")).setValue(QDate::currentDate());
+        rs.fieldByName(QStringLiteral("PAGAMENTO")).setValue(QDate::currentDate());
+    };
+}
+
+void TdmA::VerificarChave(RecordSet &rs)
+{
+    if (rs.state() == DataState::Insert) {
+        // "cdsFornecedor" draws from SEQ_FORNECEDOR: the name tells the sequence.
+        QString sequencia = rs.objectName();
+        sequencia.replace(sequencia.indexOf(QLatin1String("cds")), 3, QStringLiteral("SEQ_"));
+        sequencia = sequencia.toUpper();
+        const QVariant id = m_conexao.scalar(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(sequencia));
+        rs.field(0).setValue(id);
+    }
+    VerificarObrigatorios(rs);
+}
+
+void TdmA::VerificarObrigatorios(RecordSet &rs)
+{
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        Field &f = rs.field(i);
+        if (f.required && f.text().isEmpty()) {
+            rs.focusField(i);
+            throw db::DbError(QStringLiteral("O campo '%1' deve ter um valor").arg(f.displayLabel));
+        }
+    }
+}

@@ -1,0 +1,74 @@
+// Query services of the data module that windows call instead of making
+// their own queries.
+
+#include "data/A.h"
+
+#include "data/Provider.h"
+#include "data/Prompt.h"
+#include "data/Ui.h"
+
+std::unique_ptr<RecordSet> TdmA::Pesquisar(const QString &sql, const QVariantList &valores)
+{
+    Provider provedor(m_conexao, QString());
+    auto rs = std::make_unique<RecordSet>(QStringLiteral("cdsPesquisar"));
+    rs->commandText = sql;
+    provedor.open(*rs, valores);
+    rs->provider = nullptr; // detached: the rows stay, the temporary provider goes
+    return rs;
+}
+
+void TdmA::Contar(const QString &sql)
+{
+    const auto rs = Pesquisar(sql);
+    const QString total = rs->isEmpty() || rs->fieldCount() == 0 ? QStringLiteral("0") : rs->field(0).asString();
+    if (m_prompt) {
+        m_prompt->informacao(QStringLiteral("Total Registro"), total.isEmpty() ? QStringLiteral("0") : total);
+    }
+}
+
+bool TdmA::Pesquisa(const QString &janela, QList<QPair<QString, int>> &lista)
+{
+    ui::CursorEspera espera;
+    const auto rs = Pesquisar(QStringLiteral("SELECT ID, NOME FROM PESQUISA WHERE JANELA = :JANELA ORDER BY NOME"),
+                              {janela});
+    if (rs->isEmpty()) {
+        return false;
+    }
+    lista.clear();
+    for (rs->first(); !rs->eof(); rs->next()) {
+        lista.append({rs->field(1).asString(), rs->field(0).asInteger()});
+    }
+    return true;
+}
+
+void TdmA::ForEach(RecordSet &rs, const std::function<void()> &procedimento)
+{
+    const IndexDef indice = rs.currentIndex();
+    const QString nomeIndice = rs.indexName();
+    const QVariant id = rs.findField(QStringLiteral("ID")) ? rs.fieldByName(QStringLiteral("ID")).value() : QVariant();
+    rs.disableControls();
+    ui::CursorEspera espera;
+    const auto restaurar = [&]() {
+        if (!nomeIndice.isEmpty()) {
+            rs.setIndexName(nomeIndice);
+        } else {
+            rs.setIndexFieldNames(indice.fields);
+        }
+        if (!id.isNull()) {
+            rs.locate(QStringLiteral("ID"), {id});
+        }
+        rs.enableControls();
+    };
+    try {
+        // Physical order, so a procedure that changes sorted fields still
+        // visits every row once.
+        rs.setIndexFieldNames(QString());
+        for (rs.first(); !rs.eof(); rs.next()) {
+            procedimento();
+        }
+    } catch (...) {
+        restaurar();
+        throw;
+    }
+    restaurar();
+}

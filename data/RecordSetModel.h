@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QVector>
+
+class Field;
+class RecordSet;
+
+// A table over a record set for the grids: one column per visible field,
+// one row per row of the current order. While a row is being inserted it
+// shows at its insert position as an extra row until it is posted or
+// dropped.
+//
+// Editing a cell makes its row the current one, puts the record set in
+// edit state and stores the text through the field (so the field rules run
+// as they do from a form); the row is posted when the grid leaves it.
+class RecordSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        CurrentRowRole = Qt::UserRole + 1, // bool: the cell is in the current row
+        FieldRole,                         // int: the field index of the column
+    };
+
+    explicit RecordSetModel(RecordSet *rs, QObject *parent = nullptr);
+
+    RecordSet *recordSet() const { return m_rs; }
+    int fieldAt(int column) const;   // -1 outside the columns
+    int columnOf(int field) const;   // -1 for a hidden field
+    Field *fieldOfColumn(int column) const;
+
+    // The row of the current record (the row being inserted while
+    // inserting); -1 when there is none.
+    int currentRow() const;
+    // Makes a row the current record. The row being left is posted first;
+    // a new row nobody typed into is dropped instead. A refused post is
+    // reported through editError and leaves the current row where it was.
+    bool setCurrentRow(int row);
+
+    // The visible fields are read again (after changing Field::visible).
+    void refreshColumns();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // A value or a post was refused; the grid shows the message.
+    void editError(const QString &message);
+    // The current record moved to another row (or the rows were re-read).
+    void currentRowChanged(int row);
+
+private:
+    void reset();
+    void onStateChanged();
+    void onRowChanged(int pos);
+    void onRowInserted(int pos);
+    void onRowRemoved(int pos);
+    void onFieldChanged(int field);
+    void followCurrent();
+    void rowDataChanged(int row, const QList<int> &roles = {});
+    void leaveRow();
+    bool moveTo(int row); // false when the row is gone after posting
+    int posOf(int row) const; // -1 for the row being inserted
+    int rowOf(int pos) const;
+    bool isNumeric(int column) const;
+
+    QPointer<RecordSet> m_rs;
+    QVector<int> m_columns; // field index per column
+    int m_rowCount = 0;
+    int m_inserted = -1;    // row shown for the row being inserted
+    int m_current = -1;     // current row last reported
+};

@@ -1,0 +1,104 @@
+#include "data/Regras.h"
+
+#include "data/Formatos.h"
+#include "data/Proc.h"
+
+namespace {
+
+// A rule that stores one of a few codes for the texts that mean them.
+void codigos(Field &f, std::initializer_list<std::pair<const char *, const char *>> aceitos)
+{
+    QVector<std::pair<QString, QString>> tabela;
+    for (const auto &[texto, codigo] : aceitos) {
+        tabela.append({QString::fromUtf8(texto), QString::fromUtf8(codigo)});
+    }
+    f.onSetText = [tabela](Field &field, const QString &text) {
+        for (const auto &[texto, codigo] : tabela) {
+            if (text == texto) {
+                field.setValue(codigo);
+                return;
+            }
+        }
+    };
+}
+
+} // namespace
+
+void RegraSimNao(Field &f)
+{
+    codigos(f, {{"s", "S"}, {"S", "S"}, {"n", "N"}, {"N", "N"}});
+    f.pickList = {QStringLiteral("N"), QStringLiteral("S")};
+}
+
+void RegraCreditoDebito(Field &f)
+{
+    codigos(f, {{"c", "C"}, {"C", "C"}, {"d", "D"}, {"D", "D"}});
+    f.pickList = {QStringLiteral("C"), QStringLiteral("D")};
+}
+
+void RegraTipoArquivo(Field &f)
+{
+    static const QStringList tipos = {QStringLiteral("Lumentra"), QStringLiteral("Distrib"), QStringLiteral("SIC"),
+                                      QStringLiteral("Transbanca"), QStringLiteral("Nenhum")};
+    f.pickList = tipos;
+    f.onGetText = [](Field &, QString &text, bool) {
+        if (!tipos.contains(text)) {
+            text.clear();
+        }
+    };
+    f.onSetText = [](Field &field, const QString &text) {
+        if (tipos.contains(text)) {
+            field.setValue(text);
+        }
+    };
+}
+
+void RegraTipoRecolhimento(Field &f)
+{
+    f.pickList = {QStringLiteral("Parcial"), QStringLiteral("Total")};
+    f.onGetText = [](Field &field, QString &text, bool) {
+        const QString v = field.asString();
+        text = v == u"P" ? QStringLiteral("Parcial") : v == u"T" ? QStringLiteral("Total") : QString();
+    };
+    codigos(f, {{"Parcial", "P"}, {"p", "P"}, {"P", "P"}, {"Total", "T"}, {"t", "T"}, {"T", "T"}});
+}
+
+void RegraCNPJ(Field &f)
+{
+    f.onGetText = [](Field &field, QString &text, bool) {
+        const QString v = field.asString();
+        text = v.size() == 11 ? fmt::aplicarMascara(fmt::MascaraCPF, v)
+             : v.size() == 14 ? fmt::aplicarMascara(fmt::MascaraCNPJ, v)
+                              : QString();
+    };
+    f.onSetText = [](Field &field, const QString &typed) {
+        QString t = typed;
+        t.remove(u'.').remove(u'-').remove(u'/');
+        if (t.size() == 11) {
+            if (!ValidarCPF(t)) {
+                throw Erro(QStringLiteral("CPF inválido"));
+            }
+        } else if (t.size() == 14) {
+            if (!ValidarCNPJ(t)) {
+                throw Erro(QStringLiteral("CNPJ inválido"));
+            }
+        } else if (!t.isEmpty()) {
+            throw Erro(QStringLiteral("Digite 14 digitos para CNPJ ou 11 para CPF"));
+        }
+        field.setValue(t.isEmpty() ? QVariant() : QVariant(t));
+    };
+}
+
+QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)
+{
+    if (mensagem.contains(QLatin1String("PK_")) || mensagem.contains(QLatin1String("UK_"))) {
+        return QStringLiteral("Registro com este código já existe.\n\n") + mensagem;
+    }
+    if (!mensagem.contains(QLatin1String("FK_"))) {
+        return mensagem;
+    }
+    if (kind == UpdateKind::Delete) {
+        return QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n") + mensagem;
+    }
+    return QStringLiteral("Registro referênciado não esta cadastrado.\n\n") + mensagem;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/RecordSet.h"
+
+// The field text rules that several record sets share: what a stored value
+// shows and what typed text stores. Text that means nothing to a rule is
+// ignored and the field keeps its value; tax numbers are checked.
+void RegraSimNao(Field &f);           // S / N
+void RegraCreditoDebito(Field &f);    // C / D
+void RegraTipoArquivo(Field &f);      // Lumentra, Distrib, SIC, Transbanca, Nenhum
+void RegraTipoRecolhimento(Field &f); // P "Parcial" / T "Total"
+void RegraCNPJ(Field &f);             // CPF (11 digits) or CNPJ (14), shown through their masks
+
+// The text of a change the server refused, chosen by the constraint its
+// message names.
+QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind);

@@ -1,0 +1,382 @@
+#include "TestDb.h"
+
+#include "data/A.h"
+#include "data/Provider.h"
+#include "data/Prompt.h"
+#include "db/DbError.h"
+
+#include <QTest>
+
+namespace {
+
+class Login : public LoginUi
+{
+public:
+    LoginValores valores;
+    bool mostrar(LoginValores &v) override
+    {
+        v = valores;
+        return true;
+    }
+};
+
+class Caixas : public Prompt
+{
+public:
+    QStringList vistas;
+    int mensagem(const QString &titulo, const QString &texto, Icone, int) override
+    {
+        vistas << titulo + u'|' + texto;
+        return Ok;
+    }
+};
+
+QString erroDe(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Erro &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+// The data module's record sets against the real server: rules, apply and re-read.
+class TstProvider : public QObject
+{
+    Q_OBJECT
+
+    db::ConnectionParams m_params;
+    TdmA m_dm;
+    Caixas m_caixas;
+
+    Field &f(RecordSet *rs, const char *nome) { return rs->fieldByName(QString::fromLatin1(nome)); }
+
+    int novoFornecedor(const QString &nome)
+    {
+        RecordSet *rs = m_dm.cdsFornecedor;
+        rs->open();
+        rs->append();
+        f(rs, "NOME").setText(nome);
+        rs->post();
+        rs->applyUpdates(0);
+        return f(rs, "ID").asInteger();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_params = testdb::createDatabase(QStringLiteral("tst_provider"));
+        Login login;
+        login.valores = {testdb::server(), m_params.database, QStringLiteral("SYSDBA"), testdb::password()};
+        QVERIFY(m_dm.DataModuleCreate(login, m_caixas, QString()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_dm.Conexao().dropDatabase();
+    }
+
+    void emptyStatementGivesEveryField()
+    {
+        for (RecordSet *rs : {m_dm.cdsEdicao, m_dm.cdsNotaItem, m_dm.cdsCEItem, m_dm.cdsMovimento, m_dm.cdsProduto}) {
+            rs->open();
+            QVERIFY(rs->active());
+            QVERIFY(rs->isEmpty());
+            QVERIFY2(rs->fieldCount() > 10, qPrintable(rs->objectName()));
+            rs->close();
+        }
+        Field &nome = f(m_dm.cdsEdicao, "PRODUTO_NOME");
+        QVERIFY(!nome.written);
+        QCOMPARE(nome.displayLabel, QStringLiteral("Produto Nome"));
+        QVERIFY(f(m_dm.cdsEdicao, "ID").key);
+        QVERIFY(f(m_dm.cdsEdicao, "ESTOQUE").calculated);
+        QVERIFY(f(m_dm.cdsNotaItem, "EDICAO_ID").written);
+        QCOMPARE(f(m_dm.cdsCEItem, "FORNECEDOR_NOME").displayLabel, QStringLiteral("Fernecedor Nome"));
+        QVERIFY(f(m_dm.cdsFornecedor, "NOME").required);
+        QVERIFY(!f(m_dm.cdsFornecedor, "CODIGO").required);
+    }
+
+    void newSupplierDefaultsAndRequiredName()
+    {
+        RecordSet *rs = m_dm.cdsFornecedor;
+        rs->open();
+        rs->append();
+        QCOMPARE(f(rs, "UF").asString(), QStringLiteral("SP"));
+        QCOMPARE(f(rs, "IE").asString(), QStringLiteral("ISENTO"));
+        QCOMPARE(f(rs, "ATIVO").asString(), QStringLiteral("S"));
+        QCOMPARE(f(rs, "TIPO_ARQUIVO").asString(), QStringLiteral("Lumentra"));
+        QCOMPARE(f(rs, "DESCONTO").asCurrency(), Currency());
+        QCOMPARE(f(rs, "CADASTRO").asDate(), QDate::currentDate());
+        QCOMPARE(f(rs, "PAGAMENTO").asDate(), QDate::currentDate());
+
+        int focused = -1;
+        connect(rs, &RecordSet::focusRequested, this, [&](int field) { focused = field; });
+        QCOMPARE(erroDe([&] { rs->post(); }), QStringLiteral("O campo 'Nome' deve ter um valor"));
+        QCOMPARE(focused, f(rs, "NOME").index());
+        QVERIFY(!f(rs, "ID").isNull()); // drawn before the check
+        QCOMPARE(rs->state(), DataState::Insert);
+
+        f(rs, "NOME").setText(QStringLiteral("Distribuidora Ação"));
+        rs->post();
+        QCOMPARE(rs->applyUpdates(0), 0);
+        QCOMPARE(rs->changeCount(), 0);
+        // Re-read: the server filled the code.
+        QVERIFY(f(rs, "CODIGO").asInteger() > 0);
+        const int id = f(rs, "ID").asInteger();
+
+        rs->edit();
+        f(rs, "CONTATO").setText(QStringLiteral("Zé"));
+        rs->post();
+        rs->applyUpdates(0);
+        QCOMPARE(f(rs, "ID").asInteger(), id);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT CONTATO FROM FORNECEDOR WHERE ID = :ID"), {{"ID", id}}).toString(),
+                 QStringLiteral("Zé"));
+        rs->close();
+    }
+
+    void fieldTextRules_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("guardado");
+        QTest::addColumn<QString>("mostrado");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("yes/no lower s") << "ATIVO" << "N" << "s" << "S" << "S" << "";
+        QTest::newRow("yes/no other letter ignored") << "ATIVO" << "S" << "x" << "S" << "S" << "";
+        QTest::newRow("CPF with dots") << "CNPJ" << "" << "111.444.777-35" << "11144477735" << "111.444.777-35" << "";
+        QTest::newRow("CNPJ with mask") << "CNPJ" << "" << "11.222.333/0001-81" << "11222333000181" << "11.222.333/0001-81" << "";
+        QTest::newRow("wrong CPF") << "CNPJ" << "11144477735" << "11144477734" << "11144477735" << "111.444.777-35" << "CPF inválido";
+        QTest::newRow("wrong CNPJ") << "CNPJ" << "" << "11222333000180" << "" << "" << "CNPJ inválido";
+        QTest::newRow("five digits") << "CNPJ" << "" << "12345" << "" << "" << "Digite 14 digitos para CNPJ ou 11 para CPF";
+        QTest::newRow("nothing clears") << "CNPJ" << "11144477735" << "" << "" << "" << "";
+        QTest::newRow("file kind") << "TIPO_ARQUIVO" << "Lumentra" << "SIC" << "SIC" << "SIC" << "";
+        QTest::newRow("file kind, wrong case ignored") << "TIPO_ARQUIVO" << "Lumentra" << "sic" << "Lumentra" << "Lumentra" << "";
+        QTest::newRow("file kind stored with a blank shows empty") << "TIPO_ARQUIVO" << "SIC " << "" << "SIC " << "" << "";
+    }
+    void fieldTextRules()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, antes);
+        QFETCH(QString, digitado);
+        QFETCH(QString, guardado);
+        QFETCH(QString, mostrado);
+        QFETCH(QString, erro);
+        RecordSet *rs = m_dm.cdsFornecedor;
+        rs->open();
+        rs->append();
+        Field &field = rs->fieldByName(campo);
+        field.setValue(antes.isEmpty() ? QVariant() : QVariant(antes));
+        if (!digitado.isEmpty() || campo == u"CNPJ") {
+            QCOMPARE(erroDe([&] { field.setText(digitado); }), erro);
+        }
+        QCOMPARE(field.asString(), guardado);
+        QCOMPARE(field.displayText(), mostrado);
+        rs->cancel();
+        rs->close();
+    }
+
+    void recallKindAndCreditDebit()
+    {
+        RecordSet *rs = m_dm.cdsEdicao;
+        rs->open();
+        rs->append();
+        Field &tipo = f(rs, "TIPO_RECOLHIMENTO");
+        QCOMPARE(tipo.displayText(), QStringLiteral("Total")); // the column default
+        for (const auto &[typed, stored] : {std::pair{"Parcial", "P"}, {"t", "T"}, {"P", "P"}, {"total", "P"}, {"T", "T"}}) {
+            tipo.setText(QString::fromLatin1(typed));
+            QCOMPARE(tipo.asString(), QString::fromLatin1(stored));
+        }
+        tipo.setValue(QStringLiteral("X"));
+        QCOMPARE(tipo.displayText(), QString());
+        rs->cancel();
+        rs->close();
+
+        RecordSet *h = m_dm.cdsHistorico;
+        h->open();
+        h->append();
+        f(h, "CREDITO_DEBITO").setText(QStringLiteral("d"));
+        QCOMPARE(f(h, "CREDITO_DEBITO").asString(), QStringLiteral("D"));
+        f(h, "CREDITO_DEBITO").setText(QStringLiteral("x"));
+        QCOMPARE(f(h, "CREDITO_DEBITO").asString(), QStringLiteral("D"));
+        h->cancel();
+        h->close();
+    }
+
+    void refusedSavesAreTranslated()
+    {
+        const int id = novoFornecedor(QStringLiteral("Com produtos"));
+        m_dm.Conexao().execute(QStringLiteral(
+            "INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+            "VALUES ('Revista X', :F, 1, 1, 1, 1)"), {{"F", id}});
+        RecordSet *rs = m_dm.cdsFornecedor;
+        rs->commandText = QStringLiteral("SELECT * FROM FORNECEDOR WHERE ID = :ID");
+        rs->params = {{QStringLiteral("ID"), id}};
+        rs->open();
+        rs->remove();
+        const QString erro = erroDe([&] { rs->applyUpdates(0); });
+        QVERIFY2(erro.startsWith(QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n"
+                                                "violation of FOREIGN KEY constraint \"FK_PRODUTO_FORNECEDOR\"")),
+                 qPrintable(erro));
+        QCOMPARE(rs->changeCount(), 1); // the refused change stays in the log
+        rs->cancelUpdates();
+        QCOMPARE(rs->recordCount(), 1);
+
+        // A code another row already has.
+        const int codigo = m_dm.Conexao().scalar(QStringLiteral("SELECT MIN(CODIGO) FROM FORNECEDOR")).toInt();
+        rs->append();
+        f(rs, "NOME").setText(QStringLiteral("Repetido"));
+        f(rs, "CODIGO").setValue(codigo);
+        rs->post();
+        QVERIFY(erroDe([&] { rs->applyUpdates(0); })
+                    .startsWith(QStringLiteral("Registro com este código já existe.\n\nviolation of PRIMARY or UNIQUE KEY "
+                                               "constraint \"UK_FORNECEDOR_CODIGO\"")));
+        rs->cancelUpdates();
+        rs->close();
+        rs->commandText = QStringLiteral("SELECT * FROM FORNECEDOR WHERE 1 = 2");
+        rs->params.clear();
+    }
+
+    // A save is all or nothing: a refused row undoes the rows before it,
+    // the hook's own writes included.
+    void saveIsOneTransaction()
+    {
+        RecordSet *rs = m_dm.cdsAssunto;
+        Provider &p = m_dm.provedor(QStringLiteral("cdsAssunto"));
+        int hooked = 0;
+        p.beforeUpdateRecord = [&](RecordSet &r, UpdateKind kind, bool &) {
+            QCOMPARE(kind, UpdateKind::Insert);
+            ++hooked;
+            // The hook sees the row being saved and writes in the same transaction.
+            m_dm.Conexao().execute(QStringLiteral("INSERT INTO GRUPO (NOME) VALUES (:N)"),
+                                   {{"N", r.fieldByName(QStringLiteral("NOME")).asString()}});
+        };
+        rs->open();
+        for (const char *nome : {"Primeiro", "Segundo"}) {
+            rs->append();
+            f(rs, "NOME").setText(QString::fromLatin1(nome));
+            rs->post();
+        }
+        rs->append();
+        f(rs, "NOME").setText(QStringLiteral("Terceiro"));
+        f(rs, "CODIGO").setValue(1); // taken by the initial "Revista"
+        rs->post();
+        QVERIFY(!erroDe([&] { rs->applyUpdates(0); }).isEmpty());
+        QCOMPARE(hooked, 3);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM ASSUNTO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(), 0);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM GRUPO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(), 0);
+        QCOMPARE(rs->changeCount(), 3);
+
+        rs->last();
+        rs->remove(); // the offending row was never saved: it just goes
+        QCOMPARE(rs->applyUpdates(0), 0);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM GRUPO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(), 2);
+        p.beforeUpdateRecord = nullptr;
+        rs->close();
+    }
+
+    void newEditionShowsWhatTheServerFilled()
+    {
+        m_dm.Conexao().execute(QStringLiteral(
+            "INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, DESCONTO) "
+            "SELECT 500, 'Quatro Rodas', MIN(ID), 1, 1, 1, 1, 30 FROM FORNECEDOR"));
+        const int produto = m_dm.Conexao().scalar(QStringLiteral("SELECT ID FROM PRODUTO WHERE CODIGO = 500")).toInt();
+        RecordSet *rs = m_dm.cdsEdicao;
+        rs->open();
+        rs->append();
+        f(rs, "PRODUTO_ID").setValue(produto);
+        f(rs, "EDICAO_CAPA").setText(QStringLiteral("712"));
+        f(rs, "LANCAMENTO").setText(QStringLiteral("01/12/2026"));
+        f(rs, "RECOLHIMENTO").setText(QStringLiteral("15/12/2026"));
+        f(rs, "PRECO").setText(QStringLiteral("12,90"));
+        rs->post();
+        QVERIFY(f(rs, "CODIGO").isNull());
+        QCOMPARE(rs->applyUpdates(0), 0);
+        QVERIFY(f(rs, "ID").asInteger() > 0);
+        QVERIFY(f(rs, "CODIGO").asInteger() > 0);
+        QCOMPARE(f(rs, "PRODUTO_NOME").asString(), QStringLiteral("Quatro Rodas"));
+        QCOMPARE(f(rs, "PRODUTO_CODIGO").asInteger(), 500);
+        QCOMPARE(f(rs, "DESCONTO").asCurrency(), Currency::fromInt(30));
+        QCOMPARE(f(rs, "PRECO").displayText(), QStringLiteral("12,90"));
+        rs->close();
+    }
+
+    void storedMovementsAreNeverChanged()
+    {
+        m_dm.Conexao().execute(QStringLiteral(
+            "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR) VALUES (1, 1, 1, 1, 10)"));
+        RecordSet *rs = m_dm.cdsMovimento;
+        rs->commandText = rs->baseSql;
+        rs->open();
+        QCOMPARE(rs->recordCount(), 1);
+        rs->edit();
+        f(rs, "QUANTIDADE").setValue(5);
+        rs->post();
+        QCOMPARE(erroDe([&] { rs->applyUpdates(0); }), QStringLiteral("Alteração não permitida."));
+        rs->cancelUpdates();
+        rs->remove();
+        QCOMPARE(rs->applyUpdates(0), 0);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), 0);
+        rs->close();
+    }
+
+    void services()
+    {
+        const auto rs = m_dm.Pesquisar(QStringLiteral("SELECT ID, NOME FROM HISTORICO WHERE ID BETWEEN ? AND ? ORDER BY ID"),
+                                       {2, 4});
+        QCOMPARE(rs->recordCount(), 3);
+        QCOMPARE(rs->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Cheque"));
+
+        m_caixas.vistas.clear();
+        m_dm.Contar(QStringLiteral("SELECT COUNT(ID) FROM HISTORICO"));
+        QCOMPARE(m_caixas.vistas, QStringList{"Total Registro|8"});
+
+        QList<QPair<QString, int>> lista{{QStringLiteral("antiga"), 0}};
+        QVERIFY(!m_dm.Pesquisa(QStringLiteral("Produto"), lista));
+        QCOMPARE(lista.size(), 1);
+        m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Zeta', 'Produto', 'SELECT 1')"));
+        m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Alfa', 'Produto', 'SELECT 2')"));
+        QVERIFY(m_dm.Pesquisa(QStringLiteral("Produto"), lista));
+        QCOMPARE(lista.size(), 2);
+        QCOMPARE(lista[0].first, QStringLiteral("Alfa"));
+        QVERIFY(lista[0].second > 0);
+    }
+
+    void forEachVisitsEveryRowAndComesBack()
+    {
+        RecordSet *rs = m_dm.cdsHistorico;
+        rs->commandText = rs->baseSql;
+        rs->open();
+        rs->setIndexFieldNames(QStringLiteral("NOME"));
+        QVERIFY(rs->locate(QStringLiteral("NOME"), {QStringLiteral("Fiado")}));
+        QStringList visitados;
+        m_dm.ForEach(*rs, [&] {
+            visitados << f(rs, "NOME").asString();
+            // Changing the sorted field does not disturb the visit.
+            rs->edit();
+            f(rs, "NOME").setValue(QStringLiteral("Z ") + f(rs, "NOME").asString());
+            rs->post();
+        });
+        QCOMPARE(visitados.size(), 8);
+        QCOMPARE(visitados.first(), QStringLiteral("Dinheiro")); // physical order
+        QCOMPARE(f(rs, "NOME").asString(), QStringLiteral("Z Fiado"));
+        QCOMPARE(rs->indexFieldNames(), QStringLiteral("NOME"));
+        QVERIFY(!rs->controlsDisabled());
+
+        // A failing procedure still restores the record set.
+        QVERIFY(!erroDe([&] { m_dm.ForEach(*rs, [&] { throw Erro(QStringLiteral("falhou")); }); }).isEmpty());
+        QVERIFY(!rs->controlsDisabled());
+        QCOMPARE(rs->indexFieldNames(), QStringLiteral("NOME"));
+        rs->cancelUpdates();
+        rs->close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProvider)
+#include "tst_provider.moc"
