@@ -12,6 +12,8 @@ Provider::Provider(db::Connection &connection, QString table)
 {
 }
 
+Provider::~Provider() = default;
+
 FieldType Provider::typeOf(const db::Column &c)
 {
     using K = db::Column::Kind;
@@ -149,7 +151,7 @@ QString Provider::baseOf(const RecordSet &rs) const
 void Provider::write(RecordSet &rs, const RecordSet::Change &change)
 {
     const QVector<QVariant> now = rs.rowValues(change.row);
-    const QVector<QVariant> before = rs.originalValues(change.row);
+    const QVector<QVariant> before = change.kind == UpdateKind::Insert ? now : rs.originalValues(change.row);
     const Field *keyField = nullptr;
     for (int i = 0; i < rs.fieldCount(); ++i) {
         if (rs.field(i).key) {
@@ -212,7 +214,13 @@ void Provider::write(RecordSet &rs, const RecordSet::Change &change)
         sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where);
         break;
     }
-    db::Statement st(m_conn, sql);
+    // One prepared statement per distinct text for the whole save: a save of
+    // many new rows prepares its INSERT once.
+    auto &cached = m_prepared[sql];
+    if (!cached) {
+        cached = std::make_unique<db::Statement>(m_conn, sql);
+    }
+    db::Statement &st = *cached;
     int p = 0;
     for (const QVariant &v : std::as_const(values)) {
         st.setParam(p++, v);
@@ -237,6 +245,10 @@ int Provider::apply(RecordSet &rs, int maxErrors)
     }
     int errors = 0;
     QVector<RecordSet::Change> done;
+    struct ClearCache {
+        std::unordered_map<QString, std::unique_ptr<db::Statement>> &c;
+        ~ClearCache() { c.clear(); }
+    } clearCache{m_prepared};
     {
         db::TransactionGuard transaction(m_conn);
         for (const RecordSet::Change &change : changes) {
@@ -282,38 +294,84 @@ int Provider::apply(RecordSet &rs, int maxErrors)
         }
         transaction.commit();
     }
+    QVector<RecordSet::Bookmark> reread;
+    QVector<RecordSet::Bookmark> saved;
     for (const RecordSet::Change &change : std::as_const(done)) {
-        rs.commitChange(change.row);
+        saved.append(change.row);
         if (refreshAfterApply && change.kind != UpdateKind::Delete) {
-            refreshRow(rs, change.row);
+            reread.append(change.row);
         }
     }
+    rs.commitChanges(saved);
+    refreshRows(rs, reread);
     return errors;
+}
+
+void Provider::refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &rows)
+{
+    const Field *key = rs.findField(QStringLiteral("ID"));
+    if (!key || rows.isEmpty()) {
+        return;
+    }
+    // Re-read in batches: one statement for up to 100 rows.
+    constexpr int batch = 100;
+    const QString base = baseOf(rs);
+    QHash<qlonglong, RecordSet::Bookmark> byId;
+    for (int start = 0; start < rows.size(); start += batch) {
+        const int n = qMin(batch, static_cast<int>(rows.size()) - start);
+        byId.clear();
+        QVariantList ids;
+        for (int i = 0; i < n; ++i) {
+            const RecordSet::Bookmark row = rows[start + i];
+            if (!rs.bookmarkValid(row)) {
+                continue;
+            }
+            const QVariant id = rs.rowValues(row)[key->index()];
+            if (!id.isNull()) {
+                byId.insert(id.toLongLong(), row);
+                ids << id;
+            }
+        }
+        if (ids.isEmpty()) {
+            continue;
+        }
+        const QString sql = QStringLiteral("SELECT * FROM (%1) R WHERE R.ID IN (%2)")
+                                .arg(base, QStringList(ids.size(), QStringLiteral("?")).join(u','));
+        auto &cached = m_prepared[sql];
+        if (!cached) {
+            cached = std::make_unique<db::Statement>(m_conn, sql);
+        }
+        db::Statement &st = *cached;
+        for (int i = 0; i < ids.size(); ++i) {
+            st.setParam(i, ids[i]);
+        }
+        st.execute();
+        QVector<int> map(rs.fieldCount());
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            map[i] = st.columnIndex(rs.field(i).name());
+        }
+        const int idColumn = st.columnIndex(QStringLiteral("ID"));
+        while (st.next()) {
+            const RecordSet::Bookmark row = byId.value(st.value(idColumn).toLongLong());
+            if (!row) {
+                continue;
+            }
+            QVector<QVariant> values = rs.rowValues(row);
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                if (map[i] >= 0) {
+                    values[i] = st.value(map[i]);
+                }
+            }
+            rs.replaceRow(row, values, rows.size() == 1);
+        }
+        st.close();
+    }
+    if (rows.size() > 1) {
+        rs.notifyValuesChanged();
+    }
 }
 
 void Provider::refreshRow(RecordSet &rs, RecordSet::Bookmark row)
 {
-    const Field *key = rs.findField(QStringLiteral("ID"));
-    if (!key || !rs.bookmarkValid(row)) {
-        return;
-    }
-    QVector<QVariant> values = rs.rowValues(row);
-    const QVariant id = values[key->index()];
-    if (id.isNull()) {
-        return;
-    }
-    db::Statement st(m_conn, QStringLiteral("SELECT * FROM (%1) R WHERE R.ID = :ID").arg(baseOf(rs)));
-    st.setParam(QStringLiteral("ID"), id);
-    st.execute();
-    if (!st.next()) {
-        return;
-    }
-    for (int i = 0; i < rs.fieldCount(); ++i) {
-        const int c = st.columnIndex(rs.field(i).name());
-        if (c >= 0) {
-            values[i] = st.value(c);
-        }
-    }
-    st.close();
-    rs.replaceRow(row, values);
+    refreshRows(rs, {row});
 }

@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace db {
 class Connection;
+class Statement;
 struct Column;
 } // namespace db
 
@@ -24,6 +27,9 @@ class Provider
 {
 public:
     Provider(db::Connection &connection, QString table);
+    ~Provider();
+    Provider(const Provider &) = delete;
+    Provider &operator=(const Provider &) = delete;
 
     QString table;               // "" = read only
     bool refreshAfterApply = true;
@@ -41,6 +47,7 @@ public:
     void open(RecordSet &rs, const QVariantList &positional = {});
     int apply(RecordSet &rs, int maxErrors);
     void refreshRow(RecordSet &rs, RecordSet::Bookmark row);
+    void refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &rows);
 
     static FieldType typeOf(const db::Column &column);
 
@@ -51,6 +58,7 @@ private:
     const QHash<QString, QVariant> &columnDefaults();
 
     db::Connection &m_conn;
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> m_prepared;
     QHash<QString, QVariant> m_defaults;
     bool m_defaultsRead = false;
 };

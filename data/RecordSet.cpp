@@ -3,6 +3,7 @@
 #include "data/Provider.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -998,16 +999,38 @@ void RecordSet::commitChange(Bookmark row)
     }
 }
 
-void RecordSet::replaceRow(Bookmark row, const QVector<QVariant> &values)
+void RecordSet::commitChanges(const QVector<Bookmark> &rows)
+{
+    QSet<Bookmark> gone(rows.begin(), rows.end());
+    QVector<LogEntry> kept;
+    for (const LogEntry &e : std::as_const(m_log)) {
+        if (!gone.contains(e.row)) {
+            kept.append(e);
+        }
+    }
+    m_log.swap(kept);
+}
+
+void RecordSet::replaceRow(Bookmark row, const QVector<QVariant> &values, bool notify)
 {
     const int index = rowIndexOf(row);
     if (index < 0) {
         return;
     }
     m_rows[static_cast<std::size_t>(index)].data = encode(values);
+    if (!notify || controlsDisabled()) {
+        return;
+    }
     const auto it = std::find(m_order.begin(), m_order.end(), index);
-    if (it != m_order.end() && !controlsDisabled()) {
+    if (it != m_order.end()) {
         emit rowChanged(static_cast<int>(it - m_order.begin()));
+    }
+}
+
+void RecordSet::notifyValuesChanged()
+{
+    if (!controlsDisabled()) {
+        emit valuesChanged();
     }
 }
 
@@ -1058,20 +1081,37 @@ void RecordSet::resort()
         const Field &f = fieldByName(n);
         keys.append({f.index(), listHas(idx.descFields, n), listHas(idx.caseInsFields, n), f.calculated});
     }
-    // Extract the keys once, then sort positions by them.
+    // Extract the keys once (text keys as strings, so comparing them costs
+    // no conversion), then sort positions by them.
     std::sort(m_order.begin(), m_order.end());
     const std::size_t n = m_order.size();
-    std::vector<QVector<QVariant>> values(n);
+    struct Column {
+        std::vector<QString> text;
+        std::vector<QVariant> other;
+        bool isText = false;
+    };
+    std::vector<Column> columns(static_cast<std::size_t>(keys.size()));
+    for (int k = 0; k < keys.size(); ++k) {
+        Column &c = columns[static_cast<std::size_t>(k)];
+        c.isText = field(keys[k].index).isText();
+        (c.isText ? c.text.resize(n) : c.other.resize(n));
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const Row &r = m_rows[static_cast<std::size_t>(m_order[i])];
-        values[i].reserve(keys.size());
-        for (const Key &k : keys) {
-            if (k.calc) {
+        for (int k = 0; k < keys.size(); ++k) {
+            QVariant v;
+            if (keys[k].calc) {
                 m_context = &r;
-                values[i].append(fieldValue(k.index));
+                v = fieldValue(keys[k].index);
                 m_context = nullptr;
             } else {
-                values[i].append(decode(r.data.get(), k.index));
+                v = decode(r.data.get(), keys[k].index);
+            }
+            Column &c = columns[static_cast<std::size_t>(k)];
+            if (c.isText) {
+                c.text[i] = v.toString(); // a null value stays a null string
+            } else {
+                c.other[i] = std::move(v);
             }
         }
     }
@@ -1081,8 +1121,16 @@ void RecordSet::resort()
     }
     std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
         for (int k = 0; k < keys.size(); ++k) {
-            const int c = compareValues(values[static_cast<std::size_t>(a)][k], values[static_cast<std::size_t>(b)][k],
-                                        keys[k].ci);
+            const Column &col = columns[static_cast<std::size_t>(k)];
+            int c;
+            if (col.isText) {
+                const QString &x = col.text[static_cast<std::size_t>(a)];
+                const QString &y = col.text[static_cast<std::size_t>(b)];
+                c = (x.isNull() || y.isNull()) ? (x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1))
+                                               : x.compare(y, keys[k].ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            } else {
+                c = compareValues(col.other[static_cast<std::size_t>(a)], col.other[static_cast<std::size_t>(b)], false);
+            }
             if (c != 0) {
                 return keys[k].desc ? c > 0 : c < 0;
             }

@@ -164,7 +164,10 @@ public:
     // After a successful apply: the applied rows leave the log; re-read ones
     // get their server values.
     void commitChange(Bookmark row);
-    void replaceRow(Bookmark row, const QVector<QVariant> &values);
+    void commitChanges(const QVector<Bookmark> &rows);
+    void replaceRow(Bookmark row, const QVector<QVariant> &values, bool notify = true);
+    // Many rows got new values at once (a save re-read them).
+    void notifyValuesChanged();
 
     // Fast filling by the provider: rows appended without events or log.
     void beginLoad(int expectedRows);
@@ -182,6 +185,7 @@ signals:
     void currentChanged(int pos);
     void fieldChanged(int field);    // a value of the edit buffer changed
     void focusRequested(int field);  // the control of this field should take the focus
+    void valuesChanged();            // values of many rows changed; the order did not
 
 private:
     friend class Field;
