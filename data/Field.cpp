@@ -293,6 +293,9 @@ QVariant Field::convert(const QVariant &v) const
         return v.toByteArray();
     default: {
         QString text = t == qMetaTypeId<Currency>() ? v.value<Currency>().toString() : v.toString();
+        if (text.isEmpty()) {
+            return QVariant(); // an empty text is no value, as in the database
+        }
         if (m_type == FieldType::String && m_size > 0 && text.size() > m_size) {
             text.truncate(m_size);
         }

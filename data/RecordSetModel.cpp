@@ -159,9 +159,6 @@ void RecordSetModel::onStateChanged()
         beginInsertRows(QModelIndex(), at, at);
         m_inserted = at;
         ++m_rowCount;
-        if (m_current >= at) {
-            ++m_current;
-        }
         endInsertRows();
     } else if (!inserting && m_inserted >= 0) {
         // The new row was dropped (a posted one arrives through rowInserted first).
@@ -169,11 +166,6 @@ void RecordSetModel::onStateChanged()
         beginRemoveRows(QModelIndex(), at, at);
         m_inserted = -1;
         --m_rowCount;
-        if (m_current == at) {
-            m_current = -1;
-        } else if (m_current > at) {
-            --m_current;
-        }
         endRemoveRows();
     }
     followCurrent();
@@ -199,13 +191,6 @@ void RecordSetModel::onRowInserted(int pos)
         if (to != from) {
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
             m_inserted = -1;
-            if (m_current == from) {
-                m_current = to;
-            } else if (from < m_current && m_current <= to) {
-                --m_current;
-            } else if (to <= m_current && m_current < from) {
-                ++m_current;
-            }
             endMoveRows();
         } else {
             m_inserted = -1;
@@ -215,9 +200,6 @@ void RecordSetModel::onRowInserted(int pos)
         const int at = std::clamp(pos, 0, m_rowCount);
         beginInsertRows(QModelIndex(), at, at);
         ++m_rowCount;
-        if (m_current >= at) {
-            ++m_current;
-        }
         endInsertRows();
     }
     followCurrent();
@@ -237,11 +219,6 @@ void RecordSetModel::onRowRemoved(int pos)
     --m_rowCount;
     if (m_inserted > row) {
         --m_inserted;
-    }
-    if (m_current == row) {
-        m_current = -1;
-    } else if (m_current > row) {
-        --m_current;
     }
     endRemoveRows();
     followCurrent();

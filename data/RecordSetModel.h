@@ -53,7 +53,9 @@ public:
 signals:
     // A value or a post was refused; the grid shows the message.
     void editError(const QString &message);
-    // The current record moved to another row (or the rows were re-read).
+    // The row number of the current record changed (another record became
+    // current, rows were inserted or removed before it), or the rows were
+    // re-read.
     void currentRowChanged(int row);
 
 private:
@@ -75,5 +77,5 @@ private:
     QVector<int> m_columns; // field index per column
     int m_rowCount = 0;
     int m_inserted = -1;    // row shown for the row being inserted
-    int m_current = -1;     // current row last reported
+    int m_current = -1;     // current row last reported (the row number)
 };

@@ -1,4 +1,8 @@
 #include "data/RecordSet.h"
+#include "data/RecordSetFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -204,6 +208,55 @@ private slots:
         rs->prior();
         QVERIFY(rs->bof());
         QCOMPARE(rs->recNo(), 0);
+    }
+
+    void filesRoundTrip_data()
+    {
+        QTest::addColumn<int>("formato");
+        QTest::newRow("xml") << int(FormatoArquivo::Xml);
+        QTest::newRow("binary") << int(FormatoArquivo::Binario);
+    }
+    void filesRoundTrip()
+    {
+        QFETCH(int, formato);
+        const auto f = static_cast<FormatoArquivo>(formato);
+        auto rs = make();
+        add(*rs, 1, QStringLiteral("Pão & \"€\" <ç>"), "1234567890123,4567");
+        add(*rs, 2, QString(), "0");
+        rs->edit();
+        rs->fieldByName(QStringLiteral("DATA")).setValue(QDate(2026, 12, 13));
+        rs->post();
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lista"));
+        SalvarRegistros(*rs, file, f);
+
+        RecordSet loaded(QStringLiteral("cdsLido"));
+        CarregarRegistros(loaded, file, f);
+        QCOMPARE(loaded.fieldCount(), 4); // the calculated field is not saved
+        QCOMPARE(loaded.recordCount(), 2);
+        QCOMPARE(loaded.changeCount(), 0);
+        QCOMPARE(loaded.fieldByName(QStringLiteral("NOME")).size(), 10);
+        loaded.first();
+        QCOMPARE(loaded.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Pão & \"€\" <ç>").left(10));
+        QCOMPARE(loaded.fieldByName(QStringLiteral("PRECO")).asCurrency(), *Currency::parse(u"1234567890123.4567"));
+        QVERIFY(loaded.fieldByName(QStringLiteral("DATA")).isNull());
+        loaded.next();
+        QVERIFY(loaded.fieldByName(QStringLiteral("NOME")).isNull());
+        QCOMPARE(loaded.fieldByName(QStringLiteral("DATA")).asDate(), QDate(2026, 12, 13));
+
+        // A damaged file is refused and says which.
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        damaged.seek(f == FormatoArquivo::Xml ? 0 : 2);
+        damaged.write("xx");
+        damaged.close();
+        try {
+            CarregarRegistros(loaded, file, f);
+            QFAIL("a damaged file was read");
+        } catch (const Erro &e) {
+            QVERIFY(e.message().contains(file));
+        }
     }
 };
 
