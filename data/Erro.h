@@ -19,3 +19,11 @@ private:
     QString m_message;
     std::string m_utf8;
 };
+
+// A failure already shown to the user (a control reported its refused text):
+// it stops what was going on, and windows show nothing more for it.
+class ErroSilencioso : public Erro
+{
+public:
+    ErroSilencioso() : Erro(QString()) {}
+};

@@ -634,8 +634,8 @@ QVariant RecordSet::valueAt(int pos, int field) const
     if (pos < 0 || pos >= recordCount()) {
         return QVariant();
     }
-    if (pos == m_pos && (m_state == DataState::Edit || m_state == DataState::Insert)) {
-        return fieldValue(field);
+    if (pos == m_pos && m_state == DataState::Edit) {
+        return fieldValue(field); // the row being edited shows its edit buffer
     }
     const Row &r = m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(pos)])];
     if (!this->field(field).calculated) {
@@ -761,11 +761,32 @@ int RecordSet::logIndexOf(quint32 row) const
     return -1;
 }
 
+void RecordSet::addEditor(QObject *owner, std::function<bool()> flush)
+{
+    removeEditor(owner);
+    m_editors.append({owner, std::move(flush)});
+    connect(owner, &QObject::destroyed, this, [this, owner] { removeEditor(owner); });
+}
+
+void RecordSet::removeEditor(QObject *owner)
+{
+    for (int i = static_cast<int>(m_editors.size()) - 1; i >= 0; --i) {
+        if (m_editors[i].first == owner) {
+            m_editors.removeAt(i);
+        }
+    }
+}
+
 void RecordSet::post()
 {
     checkActive();
     if (m_state != DataState::Edit && m_state != DataState::Insert) {
         return;
+    }
+    for (const auto &editor : QVector(m_editors)) {
+        if (!editor.second()) {
+            throw ErroSilencioso();
+        }
     }
     if (beforePost) {
         beforePost(*this);

@@ -125,6 +125,13 @@ public:
     // refuses a value points the user at the field).
     void focusField(int field);
 
+    // Controls holding typed text not yet stored hand it over before a post
+    // (a button or a shortcut can post without taking the focus from them).
+    // `flush` returns false when the field refused the text (already
+    // reported); the post then stops with ErroSilencioso.
+    void addEditor(QObject *owner, std::function<bool()> flush);
+    void removeEditor(QObject *owner);
+
     // --- Events -------------------------------------------------------------
     std::function<void(RecordSet &)> onNewRecord;
     std::function<void(RecordSet &)> beforePost;
@@ -231,6 +238,8 @@ private:
     bool m_modified = false;
     int m_disabled = 0;
     quint32 m_nextId = 1;
+
+    QVector<QPair<QObject *, std::function<bool()>>> m_editors;
 
     // Editing.
     QVector<QVariant> m_buffer;

@@ -69,6 +69,22 @@ bool RecordSetModel::isNumeric(int column) const
 
 int RecordSetModel::posOf(int row) const
 {
+    const int at = m_pending.at;
+    switch (m_pending.kind) {
+    case Pending::Inserted:
+        return row < at ? row : row + 1;
+    case Pending::Removed:
+        return row < at ? row : (row == at ? -2 : row - 1);
+    case Pending::Posted: {
+        if (row == at) {
+            return m_pending.to;
+        }
+        const int k = row < at ? row : row - 1; // among the rows stored before
+        return k < m_pending.to ? k : k + 1;
+    }
+    case Pending::None:
+        break;
+    }
     if (m_inserted < 0 || row < m_inserted) {
         return row;
     }
@@ -189,7 +205,9 @@ void RecordSetModel::onRowInserted(int pos)
         const int from = m_inserted;
         const int to = std::clamp(pos, 0, m_rowCount - 1);
         if (to != from) {
+            m_pending = {Pending::Posted, from, to};
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+            m_pending = {};
             m_inserted = -1;
             endMoveRows();
         } else {
@@ -198,7 +216,9 @@ void RecordSetModel::onRowInserted(int pos)
         rowDataChanged(to);
     } else {
         const int at = std::clamp(pos, 0, m_rowCount);
+        m_pending = {Pending::Inserted, at, -1};
         beginInsertRows(QModelIndex(), at, at);
+        m_pending = {};
         ++m_rowCount;
         endInsertRows();
     }
@@ -215,7 +235,9 @@ void RecordSetModel::onRowRemoved(int pos)
         reset();
         return;
     }
+    m_pending = {Pending::Removed, row, -1};
     beginRemoveRows(QModelIndex(), row, row);
+    m_pending = {};
     --m_rowCount;
     if (m_inserted > row) {
         --m_inserted;
@@ -258,6 +280,9 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: {
         const bool display = role == Qt::DisplayRole;
         const int pos = posOf(index.row());
+        if (pos < -1) {
+            return QString();
+        }
         try {
             if (pos < 0) {
                 if (m_rs->state() != DataState::Insert) {

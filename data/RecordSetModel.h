@@ -69,7 +69,7 @@ private:
     void rowDataChanged(int row, const QList<int> &roles = {});
     void leaveRow();
     bool moveTo(int row); // false when the row is gone after posting
-    int posOf(int row) const; // -1 for the row being inserted
+    int posOf(int row) const; // -1 for the row being inserted, -2 for a row gone
     int rowOf(int pos) const;
     bool isNumeric(int column) const;
 
@@ -78,4 +78,14 @@ private:
     int m_rowCount = 0;
     int m_inserted = -1;    // row shown for the row being inserted
     int m_current = -1;     // current row last reported (the row number)
+
+    // The record set announces a change after making it. Between the begin
+    // and end of the matching model change, rows still read as they were:
+    // a row was inserted at `at`, removed at `at`, or the row being
+    // inserted (shown at `at`) was posted to position `to`.
+    struct Pending {
+        enum Kind { None, Inserted, Removed, Posted } kind = None;
+        int at = -1;
+        int to = -1;
+    } m_pending;
 };
