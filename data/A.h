@@ -14,6 +14,7 @@
 
 class Prompt;
 class Provider;
+struct Consulta;
 
 // What the log-in window edits: the four values, filled from Velto.ini first.
 struct LoginValores {
@@ -140,6 +141,7 @@ private:
     db::ConnectionParams parametros() const;
     RecordSet &novoRegistro(const QString &nome, const QString &tabela);
     void aplicarRegras();
+    void definirCampos(RecordSet &rs, const Consulta &c);
 
     db::Connection m_conexao;
     Prompt *m_prompt = nullptr;

@@ -42,24 +42,7 @@ void TdmA::CriarRegistros()
         RecordSet &rs = novoRegistro(QString::fromLatin1(c.nome), QString::fromLatin1(c.tabela));
         rs.commandText = c.vazia();
         rs.baseSql = c.base;
-        // Opening the empty statement defines the fields from the server.
-        rs.open();
-        rs.close();
-        if (!c.escritas.isEmpty()) {
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                Field &f = rs.field(i);
-                f.written = c.escritas.contains(f.name());
-                f.key = f.written && f.name() == QLatin1String("ID");
-                f.serverFilled = f.written && (f.name() == QLatin1String("ID") || f.name() == QLatin1String("CODIGO"));
-                f.required = f.required && f.written;
-            }
-        }
-        for (const CampoCalculado &k : c.calculados) {
-            Field &f = rs.addField(QString::fromLatin1(k.nome), k.tipo, k.tamanho);
-            f.calculated = !k.interno;
-            f.internal = k.interno;
-            f.displayLabel = RotuloCampo(rs.objectName(), f.name());
-        }
+        rs.onFieldsDefined = [this, c](RecordSet &r) { definirCampos(r, c); };
     }
     // Set by the import window and by each report.
     novoRegistro(QStringLiteral("cdsImportar"), QString()).provider->refreshAfterApply = false;
@@ -88,6 +71,72 @@ void TdmA::CriarRegistros()
     cdsImportar = ptr("cdsImportar");
     cdsRelatorio = ptr("cdsRelatorio");
     aplicarRegras();
+
+    // Opening the empty statements defines every field now. A table the user
+    // may not read is left for later: its fields are defined (and their rules
+    // attached) when a window first opens it, where the refusal then shows.
+    for (const Consulta &c : consultas()) {
+        RecordSet &rs = registro(QString::fromLatin1(c.nome));
+        try {
+            rs.open();
+            rs.close();
+        } catch (const db::DbError &) {
+        }
+    }
+}
+
+void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
+{
+    if (!c.escritas.isEmpty()) {
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            Field &f = rs.field(i);
+            f.written = c.escritas.contains(f.name());
+            f.key = f.written && f.name() == QLatin1String("ID");
+            f.serverFilled = f.written && (f.name() == QLatin1String("ID") || f.name() == QLatin1String("CODIGO"));
+            f.required = f.required && f.written;
+        }
+    }
+    for (const CampoCalculado &k : c.calculados) {
+        Field &f = rs.addField(QString::fromLatin1(k.nome), k.tipo, k.tamanho);
+        f.calculated = !k.interno;
+        f.internal = k.interno;
+        f.displayLabel = RotuloCampo(rs.objectName(), f.name());
+    }
+
+    const QString nome = rs.objectName();
+    const auto campo = [&rs](const char *n) -> Field * { return rs.findField(QString::fromLatin1(n)); };
+    const auto regra = [&](const char *n, void (*aplicar)(Field &)) {
+        if (Field *f = campo(n)) {
+            aplicar(*f);
+        }
+    };
+    if (nome == u"cdsFornecedor" || nome == u"cdsCliente" || nome == u"cdsVendedor") {
+        regra("ATIVO", RegraSimNao);
+        regra("CNPJ", RegraCNPJ);
+    }
+    if (nome == u"cdsFornecedor") {
+        regra("TIPO_ARQUIVO", RegraTipoArquivo);
+    }
+    if (nome == u"cdsNota" || nome == u"cdsCE") {
+        regra("FECHADA", RegraSimNao);
+    }
+    if (nome == u"cdsEncomenda") {
+        for (const char *f : {"PEDIDO", "ESTOQUE", "ENTREGA", "EMAIL"}) {
+            regra(f, RegraSimNao);
+        }
+    }
+    if (nome == u"cdsHistorico") {
+        regra("CREDITO_DEBITO", RegraCreditoDebito);
+    }
+    if (nome == u"cdsEdicao" || nome == u"cdsNotaItem" || nome == u"cdsCEItem") {
+        regra("TIPO_RECOLHIMENTO", RegraTipoRecolhimento);
+    }
+    if (nome == u"cdsCliente") {
+        // The balance is the server's: kept by its rules from the movements.
+        if (Field *saldo = campo("SALDO")) {
+            saldo->serverFilled = true;
+        }
+    }
 }
 
 void TdmA::aplicarRegras()
@@ -107,24 +156,6 @@ void TdmA::aplicarRegras()
         };
     }
 
-    const auto campo = [](RecordSet *rs, const char *nome) { return &rs->fieldByName(QString::fromLatin1(nome)); };
-    for (RecordSet *rs : {cdsFornecedor, cdsCliente, cdsVendedor}) {
-        RegraSimNao(*campo(rs, "ATIVO"));
-        RegraCNPJ(*campo(rs, "CNPJ"));
-    }
-    RegraTipoArquivo(*campo(cdsFornecedor, "TIPO_ARQUIVO"));
-    RegraSimNao(*campo(cdsNota, "FECHADA"));
-    RegraSimNao(*campo(cdsCE, "FECHADA"));
-    for (const char *f : {"PEDIDO", "ESTOQUE", "ENTREGA", "EMAIL"}) {
-        RegraSimNao(*campo(cdsEncomenda, f));
-    }
-    RegraCreditoDebito(*campo(cdsHistorico, "CREDITO_DEBITO"));
-    for (RecordSet *rs : {cdsEdicao, cdsNotaItem, cdsCEItem}) {
-        RegraTipoRecolhimento(*campo(rs, "TIPO_RECOLHIMENTO"));
-    }
-
-    // The balance is the server's: kept by its rules from the movements.
-    campo(cdsCliente, "SALDO")->serverFilled = true;
     // Stored movements are never changed; new ones and deletions pass.
     cdsMovimento->provider->allowModify = false;
     // The generic query finds rows by every column and re-reads nothing.

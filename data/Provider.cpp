@@ -86,6 +86,9 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
         }
         f.displayLabel = label ? label(c.name) : c.name;
     }
+    if (rs.onFieldsDefined) {
+        rs.onFieldsDefined(rs);
+    }
 }
 
 void Provider::open(RecordSet &rs, const QVariantList &positional)

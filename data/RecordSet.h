@@ -133,6 +133,9 @@ public:
     void removeEditor(QObject *owner);
 
     // --- Events -------------------------------------------------------------
+    // The provider has just defined the fields anew (the first open): the
+    // data module attaches its field rules here.
+    std::function<void(RecordSet &)> onFieldsDefined;
     std::function<void(RecordSet &)> onNewRecord;
     std::function<void(RecordSet &)> beforePost;
     std::function<void(RecordSet &)> afterPost;
