@@ -1175,10 +1175,13 @@ int RecordSet::sortedPosition(int rowIndex) const
 
 void RecordSet::setIndexFieldNames(const QString &fields)
 {
-    checkBrowse();
-    const Bookmark b = bookmark();
     m_indexFieldNames = fields;
     m_indexName.clear();
+    if (!active()) {
+        return; // takes effect when the set is opened
+    }
+    checkBrowse();
+    const Bookmark b = bookmark();
     resort();
     emit layoutReset();
     if (b) {

@@ -1,0 +1,223 @@
+#include "forms/Base.h"
+
+#include "data/A.h"
+#include "forms/Controles.h"
+#include "forms/DBControls.h"
+#include "forms/Teclado.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+
+namespace {
+
+QAction *acao(QWidget *owner, const char *name, const QString &text, int tag)
+{
+    auto *a = new QAction(text, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty("tag", tag);
+    owner->addAction(a);
+    return a;
+}
+
+template <typename T>
+bool exatamente(const QObject *o)
+{
+    return o->metaObject() == &T::staticMetaObject;
+}
+
+} // namespace
+
+TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dm)
+{
+    setObjectName(nome);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    aColar = acao(this, "aColar", QStringLiteral("Colar"), 0);
+    aColar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    aCEP = acao(this, "aCEP", QStringLiteral("..."), 0);
+    aRota = acao(this, "aRota", QStringLiteral("Rota"), 0);
+    aInsert = acao(this, "aInsert", QString(), 0);
+    aUpdate = acao(this, "aUpdate", QString(), 0);
+    aDelete = acao(this, "aDelete", QString(), 0);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (abrirAjuda()) {
+            abrirAjuda()(m_helpContext);
+        }
+    });
+    // Keys go to the focused control; the window looks at them first.
+    qApp->installEventFilter(this);
+}
+
+std::function<void(TfBase &)> &TfBase::configurarPermissao()
+{
+    static std::function<void(TfBase &)> f;
+    return f;
+}
+
+std::function<void(int)> &TfBase::abrirAjuda()
+{
+    static std::function<void(int)> f;
+    return f;
+}
+
+void TfBase::somenteDigitos(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+QString TfBase::marcas() const
+{
+    QString valor;
+    // Exactly these kinds of control count; an unnamed one cannot be found again.
+    for (QObject *o : findChildren<QObject *>()) {
+        const QString nome = o->objectName();
+        if (nome.isEmpty()) {
+            continue;
+        }
+        if (exatamente<QRadioButton>(o) && !o->property("itemDoGrupo").toBool()) {
+            if (static_cast<QRadioButton *>(o)->isChecked()) {
+                valor += nome + u';';
+            }
+        } else if (exatamente<QCheckBox>(o)) {
+            if (static_cast<QCheckBox *>(o)->isChecked()) {
+                valor += nome + u';';
+            }
+        } else if (exatamente<TDatePicker>(o)) {
+            if (static_cast<TDatePicker *>(o)->isChecked()) {
+                valor += nome + u';';
+            }
+        } else if (exatamente<QAction>(o)) {
+            const auto *a = static_cast<QAction *>(o);
+            if (a->isCheckable() && a->isChecked()) {
+                valor += nome + u';';
+            }
+        } else if (exatamente<TRadioGroup>(o)) {
+            const int index = static_cast<TRadioGroup *>(o)->itemIndex();
+            if (index >= 0) {
+                valor += nome + u';' + QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0')) + u';';
+            }
+        }
+    }
+    return valor;
+}
+
+void TfBase::aplicarMarcas(const QString &valor)
+{
+    for (QObject *o : findChildren<QObject *>()) {
+        const QString nome = o->objectName();
+        if (nome.isEmpty()) {
+            continue;
+        }
+        const bool marcado = valor.contains(nome + u';');
+        if (exatamente<QRadioButton>(o) && !o->property("itemDoGrupo").toBool()) {
+            static_cast<QRadioButton *>(o)->setChecked(marcado);
+        } else if (exatamente<QCheckBox>(o)) {
+            static_cast<QCheckBox *>(o)->setChecked(marcado);
+        } else if (exatamente<TDatePicker>(o)) {
+            static_cast<TDatePicker *>(o)->setChecked(marcado);
+        } else if (exatamente<QAction>(o)) {
+            auto *a = static_cast<QAction *>(o);
+            if (a->isCheckable()) {
+                a->setChecked(marcado);
+            }
+        } else if (exatamente<TRadioGroup>(o)) {
+            auto *g = static_cast<TRadioGroup *>(o);
+            g->setItemIndex(-1);
+            const qsizetype at = valor.indexOf(nome + u';');
+            if (at >= 0) {
+                bool ok = false;
+                const int index = valor.mid(at + nome.size() + 1, 3).toInt(&ok);
+                if (ok) {
+                    g->setItemIndex(index);
+                }
+            }
+        }
+    }
+}
+
+void TfBase::FormShow()
+{
+    QSettings s(QStringLiteral("Velto"), QStringLiteral("Velto"));
+    const QString chave = QStringLiteral("Marcado/") + objectName();
+    if (s.contains(chave)) {
+        aplicarMarcas(s.value(chave).toString());
+    }
+    if (configurarPermissao()) {
+        configurarPermissao()(*this);
+    }
+}
+
+void TfBase::FormClose()
+{
+    QSettings s(QStringLiteral("Velto"), QStringLiteral("Velto"));
+    const QString chave = QStringLiteral("Marcado/") + objectName();
+    if (teclado::modificadores() & Qt::ControlModifier) {
+        s.remove(chave); // Ctrl while closing forgets the marks
+    } else {
+        s.setValue(chave, marcas());
+    }
+}
+
+void TfBase::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        if (const QScreen *screen = QApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfBase::closeEvent(QCloseEvent *event)
+{
+    if (!podeFechar()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    m_shown = false;
+    QDialog::closeEvent(event);
+}
+
+bool TfBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        // Keys reach the window before its controls: only plain and
+        // data-aware edits move on with Enter and Down, back with Up.
+        auto *focus = QApplication::focusWidget();
+        const bool edit = focus && watched == focus && isAncestorOf(focus)
+                          && (exatamente<QLineEdit>(focus) || exatamente<TDBEdit>(focus));
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (edit && event->type() == QEvent::KeyPress && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Down:
+                if (auto *dbEdit = qobject_cast<TDBEdit *>(focus); dbEdit && !dbEdit->commit()) {
+                    return true; // the text was refused: stay
+                }
+                focusNextChild();
+                return true;
+            case Qt::Key_Up:
+                focusPreviousChild();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

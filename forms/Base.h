@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class TdmA;
+
+// The base of every window: Enter/Down/Up between edits, the digits-only
+// filter, the marks the user left (check boxes, radio buttons, date pickers,
+// toggle actions, radio groups) remembered per user and window, the user's
+// permissions applied when shown, and help on F1.
+class TfBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `nome` is the component name ("fAssunto"): the key of the remembered
+    // marks. Windows other than dialogs are shown modeless with show().
+    TfBase(TdmA &dm, const QString &nome, QWidget *parent = nullptr);
+
+    TdmA &dm() const { return m_dm; }
+    int helpContext() const { return m_helpContext; }
+    void setHelpContext(int context) { m_helpContext = context; }
+
+    // Numeric criteria edits take only digits.
+    static void somenteDigitos(QLineEdit *edit);
+
+    // The marks of this window as stored ("cbTodos;rgOrdem;002;") and back.
+    QString marcas() const;
+    void aplicarMarcas(const QString &valor);
+
+    // Filled by the main window: permissions applied to every window shown,
+    // and the help opened at a context.
+    static std::function<void(TfBase &)> &configurarPermissao();
+    static std::function<void(int context)> &abrirAjuda();
+
+    QAction *aColar;
+    QAction *aCEP;
+    QAction *aRota;
+    QAction *aInsert;
+    QAction *aUpdate;
+    QAction *aDelete;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Runs when the window is about to close; false keeps it open.
+    virtual bool podeFechar() { return true; }
+
+private:
+    void FormShow();
+    void FormClose();
+
+    TdmA &m_dm;
+    int m_helpContext = 1;
+    bool m_shown = false;
+};

@@ -1,0 +1,343 @@
+#include "forms/Cadastro.h"
+
+#include "data/A.h"
+#include "data/Prompt.h"
+#include "data/RecordSetModel.h"
+#include "data/Ui.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *botao(QWidget *parent, QLayout *layout, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *parent)
+    : TfBase(dm, nome, parent)
+    , m_rs(rs)
+{
+    auto *layout = new QVBoxLayout(this);
+    pcCadastro = new QTabWidget(this);
+    pcCadastro->setObjectName(QStringLiteral("pcCadastro"));
+    tsPesquisa = new QWidget;
+    tsPesquisa->setObjectName(QStringLiteral("tsPesquisa"));
+    tsFormulario = new QWidget;
+    tsFormulario->setObjectName(QStringLiteral("tsFormulario"));
+    tsLista = new QWidget;
+    tsLista->setObjectName(QStringLiteral("tsLista"));
+    pcCadastro->addTab(tsPesquisa, QStringLiteral("&Pesquisa"));
+    pcCadastro->addTab(tsFormulario, QStringLiteral("&Formulário"));
+    pcCadastro->addTab(tsLista, QStringLiteral("&Lista"));
+    layout->addWidget(pcCadastro);
+
+    modelo = new RecordSetModel(&rs, this);
+    dbgLista = new QTableView(tsLista);
+    dbgLista->setObjectName(QStringLiteral("dbgLista"));
+    dbgLista->setModel(modelo);
+    dbgLista->verticalHeader()->setDefaultSectionSize(dbgLista->fontMetrics().height() + 6);
+    (new QVBoxLayout(tsLista))->addWidget(dbgLista);
+
+    pBotoes = new QWidget(this);
+    pBotoes->setObjectName(QStringLiteral("pBotoes"));
+    auto *nav = new QHBoxLayout(pBotoes);
+    nav->setContentsMargins(0, 0, 0, 0);
+    bPrimeiro = botao(pBotoes, nav, "bPrimeiro", QStringLiteral("|◀"), QStringLiteral("Primeiro"));
+    bAnterior = botao(pBotoes, nav, "bAnterior", QStringLiteral("◀"), QStringLiteral("Anterior"));
+    bProximo = botao(pBotoes, nav, "bProximo", QStringLiteral("▶"), QStringLiteral("Próximo"));
+    bUltimo = botao(pBotoes, nav, "bUltimo", QStringLiteral("▶|"), QStringLiteral("Último"));
+    bInserir = botao(pBotoes, nav, "bInserir", QStringLiteral("+"), QStringLiteral("Inserir"));
+    bExcluir = botao(pBotoes, nav, "bExcluir", QStringLiteral("−"), QStringLiteral("Excluir"));
+    bGravar = botao(pBotoes, nav, "bGravar", QStringLiteral("✓"), QStringLiteral("Gravar"));
+    bCancelarEdicao = botao(pBotoes, nav, "bCancelarEdicao", QStringLiteral("✗"), QStringLiteral("Cancelar edição"));
+    bAtualizar = botao(pBotoes, nav, "bAtualizar", QStringLiteral("↻"), QStringLiteral("Atualizar o registro"));
+    nav->addStretch();
+    bAplicar = botao(pBotoes, nav, "bAplicar", QStringLiteral("&Aplicar"), QStringLiteral("Gravar as alterações no banco de dados"));
+    bCancelarAlteracoes = botao(pBotoes, nav, "bCancelarAlteracoes", QStringLiteral("Cancela&r"),
+                                QStringLiteral("Desfazer as alterações ainda não gravadas"));
+    layout->addWidget(pBotoes);
+
+    const auto acao = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        addAction(a);
+        return a;
+    };
+    aPesquisar = acao("aPesquisar", QStringLiteral("Pe&squisar"));
+    aAplicar = acao("aAplicar", QStringLiteral("&Aplicar"));
+    aCancelar = acao("aCancelar", QStringLiteral("Cancela&r"));
+    aClonar = acao("aClonar", QStringLiteral("Clonar"));
+    aImportar = acao("aImportar", QStringLiteral("Importar..."));
+    aExportar = acao("aExportar", QStringLiteral("Exportar..."));
+    aDeletarTodos = acao("aDeletarTodos", QStringLiteral("Deletar Todos..."));
+    aRelatorio = acao("aRelatorio", QStringLiteral("Relatório..."));
+    aRelatorio->setVisible(true);
+    pmCadastro = new QMenu(this);
+    pmCadastro->addAction(aClonar);
+    pmCadastro->addSeparator();
+    pmCadastro->addAction(aImportar);
+    pmCadastro->addAction(aExportar);
+    pmCadastro->addSeparator();
+    pmCadastro->addAction(aDeletarTodos);
+    pmCadastro->addSeparator();
+    pmCadastro->addAction(aRelatorio);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { pmCadastro->popup(mapToGlobal(p)); });
+    dbgLista->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgLista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmCadastro->popup(dbgLista->viewport()->mapToGlobal(p)); });
+
+    // Navigator.
+    connect(bPrimeiro, &QPushButton::clicked, this, [this] { executar([this] { m_rs.first(); }); });
+    connect(bAnterior, &QPushButton::clicked, this, [this] { executar([this] { m_rs.prior(); }); });
+    connect(bProximo, &QPushButton::clicked, this, [this] { executar([this] { m_rs.next(); }); });
+    connect(bUltimo, &QPushButton::clicked, this, [this] { executar([this] { m_rs.last(); }); });
+    connect(bInserir, &QPushButton::clicked, this, [this] { executar([this] { m_rs.insert(); }); });
+    connect(bExcluir, &QPushButton::clicked, this, [this] {
+        if (this->dm().prompt() && this->dm().prompt()->mensagem(QStringLiteral("Excluir"), QStringLiteral("Excluir o registro?"),
+                                                     Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+                                 != Prompt::Ok) {
+            return;
+        }
+        executar([this] { m_rs.remove(); });
+    });
+    connect(bGravar, &QPushButton::clicked, this, [this] { executar([this] { m_rs.post(); }); });
+    connect(bCancelarEdicao, &QPushButton::clicked, this, [this] { executar([this] { m_rs.cancel(); }); });
+    // Refresh re-reads the current row only; a failure is of no consequence.
+    connect(bAtualizar, &QPushButton::clicked, this, [this] {
+        try {
+            m_rs.refreshRecord();
+        } catch (const Erro &) {
+        }
+    });
+    connect(bAplicar, &QPushButton::clicked, aAplicar, &QAction::trigger);
+    connect(bCancelarAlteracoes, &QPushButton::clicked, aCancelar, &QAction::trigger);
+
+    connect(aAplicar, &QAction::triggered, this, [this] { aAplicarExecute(); });
+    connect(aCancelar, &QAction::triggered, this, [this] { aCancelarExecute(); });
+    connect(aClonar, &QAction::triggered, this, [this] { executar([this] { aClonarExecute(); }); });
+    connect(aDeletarTodos, &QAction::triggered, this, [this] { executar([this] { aDeletarTodosExecute(); }); });
+    connect(aExportar, &QAction::triggered, this, [this] {
+        QFileDialog dialog(this, QStringLiteral("Exportar"), windowTitle());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
+                               QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)")});
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            QString file = dialog.selectedFiles().first();
+            executar([&] { exportarPara(file); });
+        }
+    });
+    connect(aImportar, &QAction::triggered, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), windowTitle(),
+                                                          QStringLiteral("Texto (*.csv;*.txt)"));
+        if (!file.isEmpty()) {
+            executar([&] { importarDe(file); });
+        }
+    });
+    connect(pcCadastro, &QTabWidget::currentChanged, this,
+            [this](int index) { pBotoes->setVisible(pcCadastro->widget(index) != tsPesquisa); });
+
+    for (auto signal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
+        connect(&rs, signal, this, &TfCadastro::atualizarAcoes);
+    }
+    connect(&rs, &RecordSet::rowInserted, this, &TfCadastro::atualizarAcoes);
+    connect(&rs, &RecordSet::rowRemoved, this, &TfCadastro::atualizarAcoes);
+    connect(&rs, &RecordSet::rowChanged, this, &TfCadastro::atualizarAcoes);
+    connect(&rs, &RecordSet::currentChanged, this, &TfCadastro::atualizarAcoes);
+    resize(760, 520);
+    atualizarAcoes();
+}
+
+bool TfCadastro::executar(const std::function<void()> &trabalho)
+{
+    try {
+        trabalho();
+    } catch (const ErroSilencioso &) {
+        return false;
+    } catch (const Erro &e) {
+        if (dm().prompt()) {
+            dm().prompt()->erro(e.message());
+        }
+        atualizarAcoes();
+        return false;
+    }
+    atualizarAcoes();
+    return true;
+}
+
+void TfCadastro::atualizarAcoes()
+{
+    const DataState state = m_rs.state();
+    const bool editando = state == DataState::Edit || state == DataState::Insert;
+    const bool pendente = editando || m_rs.changeCount() > 0;
+    const bool comLinhas = m_rs.active() && !m_rs.isEmpty();
+    aAplicar->setEnabled(pendente);
+    aCancelar->setEnabled(pendente);
+    bAplicar->setEnabled(pendente);
+    bCancelarAlteracoes->setEnabled(pendente);
+    for (QAction *a : {aClonar, aExportar, aDeletarTodos, aRelatorio, aRota}) {
+        a->setEnabled(comLinhas);
+    }
+    bAtualizar->setEnabled(state == DataState::Browse);
+    bGravar->setEnabled(editando);
+    bCancelarEdicao->setEnabled(editando);
+    bInserir->setEnabled(m_rs.active());
+    bExcluir->setEnabled(comLinhas);
+    for (QPushButton *b : {bPrimeiro, bAnterior, bProximo, bUltimo}) {
+        b->setEnabled(comLinhas);
+    }
+}
+
+void TfCadastro::showEvent(QShowEvent *event)
+{
+    TfBase::showEvent(event);
+    pcCadastro->setCurrentWidget(tsFormulario);
+    pBotoes->setVisible(true);
+    executar([this] {
+        m_rs.setIndexFieldNames(QString());
+        if (Codigo >= 1 && !SelectPesquisa.isEmpty()) {
+            m_rs.commandText = SelectPesquisa;
+            m_rs.params = {{QStringLiteral("CODIGO"), Codigo}};
+            m_rs.open();
+        } else if (!m_rs.active()) {
+            m_rs.commandText = SelectNenhum.isEmpty() ? m_rs.commandText : SelectNenhum;
+            m_rs.params.clear();
+            m_rs.open();
+        }
+    });
+}
+
+int TfCadastro::perguntarAplicar()
+{
+    const DataState state = m_rs.state();
+    if (state != DataState::Edit && state != DataState::Insert && m_rs.changeCount() == 0) {
+        return Prompt::Ok;
+    }
+    if (!dm().prompt()) {
+        return Prompt::Cancelar;
+    }
+    return dm().prompt()->mensagem(QStringLiteral("Aplicar"), QStringLiteral("Aplicar?"), Prompt::Icone::Pergunta,
+                                   Prompt::Sim | Prompt::Nao | Prompt::Cancelar);
+}
+
+bool TfCadastro::aPesquisarExecute()
+{
+    m_rs.setIndexFieldNames(QString());
+    m_rs.deleteIndex(QStringLiteral("INDEX"));
+    switch (perguntarAplicar()) {
+    case Prompt::Sim:
+        return aAplicarExecute();
+    case Prompt::Nao:
+        aCancelarExecute();
+        return true;
+    case Prompt::Cancelar:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool TfCadastro::aAplicarExecute()
+{
+    bool ok = false;
+    executar([&] {
+        m_rs.post();
+        ui::CursorEspera espera;
+        m_rs.applyUpdates(0);
+        ok = true;
+        if (!m_rs.isEmpty() && m_rs.recNo() >= 0) {
+            m_rs.refreshRecord();
+        }
+    });
+    return ok;
+}
+
+void TfCadastro::aCancelarExecute()
+{
+    m_rs.cancel();
+    m_rs.cancelUpdates();
+    atualizarAcoes();
+}
+
+void TfCadastro::aClonarExecute()
+{
+    const int origem = m_rs.recNo();
+    if (origem < 0) {
+        return;
+    }
+    QVector<QVariant> valores(m_rs.fieldCount());
+    for (int i = 0; i < m_rs.fieldCount(); ++i) {
+        valores[i] = m_rs.valueAt(origem, i);
+    }
+    m_rs.insert();
+    for (int i = 0; i < m_rs.fieldCount(); ++i) {
+        Field &f = m_rs.field(i);
+        // Keys, codes and the balance are the server's to give.
+        const bool geradoPeloServidor = f.serverFilled && !(f.key && m_rs.objectName() == QLatin1String("cdsPermissao"));
+        if (f.readOnly || f.calculated || geradoPeloServidor) {
+            continue;
+        }
+        f.setValue(valores[i]);
+    }
+}
+
+void TfCadastro::aDeletarTodosExecute()
+{
+    if (!dm().prompt()
+        || dm().prompt()->mensagem(QStringLiteral("Deletar"), QStringLiteral("Deletar todos?"), Prompt::Icone::Pergunta,
+                                   Prompt::Ok | Prompt::Cancelar)
+               != Prompt::Ok) {
+        return;
+    }
+    m_rs.disableControls();
+    try {
+        m_rs.first();
+        while (!m_rs.isEmpty()) {
+            m_rs.remove();
+        }
+    } catch (...) {
+        m_rs.enableControls();
+        throw;
+    }
+    m_rs.enableControls();
+}
+
+bool TfCadastro::podeFechar()
+{
+    switch (perguntarAplicar()) {
+    case Prompt::Sim:
+        return aAplicarExecute();
+    case Prompt::Nao:
+        aCancelarExecute();
+        return true;
+    case Prompt::Cancelar:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void TfCadastro::exportarPara(const QString &)
+{
+}
+
+void TfCadastro::importarDe(const QString &)
+{
+}

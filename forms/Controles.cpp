@@ -1,0 +1,77 @@
+#include "forms/Controles.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TRadioGroup::TRadioGroup(const QString &title, QWidget *parent)
+    : QGroupBox(title, parent)
+    , m_group(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, &TRadioGroup::changed);
+}
+
+void TRadioGroup::setItems(const QStringList &items)
+{
+    for (QAbstractButton *b : m_group->buttons()) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        // Plain QRadioButton children of a group are the group's, not marks of their own.
+        auto *b = new QRadioButton(items[i], this);
+        b->setProperty("itemDoGrupo", true);
+        m_group->addButton(b, i);
+        layout()->addWidget(b);
+    }
+}
+
+int TRadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton *b = m_group->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    // No choice: exclusivity must be lifted to uncheck.
+    m_group->setExclusive(false);
+    for (QAbstractButton *b : m_group->buttons()) {
+        b->setChecked(false);
+    }
+    m_group->setExclusive(true);
+}
+
+int TRadioGroup::count() const
+{
+    return static_cast<int>(m_group->buttons().size());
+}
+
+TDatePicker::TDatePicker(const QString &caption, QWidget *parent)
+    : QWidget(parent)
+    , m_check(new QCheckBox(caption, this))
+    , m_edit(new QDateEdit(this))
+{
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_check);
+    l->addWidget(m_edit);
+    m_edit->setCalendarPopup(true);
+    m_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_edit->setDate(QDate::currentDate());
+    m_edit->setEnabled(false);
+    connect(m_check, &QCheckBox::toggled, m_edit, &QWidget::setEnabled);
+}
+
+bool TDatePicker::isChecked() const { return m_check->isChecked(); }
+void TDatePicker::setChecked(bool checked) { m_check->setChecked(checked); }
+QDate TDatePicker::date() const { return m_edit->date(); }
+void TDatePicker::setDate(const QDate &date) { m_edit->setDate(date); }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QGroupBox>
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QDateEdit;
+
+// A group of exclusive choices with an index, -1 when none is chosen.
+class TRadioGroup : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit TRadioGroup(const QString &title = QString(), QWidget *parent = nullptr);
+    void setItems(const QStringList &items);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    int count() const;
+
+signals:
+    void changed(int index);
+
+private:
+    QButtonGroup *m_group;
+};
+
+// A date with a check box that says whether the date takes part.
+class TDatePicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TDatePicker(const QString &caption = QString(), QWidget *parent = nullptr);
+    bool isChecked() const;
+    void setChecked(bool checked);
+    QDate date() const;
+    void setDate(const QDate &date);
+    QCheckBox *checkBox() const { return m_check; }
+    QDateEdit *dateEdit() const { return m_edit; }
+
+private:
+    QCheckBox *m_check;
+    QDateEdit *m_edit;
+};

@@ -1,0 +1,293 @@
+#include "TestDb.h"
+
+#include "data/A.h"
+#include "data/Prompt.h"
+#include "forms/Cadastro.h"
+#include "forms/Controles.h"
+#include "forms/DBControls.h"
+#include "forms/Dialogo.h"
+#include "forms/Teclado.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+class Login : public LoginUi
+{
+public:
+    LoginValores valores;
+    bool mostrar(LoginValores &v) override
+    {
+        v = valores;
+        return true;
+    }
+};
+
+// Answers every box with the next planned answer and keeps what it saw.
+class Respostas : public Prompt
+{
+public:
+    QList<int> planejadas;
+    QStringList vistas;
+    int mensagem(const QString &titulo, const QString &texto, Icone, int botoes) override
+    {
+        vistas << titulo + u'|' + texto;
+        return planejadas.isEmpty() ? (botoes & Ok ? Ok : Sim) : planejadas.takeFirst();
+    }
+};
+
+// A small registration window over the subjects, with one control of each
+// kind whose marks are remembered.
+class TfTeste : public TfCadastro
+{
+public:
+    TfTeste(TdmA &dm)
+        : TfCadastro(dm, QStringLiteral("fTeste"), *dm.cdsAssunto)
+    {
+        SelectNenhum = QStringLiteral("SELECT * FROM ASSUNTO WHERE 1 = 2");
+        SelectPesquisa = QStringLiteral("SELECT * FROM ASSUNTO WHERE CODIGO = :CODIGO");
+        SelectTodos = QStringLiteral("SELECT * FROM ASSUNTO ");
+        auto *form = new QVBoxLayout(tsFormulario);
+        nome = new TDBEdit(tsFormulario);
+        nome->setDataField(&registros(), QStringLiteral("NOME"));
+        nome->setPrompt(dm.prompt());
+        outro = new QLineEdit(tsFormulario);
+        form->addWidget(nome);
+        form->addWidget(outro);
+        auto *criterios = new QVBoxLayout(tsPesquisa);
+        cbTodos = new QCheckBox(QStringLiteral("Todos"), tsPesquisa);
+        cbTodos->setObjectName(QStringLiteral("cbTodos"));
+        rgOrdem = new TRadioGroup(QStringLiteral("Ordem"), tsPesquisa);
+        rgOrdem->setObjectName(QStringLiteral("rgOrdem"));
+        QStringList itens;
+        for (int i = 0; i < 12; ++i) {
+            itens << QString::number(i);
+        }
+        rgOrdem->setItems(itens);
+        dtpInicio = new TDatePicker(QStringLiteral("Início"), tsPesquisa);
+        dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
+        aPintar = new QAction(QStringLiteral("Pintar"), this);
+        aPintar->setObjectName(QStringLiteral("aPintar"));
+        aPintar->setCheckable(true);
+        criterios->addWidget(cbTodos);
+        criterios->addWidget(rgOrdem);
+        criterios->addWidget(dtpInicio);
+    }
+    TDBEdit *nome;
+    QLineEdit *outro;
+    QCheckBox *cbTodos;
+    TRadioGroup *rgOrdem;
+    TDatePicker *dtpInicio;
+    QAction *aPintar;
+};
+
+} // namespace
+
+class TstCadastro : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    db::ConnectionParams m_params;
+    TdmA m_dm;
+    Respostas m_respostas;
+    Qt::KeyboardModifiers m_teclas = Qt::NoModifier;
+
+    QSettings settings() { return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")); }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        teclado::substituir([this] { return m_teclas; });
+        m_params = testdb::createDatabase(QStringLiteral("tst_cadastro"));
+        Login login;
+        login.valores = {testdb::server(), m_params.database, QStringLiteral("SYSDBA"), testdb::password()};
+        QVERIFY(m_dm.DataModuleCreate(login, m_respostas, QString()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_dm.cdsAssunto->close();
+        m_dm.Conexao().dropDatabase();
+    }
+
+    void init()
+    {
+        m_respostas.planejadas.clear();
+        m_respostas.vistas.clear();
+        m_teclas = Qt::NoModifier;
+        m_dm.cdsAssunto->close();
+    }
+
+    void marksAreRememberedAndCtrlForgetsThem()
+    {
+        {
+            TfTeste w(m_dm);
+            w.show();
+            QVERIFY(!w.cbTodos->isChecked());
+            w.cbTodos->setChecked(true);
+            w.rgOrdem->setItemIndex(10);
+            w.dtpInicio->setChecked(true);
+            w.aPintar->setChecked(true);
+            QVERIFY(w.close());
+        }
+        const QString valor = settings().value(QStringLiteral("Marcado/fTeste")).toString();
+        for (const char *parte : {"cbTodos;", "rgOrdem;010;", "dtpInicio;", "aPintar;"}) {
+            QVERIFY2(valor.contains(QLatin1String(parte)), qPrintable(valor));
+        }
+        {
+            TfTeste w(m_dm);
+            w.show();
+            QVERIFY(w.cbTodos->isChecked());
+            QCOMPARE(w.rgOrdem->itemIndex(), 10);
+            QVERIFY(w.dtpInicio->isChecked());
+            QVERIFY(w.aPintar->isChecked());
+            m_teclas = Qt::ControlModifier; // Ctrl held while closing
+            QVERIFY(w.close());
+        }
+        QVERIFY(!settings().contains(QStringLiteral("Marcado/fTeste")));
+        TfTeste w(m_dm);
+        w.show();
+        QVERIFY(!w.cbTodos->isChecked());
+        QCOMPARE(w.rgOrdem->itemIndex(), -1);
+        w.close();
+    }
+
+    void closingWithAPendingEdit()
+    {
+        TfTeste w(m_dm);
+        w.show();
+        RecordSet &rs = w.registros();
+        QCOMPARE(w.pcCadastro->currentWidget(), w.tsFormulario);
+        QVERIFY2(rs.active() && rs.isEmpty(), qPrintable(m_respostas.vistas.join(u'|') + QString::number(rs.recordCount())));
+        rs.append();
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Palavras"));
+        QVERIFY(!w.bAtualizar->isEnabled()); // refresh is off while editing
+        QVERIFY(w.aAplicar->isEnabled());
+
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_respostas.vistas, QStringList{"Aplicar|Aplicar?"});
+        QCOMPARE(rs.state(), DataState::Insert);
+        QCOMPARE(rs.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Palavras"));
+
+        m_respostas.planejadas = {Prompt::Sim};
+        QVERIFY(w.close());
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = 'Palavras'")).toInt(), 1);
+    }
+
+    void searchAsksToApplyFirst()
+    {
+        TfTeste w(m_dm);
+        w.show();
+        RecordSet &rs = w.registros();
+        rs.append();
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Descartado"));
+        rs.post();
+        QVERIFY(rs.changeCount() == 1 && w.aCancelar->isEnabled());
+
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QVERIFY(!w.aPesquisarExecute());
+        QCOMPARE(rs.changeCount(), 1);
+
+        m_respostas.planejadas = {Prompt::Nao};
+        QVERIFY(w.aPesquisarExecute());
+        QCOMPARE(rs.changeCount(), 0);
+        QVERIFY(!w.aAplicar->isEnabled());
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = 'Descartado'")).toInt(), 0);
+        w.close();
+    }
+
+    void openingOnACode()
+    {
+        TfTeste w(m_dm);
+        w.Codigo = 1;
+        w.show();
+        QCOMPARE(w.registros().recordCount(), 1);
+        QCOMPARE(w.registros().fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Revista"));
+        QCOMPARE(w.nome->text(), QStringLiteral("Revista"));
+        QVERIFY(w.bAtualizar->isEnabled());
+        QVERIFY(w.aClonar->isEnabled());
+        w.close();
+    }
+
+    void cloneAndDeleteAll()
+    {
+        TfTeste w(m_dm);
+        w.Codigo = 1;
+        w.show();
+        RecordSet &rs = w.registros();
+        w.aClonarExecute();
+        QCOMPARE(rs.state(), DataState::Insert);
+        QCOMPARE(rs.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Revista"));
+        QVERIFY(rs.fieldByName(QStringLiteral("ID")).isNull());
+        QVERIFY(rs.fieldByName(QStringLiteral("CODIGO")).isNull());
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Revista 2"));
+        rs.post();
+        QCOMPARE(rs.recordCount(), 2);
+
+        m_respostas.planejadas = {Prompt::Cancelar};
+        w.aDeletarTodosExecute();
+        QCOMPARE(rs.recordCount(), 2);
+        m_respostas.planejadas = {Prompt::Ok};
+        w.aDeletarTodosExecute();
+        QVERIFY(rs.isEmpty());
+        QCOMPARE(m_respostas.vistas.last(), QStringLiteral("Deletar|Deletar todos?"));
+        // Nothing reached the server yet.
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE CODIGO = 1")).toInt(), 1);
+        w.aCancelarExecute();
+        QCOMPARE(rs.recordCount(), 1);
+        w.close();
+    }
+
+    void enterMovesBetweenEdits()
+    {
+        TfTeste w(m_dm);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.nome->setFocus();
+        QTest::keyClicks(w.nome, QStringLiteral("Jornal"));
+        QTest::keyClick(w.nome, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.outro);
+        QCOMPARE(w.registros().fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Jornal"));
+        QTest::keyClick(w.outro, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w.nome);
+        m_respostas.planejadas = {Prompt::Nao};
+        w.close();
+    }
+
+    void dialogCanStayOpen()
+    {
+        TfDialogo d(m_dm, QStringLiteral("fDialogo"));
+        d.show();
+        m_dm.RetornarJanelaAnterior = true;
+        d.aOK->trigger();
+        QVERIFY(d.isVisible());
+        m_dm.RetornarJanelaAnterior = false;
+        d.aOK->trigger();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    void digitsOnlyFilter()
+    {
+        QLineEdit e;
+        TfBase::somenteDigitos(&e);
+        QTest::keyClicks(&e, QStringLiteral("1a2-3 "));
+        QCOMPARE(e.text(), QStringLiteral("123"));
+    }
+};
+
+QTEST_MAIN(TstCadastro)
+#include "tst_cadastro.moc"
