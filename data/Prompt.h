@@ -16,6 +16,15 @@ public:
     // (Cancelar, or Nao when there is no Cancelar, for a box closed otherwise).
     virtual int mensagem(const QString &titulo, const QString &texto, Icone icone, int botoes) = 0;
 
+    // An input box: true with the typed text in `valor` on OK.
+    virtual bool entrada(const QString &titulo, const QString &rotulo, QString &valor)
+    {
+        Q_UNUSED(titulo);
+        Q_UNUSED(rotulo);
+        Q_UNUSED(valor);
+        return false;
+    }
+
     // The standard error box.
     void erro(const QString &texto) { mensagem(QStringLiteral("Erro"), texto, Icone::Erro, Ok); }
     void aviso(const QString &titulo, const QString &texto) { mensagem(titulo, texto, Icone::Aviso, Ok); }

@@ -87,7 +87,6 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     aExportar = acao("aExportar", QStringLiteral("Exportar..."));
     aDeletarTodos = acao("aDeletarTodos", QStringLiteral("Deletar Todos..."));
     aRelatorio = acao("aRelatorio", QStringLiteral("Relatório..."));
-    aRelatorio->setVisible(true);
     pmCadastro = new QMenu(this);
     pmCadastro->addAction(aClonar);
     pmCadastro->addSeparator();
@@ -117,6 +116,11 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         }
         executar([this] { m_rs.remove(); });
     });
+    auto *excluirNaLista = new QAction(this);
+    excluirNaLista->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    excluirNaLista->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    dbgLista->addAction(excluirNaLista);
+    connect(excluirNaLista, &QAction::triggered, bExcluir, &QPushButton::click);
     connect(bGravar, &QPushButton::clicked, this, [this] { executar([this] { m_rs.post(); }); });
     connect(bCancelarEdicao, &QPushButton::clicked, this, [this] { executar([this] { m_rs.cancel(); }); });
     // Refresh re-reads the current row only; a failure is of no consequence.
@@ -192,9 +196,11 @@ void TfCadastro::atualizarAcoes()
     aCancelar->setEnabled(pendente);
     bAplicar->setEnabled(pendente);
     bCancelarAlteracoes->setEnabled(pendente);
-    for (QAction *a : {aClonar, aExportar, aDeletarTodos, aRelatorio, aRota}) {
+    for (QAction *a : {aClonar, aExportar, aDeletarTodos, aRota}) {
         a->setEnabled(comLinhas);
     }
+    // The listing report is not there yet.
+    aRelatorio->setEnabled(false);
     bAtualizar->setEnabled(state == DataState::Browse);
     bGravar->setEnabled(editando);
     bCancelarEdicao->setEnabled(editando);

@@ -1,6 +1,7 @@
 #include "forms/CaixaMensagem.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -29,4 +30,19 @@ int CaixaMensagem::mensagem(const QString &titulo, const QString &texto, Icone i
         }
     }
     return (botoes & Cancelar) ? Cancelar : (botoes & Nao) ? Nao : Ok;
+}
+
+bool CaixaMensagem::entrada(const QString &titulo, const QString &rotulo, QString &valor)
+{
+    QInputDialog dialog(m_parent ? m_parent : QApplication::activeWindow());
+    dialog.setWindowTitle(titulo);
+    dialog.setLabelText(rotulo);
+    dialog.setTextValue(valor);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    valor = dialog.textValue();
+    return true;
 }

@@ -10,6 +10,7 @@ class CaixaMensagem : public Prompt
 public:
     explicit CaixaMensagem(QWidget *parent = nullptr) : m_parent(parent) {}
     int mensagem(const QString &titulo, const QString &texto, Icone icone, int botoes) override;
+    bool entrada(const QString &titulo, const QString &rotulo, QString &valor) override;
 
 private:
     QWidget *m_parent;
