@@ -1,6 +1,10 @@
 #include "forms/Cadastro.h"
 
+#include "forms/Importar.h"
+#include "forms/MDBGrid.h"
+
 #include "data/A.h"
+#include "data/Exportar.h"
 #include "data/Prompt.h"
 #include "data/RecordSetModel.h"
 #include "data/Ui.h"
@@ -47,11 +51,13 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     pcCadastro->addTab(tsLista, QStringLiteral("&Lista"));
     layout->addWidget(pcCadastro);
 
-    modelo = new RecordSetModel(&rs, this);
-    dbgLista = new QTableView(tsLista);
+    dbgLista = new TMDBGrid(tsLista);
     dbgLista->setObjectName(QStringLiteral("dbgLista"));
-    dbgLista->setModel(modelo);
-    dbgLista->verticalHeader()->setDefaultSectionSize(dbgLista->fontMetrics().height() + 6);
+    dbgLista->setRecordSet(&rs);
+    if (dm.prompt()) {
+        dbgLista->setPrompt(dm.prompt());
+    }
+    modelo = dbgLista->modelo();
     (new QVBoxLayout(tsLista))->addWidget(dbgLista);
 
     pBotoes = new QWidget(this);
@@ -340,10 +346,13 @@ bool TfCadastro::podeFechar()
     }
 }
 
-void TfCadastro::exportarPara(const QString &)
+void TfCadastro::exportarPara(const QString &arquivo)
 {
+    ui::CursorEspera espera;
+    Exportar(m_rs, arquivo);
 }
 
-void TfCadastro::importarDe(const QString &)
+void TfCadastro::importarDe(const QString &arquivo)
 {
+    ImportarArquivo(this, *dm().cdsImportar, m_rs, arquivo, previaImportacao);
 }

@@ -5,7 +5,7 @@
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableView;
+class TMDBGrid;
 class QWidget;
 class RecordSet;
 class RecordSetModel;
@@ -34,7 +34,7 @@ public:
     QWidget *tsFormulario;
     QWidget *tsLista;
     QWidget *pBotoes;
-    QTableView *dbgLista;
+    TMDBGrid *dbgLista;
     RecordSetModel *modelo;
 
     QAction *aPesquisar;
@@ -70,6 +70,9 @@ public:
     // Export and import to and from a file (the dialogs ask for it).
     void exportarPara(const QString &arquivo);
     void importarDe(const QString &arquivo);
+
+    // Replaces the import preview window (tests); returns true for OK.
+    std::function<bool(RecordSet &importar)> previaImportacao;
 
     // Runs an action's work, showing a refusal in the standard error box.
     bool executar(const std::function<void()> &trabalho);

@@ -9,7 +9,10 @@ int CaixaMensagem::mensagem(const QString &titulo, const QString &texto, Icone i
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::Question};
-    QMessageBox box(icons[static_cast<int>(icone)], titulo, texto, QMessageBox::NoButton,
+    // Texts written with carriage returns break lines like the others.
+    QString corpo = texto;
+    corpo.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QMessageBox box(icons[static_cast<int>(icone)], titulo, corpo, QMessageBox::NoButton,
                     m_parent ? m_parent : QApplication::activeWindow());
     struct B {
         int botao;

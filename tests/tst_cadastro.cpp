@@ -250,6 +250,37 @@ private slots:
         w.close();
     }
 
+    // A list exported in csv reads back through the import of the same window.
+    void exportThenImport()
+    {
+        m_dm.Conexao().execute(QStringLiteral("INSERT INTO ASSUNTO (NOME) VALUES ('Culinária; receitas')"));
+        TfTeste w(m_dm);
+        w.show();
+        RecordSet &rs = w.registros();
+        rs.commandText = w.SelectTodos;
+        rs.open();
+        const int antes = rs.recordCount();
+        QVERIFY(antes >= 2);
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("Assunto.csv"));
+        QVERIFY(w.executar([&] { w.exportarPara(arquivo); }));
+        int vistas = 0;
+        w.previaImportacao = [&](RecordSet &importar) {
+            vistas = importar.recordCount();
+            return true;
+        };
+        QVERIFY(w.executar([&] { w.importarDe(arquivo); }));
+        QCOMPARE(vistas, antes);
+        QCOMPARE(rs.recordCount(), 2 * antes);
+        QCOMPARE(rs.changeCount(), antes);
+        QVERIFY(w.aAplicarExecute());
+        // New keys and codes; the same names (a ";" inside a name splits it, as the format has no quoting).
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = 'Revista'")).toInt(), 2);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(DISTINCT CODIGO) FROM ASSUNTO")).toInt(),
+                 m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO")).toInt());
+        w.close();
+    }
+
     void enterMovesBetweenEdits()
     {
         TfTeste w(m_dm);
