@@ -1,30 +1,513 @@
 #include "app/Principal.h"
 
+#include "app/Permissao.h"
 #include "data/A.h"
-#include "db/DbError.h"
+#include "data/Erro.h"
+#include "data/Proc.h"
+#include "data/Prompt.h"
+#include "data/Ui.h"
 
-#include <QLabel>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QSettings preferencias()
+{
+    return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto"));
+}
+
+// One row of the action table. `dica` null: the caption without its trailing
+// dots; empty: no hint. The tags are the permission keys kept in the
+// database: never renumber them.
+struct Linha {
+    const char *nome;
+    int tag;
+    const char *menu; // the top-level action of its menu
+    const char *texto;
+    QKeyCombination teclas;
+    const char *dica;
+    const char *icone;
+    bool marcavel;
+};
+
+constexpr QKeyCombination kNenhuma{};
+
+const Linha kAcoes[] = {
+    {"aArquivo", 100, nullptr, "Arquivo", kNenhuma, "", nullptr, false},
+    {"aConfigurarSistema", 110, "aArquivo", "Configurar Sistema...", Qt::CTRL | Qt::Key_S, nullptr, "preferences-system", false},
+    {"aConfigurarImpressao", 160, "aArquivo", "Configurar Impressão...", Qt::CTRL | Qt::Key_I, nullptr, "printer", false},
+    {"aConfigurarImpressaoBobina", 170, "aArquivo", "Configurar Impressão Bobina...", Qt::CTRL | Qt::Key_B, nullptr, "document-print", false},
+    {"aFonte", 180, "aArquivo", "Fonte...", kNenhuma, nullptr, "preferences-desktop-font", false},
+    {"aPermissao", 0, "aArquivo", "&Permissão...", kNenhuma, "", "system-lock-screen", false},
+    {"aBancoDados", 0, "aArquivo", "&Banco Dados...", kNenhuma, "", "drive-harddisk", false},
+    {"aSair", 190, "aArquivo", "Sair", Qt::ALT | Qt::Key_F4, "", "system-log-out", false},
+    {"aMenuNota", 200, nullptr, "Nota", kNenhuma, "", nullptr, false},
+    {"aNota", 210, "aMenuNota", "Nota...", QKeyCombination(Qt::Key_F11), nullptr, "x-office-document", false},
+    {"aNotaItem", 250, "aMenuNota", "Nota Item...", Qt::CTRL | Qt::Key_F11, nullptr, "x-office-spreadsheet", false},
+    {"aEncalhe", 300, nullptr, "Encalhe", kNenhuma, "", nullptr, false},
+    {"aCE", 310, "aEncalhe", "Chamada Encalhe...", QKeyCombination(Qt::Key_F12), nullptr, "mail-reply-sender", false},
+    {"aCEItem", 350, "aEncalhe", "Chamada Encalhe Item...", Qt::CTRL | Qt::Key_F12, nullptr, "mail-reply-all", false},
+    {"aCadastro", 500, nullptr, "Cadastro", kNenhuma, "", nullptr, false},
+    {"aVenda", 790, "aCadastro", "Venda...", QKeyCombination(Qt::Key_F2), nullptr, "accessories-calculator", false},
+    {"aCliente", 510, "aCadastro", "Cliente...", QKeyCombination(Qt::Key_F3), nullptr, "contact-new", false},
+    {"aVendedor", 530, "aCadastro", "Vendedor...", QKeyCombination(Qt::Key_F4), nullptr, "system-users", false},
+    {"aFornecedor", 550, "aCadastro", "Fornecedor...", QKeyCombination(Qt::Key_F5), nullptr, "network-server", false},
+    {"aProduto", 570, "aCadastro", "Produto...", QKeyCombination(Qt::Key_F6), nullptr, "package-x-generic", false},
+    {"aEdicao", 590, "aCadastro", "Edição...", QKeyCombination(Qt::Key_F7), nullptr, "x-office-presentation", false},
+    {"aAutor", 610, "aCadastro", "Autor...", QKeyCombination(Qt::Key_F8), nullptr, "accessories-text-editor", false},
+    {"aPesquisa", 630, "aCadastro", "Pesquisa...", QKeyCombination(Qt::Key_F9), nullptr, "system-search", false},
+    {"aAssunto", 650, "aCadastro", "Assunto...", QKeyCombination(Qt::Key_F10), nullptr, "bookmark-new", false},
+    {"aEditora", 670, "aCadastro", "Editora...", Qt::CTRL | Qt::Key_E, nullptr, "folder", false},
+    {"aGrupo", 690, "aCadastro", "Grupo...", Qt::CTRL | Qt::Key_G, nullptr, "network-workgroup", false},
+    {"aHistorico", 710, "aCadastro", "Histórico...", Qt::CTRL | Qt::Key_H, nullptr, "x-office-calendar", false},
+    {"aMovimento", 730, "aCadastro", "Movimento...", Qt::CTRL | Qt::Key_M, nullptr, "view-refresh", false},
+    {"aEncomenda", 750, "aCadastro", "Encomenda...", Qt::CTRL | Qt::Key_N, nullptr, "mail-message-new", false},
+    {"aGenerico", 770, "aCadastro", "Genérico...", Qt::CTRL | Qt::Key_R, nullptr, "text-x-generic", false},
+    {"aRelatorio", 400, nullptr, "Relatório", kNenhuma, "", nullptr, false},
+    {"aRelatorioExtratoCliente", 410, "aRelatorio", "Extrato Cliente...", Qt::SHIFT | Qt::Key_F3, "Relatório Extrato Cliente", "document-print-preview", false},
+    {"aRelatorioExtratoEdicao", 430, "aRelatorio", "Extrato Edição...", Qt::SHIFT | Qt::Key_F7, "Relatório Extrato Edição", "x-office-document-template", false},
+    {"aRelatorioTotalMovimento", 450, "aRelatorio", "Total Movimento...", Qt::CTRL | Qt::ALT | Qt::Key_M, "Relatório Total Movimento", "utilities-system-monitor", false},
+    {"aRelatorioCE", 460, "aRelatorio", "Chamada Encalhe...", Qt::SHIFT | Qt::Key_F12, "Relatório Chamada Encalhe", "mail-forward", false},
+    {"aRelatorioConfigurarImpressao", 470, "aRelatorio", "Configurar Impressão", kNenhuma, "Relatório Configurar Impressão", nullptr, true},
+    {"aRelatorioLinhaSeparadora", 480, "aRelatorio", "Linha Separadora", kNenhuma, nullptr, nullptr, true},
+    {"aRelatorioRetornarJanelaAnterior", 490, "aRelatorio", "Retornar Janela Anterior", kNenhuma, nullptr, nullptr, true},
+    {"aAjuda", 900, nullptr, "Ajuda", kNenhuma, "Ajuda", nullptr, false},
+    {"aAjudaVelto", 910, "aAjuda", "Ajuda Velto  F1", kNenhuma, "Ajuda Velto", "help-browser", false},
+    {"aSuporte", 920, "aAjuda", "Suporte", kNenhuma, nullptr, "internet-mail", false},
+    {"aSite", 930, "aAjuda", "Site", kNenhuma, nullptr, "internet-web-browser", false},
+    {"aSobre", 940, "aAjuda", "Sobre", kNenhuma, "Sobre Velto", "dialog-information", false},
+};
+
+// Separators: before these actions in their menu.
+const char *const kSeparadoresMenu[] = {"aSair", "aRelatorioConfigurarImpressao"};
+
+// The tool bar; an empty name is a separator.
+const char *const kBarra[] = {
+    "aNota", "aNotaItem", "",
+    "aCE", "aCEItem", "",
+    "aVenda", "aCliente", "aVendedor", "aFornecedor", "aProduto", "aEdicao", "aAutor", "aPesquisa",
+    "aAssunto", "aEditora", "aGrupo", "aHistorico", "aMovimento", "aEncomenda", "aGenerico", "",
+    "aRelatorioExtratoCliente", "aRelatorioExtratoEdicao", "aRelatorioTotalMovimento", "aRelatorioCE",
+};
+
+// The three check items and the settings they keep.
+const char *const kMarcaveis[][2] = {
+    {"aRelatorioConfigurarImpressao", "ConfigurarImpressao"},
+    {"aRelatorioLinhaSeparadora", "LinhaSeparadora"},
+    {"aRelatorioRetornarJanelaAnterior", "RetornarJanelaAnterior"},
+};
+
+bool menuDeTopo(const Linha &l)
+{
+    return l.menu == nullptr;
+}
+
+QString semReticencias(QString texto)
+{
+    while (texto.endsWith(u'.')) {
+        texto.chop(1);
+    }
+    return texto;
+}
+
+} // namespace
+
+QString ExtrairAjuda(int contexto)
+{
+    const QDir pasta(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ajuda")));
+    QDir().mkpath(pasta.path());
+    // Every page, so the links between them work; a newer program brings newer pages.
+    const QDir origem(QStringLiteral(":/ajuda"));
+    for (const QString &nome : origem.entryList(QDir::Files)) {
+        const QString destino = pasta.filePath(nome);
+        QFile::remove(destino);
+        QFile::copy(origem.filePath(nome), destino);
+        QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    QString pagina = QStringLiteral("%1.html").arg(contexto);
+    if (contexto <= 1 || !origem.exists(pagina)) {
+        pagina = QStringLiteral("index.html");
+    }
+    return pasta.filePath(pagina);
+}
+
+void AbrirAjuda(int contexto)
+{
+    ui::openUrl(QUrl::fromLocalFile(ExtrairAjuda(contexto)));
+}
 
 TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
-    : QMainWindow(parent)
-    , m_dm(dm)
+    : TfBase(dm, QStringLiteral("fPrincipal"), parent)
 {
-    setObjectName(QStringLiteral("fPrincipal"));
-    // "Velto" and, two blanks before each, the shop, server, database and user.
-    setWindowTitle(QStringLiteral("Velto  %1  %2  %3  %4").arg(dm.NomeBanca, dm.Servidor, dm.BancoDados, dm.Usuario));
+    TfBase::configurarPermissao() = [](TfBase &janela) { ConfigurarPermissao(janela.dm(), janela); };
+    TfBase::abrirAjuda() = [](int contexto) { AbrirAjuda(contexto); };
 
-    m_resumo = new QLabel(this);
-    m_resumo->setAlignment(Qt::AlignCenter);
-    try {
-        const auto r = dm.Conexao().query(QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM PRODUTO), (SELECT COUNT(*) FROM EDICAO), "
-            "(SELECT COUNT(*) FROM CLIENTE), (SELECT COUNT(*) FROM MOVIMENTO) FROM RDB$DATABASE"));
-        m_resumo->setText(QStringLiteral("Produtos: %1\nEdições: %2\nClientes: %3\nMovimentos: %4")
-                              .arg(r.rows[0][0].toLongLong()).arg(r.rows[0][1].toLongLong())
-                              .arg(r.rows[0][2].toLongLong()).arg(r.rows[0][3].toLongLong()));
-    } catch (const Erro &e) {
-        m_resumo->setText(e.message());
+    setWindowFlags(Qt::Window);
+    QStringList titulo{QStringLiteral("Velto"), dm.NomeBanca, dm.Servidor, dm.BancoDados, dm.Usuario};
+    setWindowTitle(titulo.join(QStringLiteral("  ")));
+    setWindowIcon(QIcon(QStringLiteral(":/icones/internet-news-reader.png")));
+
+    criarAcoes();
+    criarMenus();
+
+    // The work of the window itself.
+    registrarAcao(QStringLiteral("aConfigurarImpressaoBobina"), [](TfPrincipal &p) { p.aConfigurarImpressaoBobinaExecute(); });
+    registrarAcao(QStringLiteral("aFonte"), [](TfPrincipal &p) { p.aFonteExecute(); });
+    registrarAcao(QStringLiteral("aSair"), [](TfPrincipal &p) { p.close(); });
+    registrarAcao(QStringLiteral("aAjudaVelto"), [](TfPrincipal &p) { p.aAjudaVeltoExecute(); });
+    registrarAcao(QStringLiteral("aSite"), [](TfPrincipal &p) { p.aSiteExecute(); });
+    registrarAcao(QStringLiteral("aSobre"), [](TfPrincipal &p) { p.aSobreExecute(); });
+
+    escolherFonte = [](QFont &fonte, QWidget *pai) {
+        bool ok = false;
+        const QFont escolhida = QFontDialog::getFont(&ok, fonte, pai, QStringLiteral("Fonte"));
+        if (ok) {
+            fonte = escolhida;
+        }
+        return ok;
+    };
+
+    lerPreferencias();
+    move(0, 0);
+    resize(569, 85);
+}
+
+TfPrincipal::~TfPrincipal()
+{
+    // The open windows go first: they still reach the main window while closing.
+    for (auto it = m_registros.begin(); it != m_registros.end(); ++it) {
+        delete it->instancia.data();
     }
-    setCentralWidget(m_resumo);
-    resize(800, 600);
+}
+
+void TfPrincipal::criarAcoes()
+{
+    for (const Linha &l : kAcoes) {
+        const QString nome = QString::fromLatin1(l.nome);
+        QAction *a = nullptr;
+        if (menuDeTopo(l)) {
+            auto *menu = new QMenu(QString::fromUtf8(l.texto), this);
+            menu->setObjectName(QStringLiteral("mn") + nome.mid(1));
+            a = menu->menuAction();
+            a->setEnabled(false); // until shown
+        } else {
+            a = new QAction(QString::fromUtf8(l.texto), this);
+            addAction(a);
+            if (l.teclas.toCombined() != 0) {
+                a->setShortcut(QKeySequence(l.teclas));
+            }
+            if (l.icone) {
+                a->setIcon(QIcon(QStringLiteral(":/icones/%1.png").arg(QLatin1String(l.icone))));
+            }
+            a->setCheckable(l.marcavel);
+            if (l.marcavel) {
+                connect(a, &QAction::triggered, this, [this, nome](bool marcada) { alternar(nome, marcada, true); });
+            } else {
+                connect(a, &QAction::triggered, this, [this, nome, a] {
+                    if (!a->isEnabled()) {
+                        return;
+                    }
+                    const Registro r = m_registros.value(nome);
+                    try {
+                        if (r.criar) {
+                            abrirJanela(nome);
+                        } else if (r.trabalho) {
+                            r.trabalho(*this);
+                        }
+                    } catch (const ErroSilencioso &) {
+                    } catch (const Erro &e) {
+                        if (dm().prompt()) {
+                            dm().prompt()->erro(e.message());
+                        }
+                    }
+                });
+            }
+        }
+        a->setObjectName(nome);
+        a->setProperty("tag", l.tag);
+        const QString dica = l.dica ? QString::fromUtf8(l.dica) : semReticencias(QString::fromUtf8(l.texto));
+        a->setToolTip(dica);
+        a->setStatusTip(dica);
+        m_acoes.insert(nome, a);
+        if (!menuDeTopo(l) && !l.marcavel) {
+            a->setEnabled(false); // until something is registered for it
+        }
+    }
+}
+
+void TfPrincipal::criarMenus()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mmPrincipal = new QMenuBar(this);
+    mmPrincipal->setObjectName(QStringLiteral("mmPrincipal"));
+    layout->setMenuBar(mmPrincipal);
+    tbPrincipal = new QToolBar(this);
+    tbPrincipal->setObjectName(QStringLiteral("tbPrincipal"));
+    tbPrincipal->setIconSize(QSize(22, 22));
+    tbPrincipal->setEnabled(false); // until shown
+    layout->addWidget(tbPrincipal);
+    layout->addStretch();
+
+    for (const Linha &l : kAcoes) {
+        QAction *a = m_acoes.value(QString::fromLatin1(l.nome));
+        if (menuDeTopo(l)) {
+            mmPrincipal->addAction(a);
+            continue;
+        }
+        QMenu *menu = m_acoes.value(QString::fromLatin1(l.menu))->menu();
+        for (const char *antes : kSeparadoresMenu) {
+            if (qstrcmp(antes, l.nome) == 0) {
+                menu->addSeparator();
+            }
+        }
+        menu->addAction(a);
+    }
+    for (const char *nome : kBarra) {
+        if (*nome == '\0') {
+            tbPrincipal->addSeparator();
+        } else {
+            tbPrincipal->addAction(m_acoes.value(QString::fromLatin1(nome)));
+        }
+    }
+}
+
+void TfPrincipal::lerPreferencias()
+{
+    QSettings s = preferencias();
+    FonteNome = s.value(QStringLiteral("Fonte/Nome"), QStringLiteral("Arial")).toString();
+    FonteTamanho = s.value(QStringLiteral("Fonte/Tamanho"), 9).toInt();
+    ConfigurarImpressao = false;
+    LinhaSeparadora = false;
+    dm().RetornarJanelaAnterior = false;
+    for (const auto &m : kMarcaveis) {
+        const QString chave = QString::fromLatin1(m[1]);
+        const bool valor = s.value(chave, false).toBool();
+        alternar(QString::fromLatin1(m[0]), valor, false);
+        m_acoes.value(QString::fromLatin1(m[0]))->setChecked(valor);
+    }
+}
+
+void TfPrincipal::alternar(const QString &nome, bool valor, bool gravar)
+{
+    QString chave;
+    if (nome == QLatin1String("aRelatorioConfigurarImpressao")) {
+        ConfigurarImpressao = valor;
+        chave = QStringLiteral("ConfigurarImpressao");
+    } else if (nome == QLatin1String("aRelatorioLinhaSeparadora")) {
+        LinhaSeparadora = valor;
+        chave = QStringLiteral("LinhaSeparadora");
+    } else {
+        dm().RetornarJanelaAnterior = valor;
+        chave = QStringLiteral("RetornarJanelaAnterior");
+    }
+    if (gravar) {
+        preferencias().setValue(chave, valor ? 1 : 0);
+    }
+}
+
+void TfPrincipal::registrarJanela(const QString &acao, Fabrica criar, bool modal)
+{
+    Registro &r = m_registros[acao];
+    r.criar = std::move(criar);
+    r.modal = modal;
+    if (QAction *a = m_acoes.value(acao)) {
+        a->setEnabled(true);
+    }
+}
+
+void TfPrincipal::registrarAcao(const QString &acao, Trabalho trabalho)
+{
+    m_registros[acao].trabalho = std::move(trabalho);
+    if (QAction *a = m_acoes.value(acao)) {
+        a->setEnabled(true);
+    }
+}
+
+TfBase *TfPrincipal::abrirJanela(const QString &acao)
+{
+    auto it = m_registros.find(acao);
+    if (it == m_registros.end() || !it->criar) {
+        return nullptr;
+    }
+    if (it->modal) {
+        std::unique_ptr<TfBase> w(it->criar(*this));
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->exec();
+        }
+        return nullptr;
+    }
+    if (!it->instancia) {
+        TfBase *w = it->criar(*this);
+        if (!w) {
+            return nullptr;
+        }
+        if (w->parentWidget() != this) {
+            w->setParent(this, w->windowFlags() | Qt::Window);
+        }
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        // Closed, it frees itself and the next use creates it again.
+        connect(w, &QDialog::finished, this, [this, acao, w] {
+            auto r = m_registros.find(acao);
+            if (r != m_registros.end() && r->instancia == w) {
+                r->instancia = nullptr;
+            }
+            w->deleteLater();
+        });
+        it->instancia = w;
+    }
+    TfBase *w = it->instancia;
+    w->setWindowState(Qt::WindowNoState);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+TfBase *TfPrincipal::janela(const QString &acao) const
+{
+    const auto it = m_registros.constFind(acao);
+    return it == m_registros.constEnd() ? nullptr : it->instancia.data();
+}
+
+QAction *TfPrincipal::acao(const QString &nome) const
+{
+    return m_acoes.value(nome);
+}
+
+QString TfPrincipal::enderecoSite()
+{
+    return preferencias().value(QStringLiteral("Site"), QStringLiteral("https://www.velto.com.br/")).toString();
+}
+
+QString TfPrincipal::rotuloBobina()
+{
+    return QStringList{
+        QStringLiteral("Exemplo:"),
+        QStringLiteral("LPT1"),
+        QStringLiteral("LPT2"),
+        QStringLiteral("LPT3"),
+        QStringLiteral("COM1"),
+        QStringLiteral("COM2"),
+        QStringLiteral("COM3"),
+        QStringLiteral("USB001"),
+        QStringLiteral("USB002"),
+        QStringLiteral("USB003"),
+        QStringLiteral("\\\\Micro1\\Epson"),
+        QStringLiteral("\\\\Micro2\\HP"),
+        QStringLiteral("\\\\Micro3\\Impressora\\Bobina.txt"),
+        QStringLiteral("C:\\Impressora\\Bobina.txt"),
+        QString(),
+        QStringLiteral("Impressora Bobina: "),
+    }.join(u'\n');
+}
+
+void TfPrincipal::aFonteExecute()
+{
+    QFont fonte(FonteNome, FonteTamanho);
+    if (!escolherFonte || !escolherFonte(fonte, this)) {
+        return;
+    }
+    FonteNome = fonte.family();
+    FonteTamanho = fonte.pointSize();
+    QSettings s = preferencias();
+    s.setValue(QStringLiteral("Fonte/Nome"), FonteNome);
+    s.setValue(QStringLiteral("Fonte/Tamanho"), FonteTamanho);
+}
+
+void TfPrincipal::aConfigurarImpressaoBobinaExecute()
+{
+    const QString chave = QStringLiteral("Impressora/Bobina");
+    QString valor = preferencias().value(chave).toString();
+    if (!dm().prompt() || !dm().prompt()->entrada(QStringLiteral("Configurar Impressão Bobina"), rotuloBobina(), valor)) {
+        return;
+    }
+    preferencias().setValue(chave, valor);
+}
+
+void TfPrincipal::aSobreExecute()
+{
+    const QString texto = QStringLiteral("Versão Velto: %1\nVersão Banco Dados: %2")
+                              .arg(VersaoArquivo(QCoreApplication::applicationFilePath()))
+                              .arg(dm().VersaoBancoDados);
+    if (dm().prompt()) {
+        dm().prompt()->mensagem(QStringLiteral("Sobre Velto"), texto, Prompt::Icone::Informacao, Prompt::Ok);
+    }
+}
+
+void TfPrincipal::aSiteExecute()
+{
+    ui::openUrl(QUrl(enderecoSite()));
+}
+
+void TfPrincipal::aAjudaVeltoExecute()
+{
+    AbrirAjuda(1);
+}
+
+void TfPrincipal::showEvent(QShowEvent *event)
+{
+    if (!m_mostrada) {
+        m_mostrada = true;
+        for (const Linha &l : kAcoes) {
+            if (menuDeTopo(l)) {
+                m_acoes.value(QString::fromLatin1(l.nome))->setEnabled(true);
+            }
+        }
+        tbPrincipal->setEnabled(true);
+    }
+    // Remembered marks and the user's permissions.
+    TfBase::showEvent(event);
+    // The check items follow the settings, not the remembered marks.
+    m_acoes.value(QStringLiteral("aRelatorioConfigurarImpressao"))->setChecked(ConfigurarImpressao);
+    m_acoes.value(QStringLiteral("aRelatorioLinhaSeparadora"))->setChecked(LinhaSeparadora);
+    m_acoes.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->setChecked(dm().RetornarJanelaAnterior);
+    move(0, 0);
+}
+
+void TfPrincipal::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        // Alt+F4 in another window closes only that window.
+        m_acoes.value(QStringLiteral("aSair"))
+            ->setShortcut(isActiveWindow() ? QKeySequence(Qt::ALT | Qt::Key_F4) : QKeySequence());
+    }
+    TfBase::changeEvent(event);
+}
+
+void TfPrincipal::closeEvent(QCloseEvent *event)
+{
+    // The open windows close first; one that refuses keeps the program running.
+    for (auto it = m_registros.begin(); it != m_registros.end(); ++it) {
+        if (it->instancia && it->instancia->isVisible() && !it->instancia->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    TfBase::closeEvent(event);
+}
+
+void TfPrincipal::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept(); // Esc does not close the program
+        return;
+    }
+    TfBase::keyPressEvent(event);
 }

@@ -2,6 +2,8 @@
 
 #include "app/Login.h"
 #include "app/Principal.h"
+#include "forms/Catalogos.h"
+#include "forms/Pesquisas.h"
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
@@ -63,6 +65,22 @@ private:
     const TdmA &m_dm;
 };
 
+
+
+// The windows the main window's actions open.
+void registrarJanelas(TfPrincipal &principal)
+{
+    const auto modeless = [&principal](const char *acao, auto criar) {
+        principal.registrarJanela(QString::fromLatin1(acao), criar, false);
+    };
+    modeless("aAssunto", [](TfPrincipal &p) -> TfBase * { return new TfAssunto(p.dm(), &p); });
+    modeless("aAutor", [](TfPrincipal &p) -> TfBase * { return new TfAutor(p.dm(), &p); });
+    modeless("aEditora", [](TfPrincipal &p) -> TfBase * { return new TfEditora(p.dm(), &p); });
+    modeless("aGrupo", [](TfPrincipal &p) -> TfBase * { return new TfGrupo(p.dm(), &p); });
+    modeless("aHistorico", [](TfPrincipal &p) -> TfBase * { return new TfHistorico(p.dm(), &p); });
+    modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
+}
+
 } // namespace
 
 int ExecutarPrograma(QApplication &app)
@@ -96,7 +114,11 @@ int ExecutarPrograma(QApplication &app)
     FiltroDicas dicas(dm);
     app.installEventFilter(&dicas);
 
+    // The main window also installs the permission and help hooks of every window.
     TfPrincipal principal(dm);
+    registrarJanelas(principal);
+    // Closing the main window ends the program.
+    QObject::connect(&principal, &QDialog::finished, &app, &QApplication::quit);
     principal.show();
     return app.exec();
 }

@@ -136,6 +136,8 @@ public:
     QDate Recolhimento;
     // When true, a dialog's OK leaves the dialog open (switched by the main window).
     bool RetornarJanelaAnterior = false;
+    // The saved search that was current when the window "Pesquisa" last closed.
+    QString NomePesquisa;
 
 private:
     db::ConnectionParams parametros() const;

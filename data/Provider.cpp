@@ -85,6 +85,25 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
             f.defaultValue = defaults.value(c.name);
         }
         f.displayLabel = label ? label(c.name) : c.name;
+        // Characters a grid column shows by default: text by its size (up to 40).
+        switch (f.type()) {
+        case FieldType::String:
+            f.displayWidth = qBound(4, f.size(), 40);
+            break;
+        case FieldType::Date:
+            f.displayWidth = 10;
+            break;
+        case FieldType::DateTime:
+            f.displayWidth = 19;
+            break;
+        case FieldType::Currency:
+        case FieldType::Float:
+            f.displayWidth = 12;
+            break;
+        default:
+            f.displayWidth = 8;
+            break;
+        }
     }
     if (rs.onFieldsDefined) {
         rs.onFieldsDefined(rs);

@@ -73,6 +73,9 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     bGravar = botao(pBotoes, nav, "bGravar", QStringLiteral("✓"), QStringLiteral("Gravar"));
     bCancelarEdicao = botao(pBotoes, nav, "bCancelarEdicao", QStringLiteral("✗"), QStringLiteral("Cancelar edição"));
     bAtualizar = botao(pBotoes, nav, "bAtualizar", QStringLiteral("↻"), QStringLiteral("Atualizar o registro"));
+    for (QPushButton *b : {bPrimeiro, bAnterior, bProximo, bUltimo, bInserir, bExcluir, bGravar, bCancelarEdicao, bAtualizar}) {
+        b->setFixedWidth(b->fontMetrics().height() * 3);
+    }
     nav->addStretch();
     bAplicar = botao(pBotoes, nav, "bAplicar", QStringLiteral("&Aplicar"), QStringLiteral("Gravar as alterações no banco de dados"));
     bCancelarAlteracoes = botao(pBotoes, nav, "bCancelarAlteracoes", QStringLiteral("Cancela&r"),
@@ -249,10 +252,8 @@ int TfCadastro::perguntarAplicar()
                                    Prompt::Sim | Prompt::Nao | Prompt::Cancelar);
 }
 
-bool TfCadastro::aPesquisarExecute()
+bool TfCadastro::resolverPendentes()
 {
-    m_rs.setIndexFieldNames(QString());
-    m_rs.deleteIndex(QStringLiteral("INDEX"));
     switch (perguntarAplicar()) {
     case Prompt::Sim:
         return aAplicarExecute();
@@ -264,6 +265,13 @@ bool TfCadastro::aPesquisarExecute()
     default:
         return true;
     }
+}
+
+bool TfCadastro::aPesquisarExecute()
+{
+    m_rs.setIndexFieldNames(QString());
+    m_rs.deleteIndex(QStringLiteral("INDEX"));
+    return resolverPendentes();
 }
 
 bool TfCadastro::aAplicarExecute()
@@ -333,17 +341,7 @@ void TfCadastro::aDeletarTodosExecute()
 
 bool TfCadastro::podeFechar()
 {
-    switch (perguntarAplicar()) {
-    case Prompt::Sim:
-        return aAplicarExecute();
-    case Prompt::Nao:
-        aCancelarExecute();
-        return true;
-    case Prompt::Cancelar:
-        return false;
-    default:
-        return true;
-    }
+    return resolverPendentes();
 }
 
 void TfCadastro::exportarPara(const QString &arquivo)

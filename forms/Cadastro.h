@@ -84,6 +84,9 @@ protected:
 private:
     void atualizarAcoes();
     int perguntarAplicar(); // Prompt::Sim / Nao / Cancelar, or Ok when nothing is pending
+    // Asks "Aplicar?" when something is pending and does what the user
+    // answered; false when the user cancelled (or the save was refused).
+    bool resolverPendentes();
 
     RecordSet &m_rs;
 };

@@ -1,0 +1,110 @@
+#include "forms/Catalogos.h"
+
+#include "forms/DBControls.h"
+#include "forms/MDBGrid.h"
+#include "forms/PainelPesquisa.h"
+
+#include "data/A.h"
+#include "data/Field.h"
+#include "data/RecordSet.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+void destacarCodigo(TMDBGrid *grade)
+{
+    grade->setDesenhoCelula([grade](QPainter *painter, const QStyleOptionViewItem &opcao, const QModelIndex &indice) {
+        const Field *f = grade->campoDaColuna(indice.column());
+        if (!f || f->name() != QLatin1String("CODIGO") || grade->celulaDestacada(indice)
+            || (opcao.state & QStyle::State_Selected)) {
+            return;
+        }
+        QStyleOptionViewItem verde(opcao);
+        verde.backgroundBrush = QColor::fromRgb(CorCodigo);
+        grade->desenharCelulaPadrao(painter, verde, indice);
+    });
+}
+
+TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
+    : TfCadastro(dm, QString::fromLatin1(d.nome), *d.registros, parent)
+{
+    setWindowTitle(d.titulo);
+    setHelpContext(d.ajuda);
+    SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + QStringLiteral(" WHERE 1 = 2");
+    SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
+                     + QStringLiteral(" WHERE CODIGO = :CODIGO");
+    SelectTodos = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + u' ';
+
+    painel = new TPainelPesquisa(*this, d.titulo, d.tabela);
+    painel->comCodigoENome();
+    aContar = painel->aContar;
+    aPesquisa = painel->aPesquisa;
+
+    const std::pair<QAction *, int> tags[] = {{aInsert, 1}, {aUpdate, 2}, {aDelete, 3}, {aClonar, 4}, {aContar, 5},
+                                              {aDeletarTodos, 6}, {aExportar, 7}, {aImportar, 8}, {aRelatorio, 9}};
+    for (const auto &[acao, n] : tags) {
+        acao->setProperty("tag", d.ajuda + n);
+    }
+
+    formulario = new QFormLayout(tsFormulario);
+    dbeCodigo = new TDBEdit(tsFormulario);
+    dbeCodigo->setObjectName(QStringLiteral("dbeCodigo"));
+    dbeCodigo->setDataField(&registros(), QStringLiteral("CODIGO"));
+    dbeCodigo->setPrompt(dm.prompt());
+    dbeCodigo->setToolTip(QStringLiteral("Deixando o código sem\npreencher, o sistema\natribui o próximo\nautomaticamente."));
+    QPalette p = dbeCodigo->palette();
+    p.setColor(QPalette::Base, QColor::fromRgb(CorCodigo));
+    dbeCodigo->setPalette(p);
+    dbeNome = new TDBEdit(tsFormulario);
+    dbeNome->setObjectName(QStringLiteral("dbeNome"));
+    dbeNome->setDataField(&registros(), QStringLiteral("NOME"));
+    dbeNome->setPrompt(dm.prompt());
+    formulario->addRow(QStringLiteral("&Código"), dbeCodigo);
+    formulario->addRow(QStringLiteral("&Nome"), dbeNome);
+    setFocusProxy(dbeCodigo);
+    destacarCodigo(dbgLista);
+}
+
+TfAssunto::TfAssunto(TdmA &dm, QWidget *parent)
+    : TfCatalogo(dm, {"fAssunto", QStringLiteral("Assunto"), dm.cdsAssunto, QStringLiteral("ASSUNTO"),
+                      QStringLiteral("ID, CODIGO, NOME "), 650},
+                 parent)
+{
+}
+
+TfAutor::TfAutor(TdmA &dm, QWidget *parent)
+    : TfCatalogo(dm, {"fAutor", QStringLiteral("Autor"), dm.cdsAutor, QStringLiteral("AUTOR"),
+                      QStringLiteral("ID, CODIGO, NOME "), 610},
+                 parent)
+{
+}
+
+TfEditora::TfEditora(TdmA &dm, QWidget *parent)
+    : TfCatalogo(dm, {"fEditora", QStringLiteral("Editora"), dm.cdsEditora, QStringLiteral("EDITORA"),
+                      QStringLiteral("ID, CODIGO, NOME "), 670},
+                 parent)
+{
+}
+
+TfGrupo::TfGrupo(TdmA &dm, QWidget *parent)
+    : TfCatalogo(dm, {"fGrupo", QStringLiteral("Grupo"), dm.cdsGrupo, QStringLiteral("GRUPO"),
+                      QStringLiteral("ID, CODIGO, NOME "), 690},
+                 parent)
+{
+}
+
+TfHistorico::TfHistorico(TdmA &dm, QWidget *parent)
+    : TfCatalogo(dm, {"fHistorico", QStringLiteral("Histórico"), dm.cdsHistorico, QStringLiteral("HISTORICO"),
+                      QStringLiteral("ID, CODIGO, NOME, CREDITO_DEBITO "), 710},
+                 parent)
+{
+    dbcbCreditoDebito = new TDBComboBox(tsFormulario);
+    dbcbCreditoDebito->setObjectName(QStringLiteral("dbcbCreditoDebito"));
+    dbcbCreditoDebito->setItems({QStringLiteral("C"), QStringLiteral("D")});
+    dbcbCreditoDebito->setDataField(&registros(), QStringLiteral("CREDITO_DEBITO"));
+    dbcbCreditoDebito->setPrompt(dm.prompt());
+    formulario->addRow(QStringLiteral("Crédito &Débito"), dbcbCreditoDebito);
+}

@@ -1,0 +1,359 @@
+#include "forms/PainelPesquisa.h"
+
+#include "forms/Base.h"
+#include "forms/Cadastro.h"
+#include "forms/Pesquisas.h"
+
+#include "data/A.h"
+#include "data/Proc.h"
+#include "data/RecordSet.h"
+#include "data/Ui.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString textoDe(const QWidget *controle)
+{
+    if (const auto *e = qobject_cast<const QLineEdit *>(controle)) {
+        return e->text();
+    }
+    if (const auto *c = qobject_cast<const QComboBox *>(controle)) {
+        return c->currentIndex() >= 0 ? c->currentText() : QString();
+    }
+    return QString();
+}
+
+void limpar(QWidget *controle)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(controle)) {
+        e->clear();
+    } else if (auto *c = qobject_cast<QComboBox *>(controle)) {
+        c->setCurrentIndex(-1);
+    }
+}
+
+} // namespace
+
+TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const QString &tabela)
+    : QWidget(janela.tsPesquisa)
+    , m_janela(janela)
+    , m_chave(chave)
+    , m_tabela(tabela)
+{
+    setObjectName(QStringLiteral("pPesquisa"));
+    auto *externo = new QVBoxLayout(janela.tsPesquisa);
+    externo->addWidget(this);
+    externo->addStretch();
+
+    auto *grade = new QGridLayout(this);
+    rbFiltro = new QRadioButton(QStringLiteral("Filtr&o"), this);
+    rbFiltro->setObjectName(QStringLiteral("rbFiltro"));
+    rbFiltro->setChecked(true);
+    rbTodos = new QRadioButton(QStringLiteral("&Todos"), this);
+    rbTodos->setObjectName(QStringLiteral("rbTodos"));
+    rbPersonalizada = new QRadioButton(QStringLiteral("Personali&zada"), this);
+    rbPersonalizada->setObjectName(QStringLiteral("rbPersonalizada"));
+
+    m_criterios = new QGridLayout;
+    grade->addWidget(rbFiltro, 0, 0, Qt::AlignTop);
+    grade->addLayout(m_criterios, 0, 1);
+    grade->addWidget(rbTodos, 1, 0);
+    grade->addWidget(rbPersonalizada, 2, 0);
+
+    auto *linhaPersonalizada = new QHBoxLayout;
+    cbPersonalizada = new QComboBox(this);
+    cbPersonalizada->setObjectName(QStringLiteral("cbPersonalizada"));
+    cbPersonalizada->setMaxVisibleItems(20);
+    cbPersonalizada->setMinimumWidth(240);
+    sbtPesquisa = new QToolButton(this);
+    sbtPesquisa->setObjectName(QStringLiteral("sbtPesquisa"));
+    sbtPesquisa->setAutoRaise(true);
+    linhaPersonalizada->addWidget(cbPersonalizada);
+    linhaPersonalizada->addWidget(sbtPesquisa);
+    linhaPersonalizada->addStretch();
+    grade->addLayout(linhaPersonalizada, 2, 1);
+
+    auto *botoes = new QHBoxLayout;
+    bContar = new QPushButton(QStringLiteral("Conta&r"), this);
+    bContar->setObjectName(QStringLiteral("bContar"));
+    bContar->setAutoDefault(false);
+    bPesquisar = new QPushButton(QStringLiteral("Pe&squisar"), this);
+    bPesquisar->setObjectName(QStringLiteral("bPesquisar"));
+    bPesquisar->setAutoDefault(false);
+    botoes->addStretch();
+    botoes->addWidget(bContar);
+    botoes->addWidget(bPesquisar);
+    grade->addLayout(botoes, 3, 0, 1, 2);
+    grade->setColumnStretch(1, 1);
+
+    aPesquisa = new QAction(QStringLiteral("F9"), &janela);
+    aPesquisa->setObjectName(QStringLiteral("aPesquisa"));
+    aPesquisa->setToolTip(QStringLiteral("Pesquisa"));
+    aPesquisa->setShortcut(QKeySequence(Qt::Key_F9));
+    aPesquisa->setProperty("tag", 630);
+    janela.addAction(aPesquisa);
+    sbtPesquisa->setDefaultAction(aPesquisa);
+    aContar = new QAction(QStringLiteral("Conta&r"), &janela);
+    aContar->setObjectName(QStringLiteral("aContar"));
+    janela.addAction(aContar);
+
+    connect(aPesquisa, &QAction::triggered, this, [this] { editarPesquisas(); });
+    connect(aContar, &QAction::triggered, this, [this] { contar(); });
+    connect(bContar, &QPushButton::clicked, aContar, &QAction::trigger);
+    connect(janela.aPesquisar, &QAction::triggered, this, [this] { pesquisar(); });
+    connect(bPesquisar, &QPushButton::clicked, janela.aPesquisar, &QAction::trigger);
+    connect(janela.aPesquisar, &QAction::changed, this,
+            [this] { bPesquisar->setEnabled(m_janela.aPesquisar->isEnabled()); });
+
+    for (QRadioButton *rb : {rbFiltro, rbTodos, rbPersonalizada}) {
+        connect(rb, &QRadioButton::clicked, this, [this] { limparCriterios(); });
+        connect(rb, &QRadioButton::toggled, this, [this] { atualizar(); });
+    }
+    connect(cbPersonalizada, &QComboBox::currentIndexChanged, this, [this] { atualizar(); });
+    cbPersonalizada->installEventFilter(this);
+    bContar->installEventFilter(this);
+    atualizar();
+}
+
+void TPainelPesquisa::comCodigoENome()
+{
+    auto *linha = new QWidget(this);
+    auto *h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    eCodigoDe = new QLineEdit(linha);
+    eCodigoDe->setObjectName(QStringLiteral("eCodigoDe"));
+    eCodigoAte = new QLineEdit(linha);
+    eCodigoAte->setObjectName(QStringLiteral("eCodigoAte"));
+    for (QLineEdit *e : {eCodigoDe, eCodigoAte}) {
+        e->setMaxLength(10);
+        TfBase::somenteDigitos(e);
+    }
+    auto *ate = new QLabel(QStringLiteral("até"), linha);
+    ate->setBuddy(eCodigoAte);
+    h->addWidget(eCodigoDe);
+    h->addWidget(ate);
+    h->addWidget(eCodigoAte);
+    h->addStretch();
+    auto *rotulo = new QLabel(QStringLiteral("&Código"), this);
+    rotulo->setBuddy(eCodigoDe);
+    const int r = m_criterios->rowCount();
+    m_criterios->addWidget(rotulo, r, 0);
+    m_criterios->addWidget(linha, r, 1);
+
+    eNome = new QLineEdit(this);
+    eNome->setObjectName(QStringLiteral("eNome"));
+    eNome->setMaxLength(30);
+    adicionarControle(QStringLiteral("&Nome"), eNome);
+
+    connect(eCodigoDe, &QLineEdit::editingFinished, this, [this] { eCodigoAte->setText(eCodigoDe->text()); });
+    adicionarCriterio({eCodigoDe, QStringLiteral("CODIGO >= :CODIGO_DE "), QStringLiteral("CODIGO_DE"), Valor::Inteiro, {}});
+    adicionarCriterio({eCodigoAte, QStringLiteral("CODIGO <= :CODIGO_ATE "), QStringLiteral("CODIGO_ATE"), Valor::Inteiro, {}});
+    adicionarCriterio({eNome, QStringLiteral("NOME LIKE :NOME "), QStringLiteral("NOME"), Valor::Nome, {}});
+}
+
+void TPainelPesquisa::adicionarControle(const QString &rotulo, QWidget *controle)
+{
+    controle->setParent(this);
+    auto *label = new QLabel(rotulo, this);
+    label->setBuddy(controle);
+    const int r = m_criterios->rowCount();
+    m_criterios->addWidget(label, r, 0);
+    m_criterios->addWidget(controle, r, 1);
+}
+
+void TPainelPesquisa::adicionarCriterio(const Criterio &criterio)
+{
+    m_lista.append(criterio);
+    QWidget *c = criterio.controle;
+    if (m_controles.contains(c)) {
+        return;
+    }
+    m_controles.append(c);
+    c->installEventFilter(this);
+    if (auto *e = qobject_cast<QLineEdit *>(c)) {
+        connect(e, &QLineEdit::textChanged, this, [this] { atualizar(); });
+    } else if (auto *cb = qobject_cast<QComboBox *>(c)) {
+        connect(cb, &QComboBox::currentIndexChanged, this, [this] { atualizar(); });
+    }
+    atualizar();
+}
+
+bool TPainelPesquisa::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == cbPersonalizada) {
+            rbPersonalizada->setChecked(true);
+        } else if (watched == bContar) {
+            rbTodos->setChecked(true);
+        } else if (m_controles.contains(static_cast<QWidget *>(watched))) {
+            rbFiltro->setChecked(true);
+        }
+    } else if (watched == cbPersonalizada && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        // The saved searches are read when the list first drops down.
+        carregarPersonalizadas(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPainelPesquisa::limparCriterios()
+{
+    for (QWidget *c : std::as_const(m_controles)) {
+        limpar(c);
+    }
+}
+
+void TPainelPesquisa::atualizar()
+{
+    bool habilitado = false;
+    if (rbFiltro->isChecked()) {
+        for (const Criterio &c : std::as_const(m_lista)) {
+            habilitado = habilitado || !textoDe(c.controle).isEmpty();
+        }
+    } else if (rbPersonalizada->isChecked()) {
+        habilitado = cbPersonalizada->currentIndex() >= 0;
+    } else {
+        habilitado = rbTodos->isChecked();
+    }
+    m_janela.aPesquisar->setEnabled(habilitado);
+    bPesquisar->setEnabled(habilitado);
+}
+
+bool TPainelPesquisa::podePesquisar() const
+{
+    return m_janela.aPesquisar->isEnabled();
+}
+
+QString TPainelPesquisa::comandoFiltro() const
+{
+    QString juncoes;
+    QString where;
+    for (const Criterio &c : m_lista) {
+        const bool aplica = !textoDe(c.controle).isEmpty();
+        if (aplica && !c.juncao.isEmpty() && !juncoes.contains(c.juncao)) {
+            juncoes += c.juncao;
+        }
+        AdicionarCondicao(aplica, where, c.condicao);
+    }
+    return m_janela.SelectTodos + juncoes + where;
+}
+
+QVariantMap TPainelPesquisa::parametrosFiltro() const
+{
+    QVariantMap params;
+    for (const Criterio &c : m_lista) {
+        const QString texto = textoDe(c.controle);
+        if (texto.isEmpty()) {
+            continue;
+        }
+        switch (c.valor) {
+        case Valor::Inteiro: {
+            bool ok = false;
+            const int n = texto.toInt(&ok);
+            if (!ok) {
+                throw Erro(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+            }
+            params.insert(c.parametro, n);
+            break;
+        }
+        case Valor::Nome:
+            params.insert(c.parametro, u'%' + texto.left(28) + u'%');
+            break;
+        case Valor::Texto:
+            params.insert(c.parametro, texto);
+            break;
+        }
+    }
+    return params;
+}
+
+QString TPainelPesquisa::comandoPersonalizado(const QString &sql) const
+{
+    if (sql.left(6) == QLatin1String("SELECT") || sql.left(13) == QLatin1String("EXECUTE BLOCK")) {
+        return sql;
+    }
+    return m_janela.SelectTodos + sql;
+}
+
+int TPainelPesquisa::idPersonalizada() const
+{
+    return cbPersonalizada->currentIndex() >= 0 ? cbPersonalizada->currentData().toInt() : 0;
+}
+
+void TPainelPesquisa::pesquisar()
+{
+    if (!podePesquisar() || !m_janela.aPesquisarExecute()) {
+        return;
+    }
+    RecordSet &rs = m_janela.registros();
+    const bool aberto = m_janela.executar([&] {
+        ui::CursorEspera espera;
+        rs.close();
+        rs.params.clear();
+        if (rbFiltro->isChecked()) {
+            rs.commandText = comandoFiltro();
+            rs.params = parametrosFiltro();
+        } else if (rbPersonalizada->isChecked()) {
+            const auto sql = m_janela.dm().Pesquisar(QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID"),
+                                                     {idPersonalizada()});
+            rs.commandText = comandoPersonalizado(sql->isEmpty() ? QString() : sql->field(0).asString());
+        } else {
+            rs.commandText = m_janela.SelectTodos;
+        }
+        rs.open();
+    });
+    if (aberto) {
+        m_janela.pcCadastro->setCurrentWidget(m_janela.tsLista);
+    }
+}
+
+void TPainelPesquisa::contar()
+{
+    rbTodos->setChecked(true);
+    m_janela.executar([this] { m_janela.dm().Contar(QStringLiteral("SELECT COUNT(ID) FROM ") + m_tabela); });
+}
+
+void TPainelPesquisa::carregarPersonalizadas(bool sempre)
+{
+    if (!sempre && cbPersonalizada->count() > 0) {
+        return;
+    }
+    m_janela.executar([this] {
+        QList<QPair<QString, int>> lista;
+        if (!m_janela.dm().Pesquisa(m_chave, lista)) {
+            return;
+        }
+        const QSignalBlocker bloqueio(cbPersonalizada);
+        cbPersonalizada->clear();
+        for (const auto &[nome, id] : std::as_const(lista)) {
+            cbPersonalizada->addItem(nome, id);
+        }
+        cbPersonalizada->setCurrentIndex(-1);
+    });
+    atualizar();
+}
+
+void TPainelPesquisa::editarPesquisas()
+{
+    const int id = idPersonalizada();
+    {
+        TfPesquisa editor(m_janela.dm(), &m_janela);
+        editor.mostrarPesquisa(id);
+        editor.exec();
+    }
+    carregarPersonalizadas(true);
+    const int i = cbPersonalizada->findText(m_janela.dm().NomePesquisa);
+    cbPersonalizada->setCurrentIndex(i >= 0 ? i : (cbPersonalizada->count() > 0 ? 0 : -1));
+    atualizar();
+}

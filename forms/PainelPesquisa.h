@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TfCadastro;
+
+// The "&Pesquisa" tab of a registration window: which rows the window's
+// record set holds — rows filtered by the window's criteria ("Filtr&o"),
+// every row ("&Todos") or the rows of a saved statement ("Personali&zada").
+//
+// The window builds the panel on its search tab and declares its criteria
+// in order; the code range and the name criteria are declared by the panel
+// itself when asked for (comCodigoENome). A criterion applies only when its
+// control (a line edit or a drop-down) holds text; it then appends its
+// condition to the WHERE text with AdicionarCondicao, adds its join to the
+// FROM part, and sets its parameter.
+class TPainelPesquisa : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How a criterion's text becomes its parameter.
+    enum class Valor {
+        Inteiro, // the number typed
+        Texto,   // the text as it is
+        Nome,    // "%" + the first 28 characters + "%" (LIKE)
+    };
+
+    struct Criterio {
+        QWidget *controle = nullptr; // QLineEdit or QComboBox
+        QString condicao;            // "CODIGO >= :CODIGO_DE "
+        QString parametro;           // "CODIGO_DE"
+        Valor valor = Valor::Texto;
+        QString juncao;              // appended to the FROM part only when the criterion applies
+    };
+
+    // `janela` is the window's key in PESQUISA.JANELA (its caption);
+    // `tabela` is the table counted by "Conta&r".
+    TPainelPesquisa(TfCadastro &janela, const QString &chave, const QString &tabela);
+
+    // Adds "&Código" … "até" and "&Nome" with their three criteria.
+    void comCodigoENome();
+    // Adds a labelled control to the criteria area (a row of its own).
+    void adicionarControle(const QString &rotulo, QWidget *controle);
+    // Declares a criterion; its control starts the filter mode when entered
+    // and is emptied when a mode is clicked.
+    void adicionarCriterio(const Criterio &criterio);
+
+    // The statement of the filter mode and its parameters, as the search runs it.
+    QString comandoFiltro() const;
+    QVariantMap parametrosFiltro() const;
+    // The statement of a saved search's text: a full SELECT or EXECUTE BLOCK
+    // as it is, anything else as a tail of the window's SELECT.
+    QString comandoPersonalizado(const QString &sql) const;
+
+    bool podePesquisar() const;
+    // The search: the frame's part, then the statement of the mode chosen;
+    // the list tab is shown when the record set opened.
+    void pesquisar();
+    void contar();
+    // The saved-search editor on the entry chosen; afterwards the list is
+    // read again and the search saved last is chosen.
+    void editarPesquisas();
+    void carregarPersonalizadas(bool sempre);
+    int idPersonalizada() const; // 0 when none is chosen
+
+    QRadioButton *rbFiltro;
+    QRadioButton *rbTodos;
+    QRadioButton *rbPersonalizada;
+    QLineEdit *eCodigoDe = nullptr;
+    QLineEdit *eCodigoAte = nullptr;
+    QLineEdit *eNome = nullptr;
+    QComboBox *cbPersonalizada;
+    QToolButton *sbtPesquisa;
+    QPushButton *bContar;
+    QPushButton *bPesquisar;
+    QAction *aPesquisa;
+    QAction *aContar;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void atualizar();
+    void limparCriterios();
+
+    TfCadastro &m_janela;
+    QString m_chave;
+    QString m_tabela;
+    QGridLayout *m_criterios;
+    QVector<Criterio> m_lista;
+    QVector<QWidget *> m_controles;
+};
