@@ -290,10 +290,10 @@ void TfPrincipal::criarMenus()
 void TfPrincipal::lerPreferencias()
 {
     QSettings s = preferencias();
-    FonteNome = s.value(QStringLiteral("Fonte/Nome"), QStringLiteral("Arial")).toString();
-    FonteTamanho = s.value(QStringLiteral("Fonte/Tamanho"), 9).toInt();
-    ConfigurarImpressao = false;
-    LinhaSeparadora = false;
+    dm().FonteNome = s.value(QStringLiteral("Fonte/Nome"), QStringLiteral("Arial")).toString();
+    dm().FonteTamanho = s.value(QStringLiteral("Fonte/Tamanho"), 9).toInt();
+    dm().ConfigurarImpressao = false;
+    dm().LinhaSeparadora = false;
     dm().RetornarJanelaAnterior = false;
     for (const auto &m : kMarcaveis) {
         const QString chave = QString::fromLatin1(m[1]);
@@ -307,10 +307,10 @@ void TfPrincipal::alternar(const QString &nome, bool valor, bool gravar)
 {
     QString chave;
     if (nome == QLatin1String("aRelatorioConfigurarImpressao")) {
-        ConfigurarImpressao = valor;
+        dm().ConfigurarImpressao = valor;
         chave = QStringLiteral("ConfigurarImpressao");
     } else if (nome == QLatin1String("aRelatorioLinhaSeparadora")) {
-        LinhaSeparadora = valor;
+        dm().LinhaSeparadora = valor;
         chave = QStringLiteral("LinhaSeparadora");
     } else {
         dm().RetornarJanelaAnterior = valor;
@@ -420,15 +420,15 @@ QString TfPrincipal::rotuloBobina()
 
 void TfPrincipal::aFonteExecute()
 {
-    QFont fonte(FonteNome, FonteTamanho);
+    QFont fonte(dm().FonteNome, dm().FonteTamanho);
     if (!escolherFonte || !escolherFonte(fonte, this)) {
         return;
     }
-    FonteNome = fonte.family();
-    FonteTamanho = fonte.pointSize();
+    dm().FonteNome = fonte.family();
+    dm().FonteTamanho = fonte.pointSize();
     QSettings s = preferencias();
-    s.setValue(QStringLiteral("Fonte/Nome"), FonteNome);
-    s.setValue(QStringLiteral("Fonte/Tamanho"), FonteTamanho);
+    s.setValue(QStringLiteral("Fonte/Nome"), dm().FonteNome);
+    s.setValue(QStringLiteral("Fonte/Tamanho"), dm().FonteTamanho);
 }
 
 void TfPrincipal::aConfigurarImpressaoBobinaExecute()
@@ -475,8 +475,8 @@ void TfPrincipal::showEvent(QShowEvent *event)
     // Remembered marks and the user's permissions.
     TfBase::showEvent(event);
     // The check items follow the settings, not the remembered marks.
-    m_acoes.value(QStringLiteral("aRelatorioConfigurarImpressao"))->setChecked(ConfigurarImpressao);
-    m_acoes.value(QStringLiteral("aRelatorioLinhaSeparadora"))->setChecked(LinhaSeparadora);
+    m_acoes.value(QStringLiteral("aRelatorioConfigurarImpressao"))->setChecked(dm().ConfigurarImpressao);
+    m_acoes.value(QStringLiteral("aRelatorioLinhaSeparadora"))->setChecked(dm().LinhaSeparadora);
     m_acoes.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->setChecked(dm().RetornarJanelaAnterior);
     move(0, 0);
 }

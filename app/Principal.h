@@ -61,11 +61,6 @@ public:
     QMenuBar *mmPrincipal = nullptr;
     QToolBar *tbPrincipal = nullptr;
 
-    // Report preferences, read from the user's settings on creation.
-    QString FonteNome;
-    int FonteTamanho = 9;
-    bool ConfigurarImpressao = false;
-    bool LinhaSeparadora = false;
 
     // The font chooser of "Fonte..." (tests replace it): true with the
     // chosen font on OK.

@@ -138,6 +138,13 @@ public:
     bool RetornarJanelaAnterior = false;
     // The saved search that was current when the window "Pesquisa" last closed.
     QString NomePesquisa;
+    // Report preferences of the user, kept by the main window: the font of
+    // page reports, the printer set-up before every report, and a thin rule
+    // under every other detail line.
+    QString FonteNome = QStringLiteral("Arial");
+    int FonteTamanho = 9;
+    bool ConfigurarImpressao = false;
+    bool LinhaSeparadora = false;
 
 private:
     db::ConnectionParams parametros() const;

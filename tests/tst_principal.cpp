@@ -297,13 +297,13 @@ private slots:
     void emptySettingsGiveTheDefaults()
     {
         TfPrincipal p(m_dm);
-        QCOMPARE(p.FonteNome, QStringLiteral("Arial"));
-        QCOMPARE(p.FonteTamanho, 9);
+        QCOMPARE(p.dm().FonteNome, QStringLiteral("Arial"));
+        QCOMPARE(p.dm().FonteTamanho, 9);
         for (const char *nome : {"aRelatorioConfigurarImpressao", "aRelatorioLinhaSeparadora",
                                  "aRelatorioRetornarJanelaAnterior"}) {
             QVERIFY2(!p.acao(QString::fromLatin1(nome))->isChecked(), nome);
         }
-        QVERIFY(!p.ConfigurarImpressao && !p.LinhaSeparadora && !m_dm.RetornarJanelaAnterior);
+        QVERIFY(!p.dm().ConfigurarImpressao && !p.dm().LinhaSeparadora && !m_dm.RetornarJanelaAnterior);
     }
 
     void checkItemsAreStoredOnEachToggle_data()
@@ -323,8 +323,8 @@ private slots:
         QFETCH(int, vezes);
         const bool esperado = vezes % 2 == 1;
         auto flag = [&](const TfPrincipal &p) {
-            return chave == QLatin1String("ConfigurarImpressao") ? p.ConfigurarImpressao
-                   : chave == QLatin1String("LinhaSeparadora")   ? p.LinhaSeparadora
+            return chave == QLatin1String("ConfigurarImpressao") ? p.dm().ConfigurarImpressao
+                   : chave == QLatin1String("LinhaSeparadora")   ? p.dm().LinhaSeparadora
                                                                  : m_dm.RetornarJanelaAnterior;
         };
         {
@@ -365,8 +365,8 @@ private slots:
         QCOMPARE(settings().value(QStringLiteral("Fonte/Nome")).toString(), QStringLiteral("DejaVu Sans"));
         QCOMPARE(settings().value(QStringLiteral("Fonte/Tamanho")).toInt(), 12);
         TfPrincipal outra(m_dm);
-        QCOMPARE(outra.FonteNome, QStringLiteral("DejaVu Sans"));
-        QCOMPARE(outra.FonteTamanho, 12);
+        QCOMPARE(outra.dm().FonteNome, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(outra.dm().FonteTamanho, 12);
     }
 
     void rollPrinterDestination()
