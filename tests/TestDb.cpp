@@ -57,4 +57,12 @@ db::ConnectionParams createDatabase(const QString &name)
     return p;
 }
 
+bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario, const QString &senha)
+{
+    LoginFixo login;
+    login.valores = {server(), banco.database, usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario,
+                     senha.isEmpty() ? password() : senha};
+    return dm.DataModuleCreate(login, prompt, QString());
+}
+
 } // namespace testdb

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "data/A.h"
+#include "data/Prompt.h"
 #include "db/Connection.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The private Firebird server that scripts/test.sh starts for the tests, and
 // fresh databases on it.
@@ -19,5 +25,52 @@ QString dataDir();
 // test; an older one of the same name is dropped first.
 db::ConnectionParams createDatabase(const QString &name);
 void dropDatabase(const db::ConnectionParams &params);
+
+// Answers the log-in window with fixed values.
+class LoginFixo : public LoginUi
+{
+public:
+    LoginValores valores;
+    bool mostrar(LoginValores &v) override
+    {
+        v = valores;
+        return true;
+    }
+};
+
+// Answers every box with the next planned answer (or OK, or Yes where there
+// is no OK) and every input box with the planned text (none: cancelled);
+// keeps what it saw as "title|text".
+class Respostas : public Prompt
+{
+public:
+    QList<int> planejadas;
+    QStringList vistas;
+    std::optional<QString> digitar;
+    QString rotuloVisto;
+    int mensagem(const QString &titulo, const QString &texto, Icone, int botoes) override
+    {
+        vistas << titulo + u'|' + texto;
+        if (!planejadas.isEmpty()) {
+            return planejadas.takeFirst();
+        }
+        return (botoes & Ok) ? Ok : Sim;
+    }
+    bool entrada(const QString &titulo, const QString &rotulo, QString &valor) override
+    {
+        vistas << titulo + u'|' + valor;
+        rotuloVisto = rotulo;
+        if (!digitar) {
+            return false;
+        }
+        valor = *digitar;
+        return true;
+    }
+};
+
+// Starts the data module on a database of the test server, as `usuario`
+// (SYSDBA with the server's password by default).
+bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario = QString(),
+             const QString &senha = QString());
 
 } // namespace testdb

@@ -20,30 +20,6 @@
 
 namespace {
 
-class Login : public LoginUi
-{
-public:
-    LoginValores valores;
-    bool mostrar(LoginValores &v) override
-    {
-        v = valores;
-        return true;
-    }
-};
-
-// Answers every box with the next planned answer and keeps what it saw.
-class Respostas : public Prompt
-{
-public:
-    QList<int> planejadas;
-    QStringList vistas;
-    int mensagem(const QString &titulo, const QString &texto, Icone, int botoes) override
-    {
-        vistas << titulo + u'|' + texto;
-        return planejadas.isEmpty() ? (botoes & Ok ? Ok : Sim) : planejadas.takeFirst();
-    }
-};
-
 // A small registration window over the subjects, with one control of each
 // kind whose marks are remembered.
 class TfTeste : public TfCadastro
@@ -98,7 +74,7 @@ class TstCadastro : public QObject
     QTemporaryDir m_settings;
     db::ConnectionParams m_params;
     TdmA m_dm;
-    Respostas m_respostas;
+    testdb::Respostas m_respostas;
     Qt::KeyboardModifiers m_teclas = Qt::NoModifier;
 
     QSettings settings() { return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")); }
@@ -109,9 +85,7 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         teclado::substituir([this] { return m_teclas; });
         m_params = testdb::createDatabase(QStringLiteral("tst_cadastro"));
-        Login login;
-        login.valores = {testdb::server(), m_params.database, QStringLiteral("SYSDBA"), testdb::password()};
-        QVERIFY(m_dm.DataModuleCreate(login, m_respostas, QString()));
+        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
     }
 
     void cleanupTestCase()

@@ -26,28 +26,6 @@
 
 namespace {
 
-class Login : public LoginUi
-{
-public:
-    LoginValores valores;
-    bool mostrar(LoginValores &v) override
-    {
-        v = valores;
-        return true;
-    }
-};
-
-class Respostas : public Prompt
-{
-public:
-    QStringList vistas;
-    int mensagem(const QString &titulo, const QString &texto, Icone, int botoes) override
-    {
-        vistas << titulo + u'|' + texto;
-        return botoes & Ok ? Ok : Sim;
-    }
-};
-
 QStringList coluna(RecordSet &rs, const QString &campo)
 {
     QStringList valores;
@@ -68,7 +46,7 @@ class TstCatalogos : public QObject
     QTemporaryDir m_settings;
     db::ConnectionParams m_params;
     TdmA m_dm;
-    Respostas m_respostas;
+    testdb::Respostas m_respostas;
 
     int executar(const QString &sql) { return m_dm.Conexao().execute(sql); }
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
@@ -98,9 +76,7 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         teclado::substituir([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
         m_params = testdb::createDatabase(QStringLiteral("tst_catalogos"));
-        Login login;
-        login.valores = {testdb::server(), m_params.database, QStringLiteral("SYSDBA"), testdb::password()};
-        QVERIFY(m_dm.DataModuleCreate(login, m_respostas, QString()));
+        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
         for (int codigo = 2; codigo <= 9; ++codigo) {
             executar(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (%1, 'Assunto %1')").arg(codigo));
         }

@@ -23,28 +23,6 @@ Q_DECLARE_METATYPE(FormatoExportar)
 
 namespace {
 
-class Login : public LoginUi
-{
-public:
-    LoginValores valores;
-    bool mostrar(LoginValores &v) override
-    {
-        v = valores;
-        return true;
-    }
-};
-
-class Caixas : public Prompt
-{
-public:
-    QStringList vistas;
-    int mensagem(const QString &titulo, const QString &texto, Icone, int) override
-    {
-        vistas << titulo + u'|' + texto;
-        return Ok;
-    }
-};
-
 QByteArray ler(const QString &arquivo)
 {
     QFile f(arquivo);
@@ -434,10 +412,8 @@ private slots:
     {
         const db::ConnectionParams params = testdb::createDatabase(QStringLiteral("tst_exportar"));
         TdmA dm;
-        Caixas caixas;
-        Login login;
-        login.valores = {testdb::server(), params.database, QStringLiteral("SYSDBA"), testdb::password()};
-        QVERIFY(dm.DataModuleCreate(login, caixas, QString()));
+        testdb::Respostas caixas;
+        QVERIFY(testdb::iniciar(dm, caixas, params));
         RecordSet *rs = dm.cdsAssunto;
         const auto todos = [&] {
             rs->close();

@@ -29,42 +29,6 @@ const QString kRestrito = QStringLiteral("TST_PRINCIPAL_R");
 const QString kLivre = QStringLiteral("TST_PRINCIPAL_L");
 const QString kSenha = QStringLiteral("senha1");
 
-class Login : public LoginUi
-{
-public:
-    LoginValores valores;
-    bool mostrar(LoginValores &v) override
-    {
-        v = valores;
-        return true;
-    }
-};
-
-// Answers every box with OK and every input box with the planned text
-// (no planned text: cancel); keeps what it saw.
-class Respostas : public Prompt
-{
-public:
-    QStringList vistas;
-    std::optional<QString> digitar;
-    QString rotuloVisto;
-    int mensagem(const QString &titulo, const QString &texto, Icone, int botoes) override
-    {
-        vistas << titulo + u'|' + texto;
-        return botoes & Ok ? Ok : Sim;
-    }
-    bool entrada(const QString &titulo, const QString &rotulo, QString &valor) override
-    {
-        vistas << titulo + u'|' + valor;
-        rotuloVisto = rotulo;
-        if (!digitar) {
-            return false;
-        }
-        valor = *digitar;
-        return true;
-    }
-};
-
 // A registration window over the subjects carrying the subject window's
 // insert, update and delete keys.
 class TfAssuntoTeste : public TfCadastro
@@ -101,7 +65,7 @@ class TstPrincipal : public QObject
     QTemporaryDir m_settings;
     db::ConnectionParams m_params;
     TdmA m_dm; // SYSDBA
-    Respostas m_respostas;
+    testdb::Respostas m_respostas;
     QList<QUrl> m_abertas;
 
     QSettings settings() { return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")); }
@@ -118,7 +82,7 @@ class TstPrincipal : public QObject
     std::unique_ptr<TdmA> entrar(const QString &usuario)
     {
         auto dm = std::make_unique<TdmA>();
-        Login login;
+        testdb::LoginFixo login;
         login.valores = {testdb::server(), m_params.database, usuario, kSenha};
         if (!dm->DataModuleCreate(login, m_respostas, QString())) {
             return nullptr;
@@ -150,9 +114,7 @@ private slots:
             return true;
         });
         m_params = testdb::createDatabase(QStringLiteral("tst_principal"));
-        Login login;
-        login.valores = {testdb::server(), m_params.database, QStringLiteral("SYSDBA"), testdb::password()};
-        QVERIFY(m_dm.DataModuleCreate(login, m_respostas, QString()));
+        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
 
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
         db::Connection &c = m_dm.Conexao();

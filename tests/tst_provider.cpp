@@ -9,28 +9,6 @@
 
 namespace {
 
-class Login : public LoginUi
-{
-public:
-    LoginValores valores;
-    bool mostrar(LoginValores &v) override
-    {
-        v = valores;
-        return true;
-    }
-};
-
-class Caixas : public Prompt
-{
-public:
-    QStringList vistas;
-    int mensagem(const QString &titulo, const QString &texto, Icone, int) override
-    {
-        vistas << titulo + u'|' + texto;
-        return Ok;
-    }
-};
-
 QString erroDe(const std::function<void()> &f)
 {
     try {
@@ -50,7 +28,7 @@ class TstProvider : public QObject
 
     db::ConnectionParams m_params;
     TdmA m_dm;
-    Caixas m_caixas;
+    testdb::Respostas m_caixas;
 
     Field &f(RecordSet *rs, const char *nome) { return rs->fieldByName(QString::fromLatin1(nome)); }
 
@@ -69,9 +47,7 @@ private slots:
     void initTestCase()
     {
         m_params = testdb::createDatabase(QStringLiteral("tst_provider"));
-        Login login;
-        login.valores = {testdb::server(), m_params.database, QStringLiteral("SYSDBA"), testdb::password()};
-        QVERIFY(m_dm.DataModuleCreate(login, m_caixas, QString()));
+        QVERIFY(testdb::iniciar(m_dm, m_caixas, m_params));
     }
 
     void cleanupTestCase()
