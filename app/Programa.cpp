@@ -3,7 +3,9 @@
 #include "app/Login.h"
 #include "app/Principal.h"
 #include "forms/Catalogos.h"
+#include "forms/Edicao.h"
 #include "forms/Pesquisas.h"
+#include "forms/Produto.h"
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
@@ -78,6 +80,8 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aEditora", [](TfPrincipal &p) -> TfBase * { return new TfEditora(p.dm(), &p); });
     modeless("aGrupo", [](TfPrincipal &p) -> TfBase * { return new TfGrupo(p.dm(), &p); });
     modeless("aHistorico", [](TfPrincipal &p) -> TfBase * { return new TfHistorico(p.dm(), &p); });
+    modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
+    modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
 }
 

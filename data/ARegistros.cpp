@@ -5,6 +5,8 @@
 #include "data/Consultas.h"
 #include "data/Provider.h"
 #include "data/Regras.h"
+#include "data/RegrasEdicao.h"
+#include "data/RegrasProduto.h"
 #include "data/Rotulos.h"
 #include "db/DbError.h"
 
@@ -130,6 +132,12 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     }
     if (nome == u"cdsEdicao" || nome == u"cdsNotaItem" || nome == u"cdsCEItem") {
         regra("TIPO_RECOLHIMENTO", RegraTipoRecolhimento);
+    }
+    if (nome == u"cdsProduto") {
+        RegrasProduto(*this, rs);
+    }
+    if (nome == u"cdsEdicao") {
+        RegrasEdicao(*this, rs);
     }
     if (nome == u"cdsCliente") {
         // The balance is the server's: kept by its rules from the movements.

@@ -266,7 +266,10 @@ private slots:
         RecordSet *rs = m_dm.cdsEdicao;
         rs->open();
         rs->append();
-        f(rs, "PRODUTO_ID").setValue(produto);
+        f(rs, "PRODUTO_CODIGO").setText(QStringLiteral("500")); // the product look-up fills the rest
+        QCOMPARE(f(rs, "PRODUTO_ID").asInteger(), produto);
+        // What the server alone knows shows only after the save.
+        f(rs, "DESCONTO").setValue(QVariant());
         f(rs, "EDICAO_CAPA").setText(QStringLiteral("712"));
         f(rs, "LANCAMENTO").setText(QStringLiteral("01/12/2026"));
         f(rs, "RECOLHIMENTO").setText(QStringLiteral("15/12/2026"));

@@ -1,0 +1,506 @@
+#include "forms/Edicao.h"
+
+#include "forms/Catalogos.h"
+#include "forms/DBControls.h"
+#include "forms/MDBGrid.h"
+#include "forms/PainelPesquisa.h"
+
+#include "data/A.h"
+#include "data/Currency.h"
+#include "data/Field.h"
+#include "data/Proc.h"
+#include "data/RecordSet.h"
+#include "data/Ui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+
+QColor CorVenda(int remessa, int venda)
+{
+    if (remessa == venda) {
+        return QColor(0, 0, 255);
+    }
+    if (venda == 0) {
+        return QColor(0, 0, 0);
+    }
+    const Currency razao = remessa > 0 ? Currency::fromInt(venda) / remessa : Currency();
+    const auto ate = [&razao](std::int64_t centesimos) { return razao <= Currency::fromRaw(centesimos * 100); };
+    if (ate(20)) {
+        return QColor(255, 0, 0);
+    }
+    if (ate(40)) {
+        return QColor(210, 105, 30);
+    }
+    if (ate(60)) {
+        return QColor(60, 179, 113);
+    }
+    if (ate(80)) {
+        return QColor(0, 100, 0);
+    }
+    return QColor(30, 144, 255);
+}
+
+namespace {
+
+const char *const SelectEdicao = "SELECT E.ID, E.CODIGO, E.CODIGOF, E.TITULO_CAPA, E.PRODUTO_ID, P.DESCONTO, P.MINIMO, "
+                                 "P.CODIGO PRODUTO_CODIGO, "
+                                 "P.CODIGOF PRODUTO_CODIGOF, "
+                                 "P.NOME PRODUTO_NOME, "
+                                 "E.EDICAO_CAPA, E.CODIGO_BARRAS, E.ISBN, E.PRECO, "
+                                 "E.LANCAMENTO, E.RECOLHIMENTO, E.TIPO_RECOLHIMENTO, "
+                                 "E.REMESSA, E.ENCALHE, E.VENDA, E.PAGO, "
+                                 "E.NOTA_ID, N.CODIGO NOTA_CODIGO, "
+                                 "E.CE_ID, C.CODIGO CE_CODIGO, "
+                                 "E.CAPA, E.OBSERVACAO "
+                                 "FROM EDICAO E "
+                                 "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+                                 "LEFT JOIN NOTA N ON N.ID = E.NOTA_ID "
+                                 "LEFT JOIN CE C ON C.ID = E.CE_ID ";
+
+// The counters only SYSDBA may correct.
+const char *const Contadores[] = {"PRECO", "REMESSA", "ENCALHE", "VENDA", "PAGO"};
+
+const char *const ColunasLista[] = {
+    "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "CODIGO", "CODIGOF", "TITULO_CAPA", "EDICAO_CAPA",
+    "CODIGO_BARRAS", "ISBN", "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "PRECO", "DESCONTO",
+    "REMESSA", "ENCALHE", "VENDA", "PAGO", "ESTOQUE", "MINIMO", "PERDIDO", "NOTA_CODIGO", "CE_CODIGO",
+    "CAPA", "OBSERVACAO", "REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO",
+    "VENDA_BRUTO", "VENDA_LIQUIDO"};
+
+QColor corInfo()
+{
+    return QPalette().color(QPalette::ToolTipBase);
+}
+
+void fundo(QWidget *w, const QColor &cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, cor);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
+    : TfCadastro(dm, QStringLiteral("fEdicao"), *dm.cdsEdicao, parent)
+{
+    setWindowTitle(QStringLiteral("Edição"));
+    setHelpContext(590);
+    SelectTodos = QString::fromLatin1(SelectEdicao);
+    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
+    SelectPesquisa = SelectTodos + QStringLiteral("WHERE E.CODIGO = :CODIGO");
+
+    painel = new TPainelPesquisa(*this, QStringLiteral("Edição"), QStringLiteral("EDICAO"));
+    aContar = painel->aContar;
+    aPesquisa = painel->aPesquisa;
+
+    // --- Search tab ----------------------------------------------------------
+    const auto novoEdit = [this](const char *nome, int max, bool digitos) {
+        auto *e = new QLineEdit(painel);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setMaxLength(max);
+        if (digitos) {
+            TfBase::somenteDigitos(e);
+        }
+        return e;
+    };
+    const auto faixa = [this, &novoEdit](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe,
+                                         QLineEdit *&eAte) {
+        eDe = novoEdit(de, 10, true);
+        eAte = novoEdit(ate, 10, true);
+        auto *linha = new QWidget(painel);
+        auto *h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(eDe);
+        h->addWidget(new QLabel(QStringLiteral("até"), linha));
+        h->addWidget(eAte);
+        h->addStretch();
+        painel->adicionarControle(rotulo, linha);
+        QLineEdit *a = eAte;
+        QLineEdit *d = eDe;
+        connect(d, &QLineEdit::editingFinished, a, [d, a] { a->setText(d->text()); });
+    };
+    faixa(QStringLiteral("&Produto Código"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe, eProdutoCodigoAte);
+    faixa(QStringLiteral("Produto Códigof"), "eProdutoCodigofDe", "eProdutoCodigofAte", eProdutoCodigofDe,
+          eProdutoCodigofAte);
+    eProdutoNome = novoEdit("eProdutoNome", 30, false);
+    painel->adicionarControle(QStringLiteral("&Nome Produto"), eProdutoNome);
+    faixa(QStringLiteral("&Edição Código"), "eEdicaoCodigoDe", "eEdicaoCodigoAte", eEdicaoCodigoDe, eEdicaoCodigoAte);
+    faixa(QStringLiteral("Edição Códigof"), "eEdicaoCodigofDe", "eEdicaoCodigofAte", eEdicaoCodigofDe,
+          eEdicaoCodigofAte);
+    eEdicaoTituloCapa = novoEdit("eEdicaoTituloCapa", 30, false);
+    painel->adicionarControle(QStringLiteral("Título Capa"), eEdicaoTituloCapa);
+    faixa(QStringLiteral("&Fornecedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte);
+    faixa(QStringLiteral("E&ditora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte);
+    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte);
+    faixa(QStringLiteral("Ass&unto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte);
+    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte);
+    faixa(QStringLiteral("N&ota"), "eNotaDe", "eNotaAte", eNotaDe, eNotaAte);
+    faixa(QStringLiteral("C&hamada Encalhe"), "eCEDe", "eCEAte", eCEDe, eCEAte);
+
+    const auto datas = [this](const QString &rotulo, const char *nome, QCheckBox *&cDe, QDateEdit *&dDe,
+                              QCheckBox *&cAte, QDateEdit *&dAte) {
+        auto *linha = new QWidget(painel);
+        auto *h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        const auto par = [&](const char *sufixo, QCheckBox *&c, QDateEdit *&d) {
+            c = new QCheckBox(linha);
+            c->setObjectName(QStringLiteral("cb%1%2").arg(QString::fromLatin1(nome), QString::fromLatin1(sufixo)));
+            d = new QDateEdit(this->dm().Data.isValid() ? this->dm().Data : QDate::currentDate(), linha);
+            d->setObjectName(QStringLiteral("dtp%1%2").arg(QString::fromLatin1(nome), QString::fromLatin1(sufixo)));
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            h->addWidget(c);
+            h->addWidget(d);
+            for (QWidget *w : {static_cast<QWidget *>(c), static_cast<QWidget *>(d)}) {
+                w->installEventFilter(this);
+            }
+            connect(c, &QCheckBox::toggled, this, [this] { atualizarPesquisar(); });
+        };
+        par("De", cDe, dDe);
+        h->addWidget(new QLabel(QStringLiteral("até"), linha));
+        par("Ate", cAte, dAte);
+        h->addStretch();
+        painel->adicionarControle(rotulo, linha);
+    };
+    datas(QStringLiteral("Lan&çamento"), "Lancamento", cbLancamentoDe, dtpLancamentoDe, cbLancamentoAte,
+          dtpLancamentoAte);
+    datas(QStringLiteral("Recolhi&mento"), "Recolhimento", cbRecolhimentoDe, dtpRecolhimentoDe, cbRecolhimentoAte,
+          dtpRecolhimentoAte);
+    cbEstoque = new QComboBox(painel);
+    cbEstoque->setObjectName(QStringLiteral("cbEstoque"));
+    cbEstoque->addItems({QStringLiteral("N"), QStringLiteral("S")});
+    cbEstoque->setCurrentIndex(-1);
+    cbEstoque->installEventFilter(this);
+    painel->adicionarControle(QStringLiteral("Esto&que"), cbEstoque);
+    connect(cbEstoque, &QComboBox::currentIndexChanged, this, [this] { atualizarPesquisar(); });
+
+    using V = TPainelPesquisa::Valor;
+    const auto criterio = [this](QLineEdit *e, const char *condicao, const char *parametro, V valor,
+                                 const char *juncao = "") {
+        painel->adicionarCriterio(
+            {e, QString::fromLatin1(condicao), QString::fromLatin1(parametro), valor, QString::fromLatin1(juncao)});
+    };
+    criterio(eProdutoCodigoDe, "P.CODIGO >= :PRODUTO_CODIGO_DE ", "PRODUTO_CODIGO_DE", V::Inteiro);
+    criterio(eProdutoCodigoAte, "P.CODIGO <= :PRODUTO_CODIGO_ATE ", "PRODUTO_CODIGO_ATE", V::Inteiro);
+    criterio(eProdutoCodigofDe, "P.CODIGOF >= :PRODUTO_CODIGOF_DE ", "PRODUTO_CODIGOF_DE", V::Inteiro);
+    criterio(eProdutoCodigofAte, "P.CODIGOF <= :PRODUTO_CODIGOF_ATE ", "PRODUTO_CODIGOF_ATE", V::Inteiro);
+    criterio(eProdutoNome, "P.NOME LIKE :NOME ", "NOME", V::Nome);
+    criterio(eEdicaoCodigoDe, "E.CODIGO >= :EDICAO_CODIGO_DE ", "EDICAO_CODIGO_DE", V::Inteiro);
+    criterio(eEdicaoCodigoAte, "E.CODIGO <= :EDICAO_CODIGO_ATE ", "EDICAO_CODIGO_ATE", V::Inteiro);
+    criterio(eEdicaoCodigofDe, "E.CODIGOF >= :EDICAO_CODIGOF_DE ", "EDICAO_CODIGOF_DE", V::Inteiro);
+    criterio(eEdicaoCodigofAte, "E.CODIGOF <= :EDICAO_CODIGOF_ATE ", "EDICAO_CODIGOF_ATE", V::Inteiro);
+    criterio(eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ", "TITULO_CAPA", V::Nome);
+    // The catalogue tables are joined in this order, each only when one of
+    // its edits is filled.
+    const char *const jF = "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ";
+    const char *const jD = "JOIN EDITORA D ON D.ID = P.EDITORA_ID ";
+    const char *const jU = "JOIN AUTOR U ON U.ID = P.AUTOR_ID ";
+    const char *const jA = "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ";
+    const char *const jG = "JOIN GRUPO G ON G.ID = P.GRUPO_ID ";
+    criterio(eFornecedorDe, "F.CODIGO >= :FORNECEDOR_CODIGO_DE ", "FORNECEDOR_CODIGO_DE", V::Inteiro, jF);
+    criterio(eFornecedorAte, "F.CODIGO <= :FORNECEDOR_CODIGO_ATE ", "FORNECEDOR_CODIGO_ATE", V::Inteiro, jF);
+    criterio(eEditoraDe, "D.CODIGO >= :EDITORA_CODIGO_DE ", "EDITORA_CODIGO_DE", V::Inteiro, jD);
+    criterio(eEditoraAte, "D.CODIGO <= :EDITORA_CODIGO_ATE ", "EDITORA_CODIGO_ATE", V::Inteiro, jD);
+    criterio(eAutorDe, "U.CODIGO >= :AUTOR_CODIGO_DE ", "AUTOR_CODIGO_DE", V::Inteiro, jU);
+    criterio(eAutorAte, "U.CODIGO <= :AUTOR_CODIGO_ATE ", "AUTOR_CODIGO_ATE", V::Inteiro, jU);
+    criterio(eAssuntoDe, "A.CODIGO >= :ASSUNTO_CODIGO_DE ", "ASSUNTO_CODIGO_DE", V::Inteiro, jA);
+    criterio(eAssuntoAte, "A.CODIGO <= :ASSUNTO_CODIGO_ATE ", "ASSUNTO_CODIGO_ATE", V::Inteiro, jA);
+    criterio(eGrupoDe, "G.CODIGO >= :GRUPO_CODIGO_DE ", "GRUPO_CODIGO_DE", V::Inteiro, jG);
+    criterio(eGrupoAte, "G.CODIGO <= :GRUPO_CODIGO_ATE ", "GRUPO_CODIGO_ATE", V::Inteiro, jG);
+    criterio(eNotaDe, "N.CODIGO >= :NOTA_CODIGO_DE ", "NOTA_CODIGO_DE", V::Inteiro);
+    criterio(eNotaAte, "N.CODIGO <= :NOTA_CODIGO_ATE ", "NOTA_CODIGO_ATE", V::Inteiro);
+    criterio(eCEDe, "C.CODIGO >= :CE_CODIGO_DE ", "CE_CODIGO_DE", V::Inteiro);
+    criterio(eCEAte, "C.CODIGO <= :CE_CODIGO_ATE ", "CE_CODIGO_ATE", V::Inteiro);
+
+    // The date ranges and the stock choice are not edits of the panel: the
+    // window builds the filter statement and keeps "Pe&squisar" itself.
+    disconnect(aPesquisar, &QAction::triggered, painel, nullptr);
+    connect(aPesquisar, &QAction::triggered, this, [this] { pesquisar(); });
+    connect(aPesquisar, &QAction::changed, this, [this] { atualizarPesquisar(); });
+    for (QRadioButton *rb : {painel->rbFiltro, painel->rbTodos, painel->rbPersonalizada}) {
+        connect(rb, &QRadioButton::clicked, this, [this] { limparDatasEstoque(); });
+    }
+
+    // --- Actions -------------------------------------------------------------
+    const std::pair<QAction *, int> tags[] = {{aInsert, 591}, {aUpdate, 592}, {aDelete, 593}, {aClonar, 595},
+                                              {aContar, 596}, {aDeletarTodos, 597}, {aExportar, 598},
+                                              {aImportar, 599}, {aRelatorio, 603}};
+    for (const auto &[acao, n] : tags) {
+        acao->setProperty("tag", n);
+    }
+    const auto acao = [this](const char *nome, const QString &texto, int tag) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setProperty("tag", tag);
+        addAction(a);
+        return a;
+    };
+    aPintarVenda = acao("aPintarVenda", QStringLiteral("Pintar Venda"), 602);
+    aPintarVenda->setCheckable(true);
+    aPintarVenda->setChecked(true);
+    aInserirEdicaoCE = acao("aInserirEdicaoCE", QStringLiteral("Inserir Edição na Chamada Encalhe"), 600);
+    aInserirEdicaoCETodos = acao("aInserirEdicaoCETodos", QStringLiteral("Inserir Edição na Chamada Encalhe Todos"), 601);
+    aRelatorioExtratoEdicao = acao("aRelatorioExtratoEdicao", QStringLiteral("Relatório Extrato Edição"), 430);
+    aRelatorioExtratoEdicao->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    for (QAction *a : {aInserirEdicaoCE, aInserirEdicaoCETodos, aRelatorioExtratoEdicao}) {
+        a->setEnabled(false);
+    }
+    pmCadastro->addSeparator();
+    pmCadastro->addAction(aPintarVenda);
+    pmCadastro->addAction(aInserirEdicaoCE);
+    pmCadastro->addAction(aInserirEdicaoCETodos);
+    pmCadastro->addAction(aRelatorioExtratoEdicao);
+    connect(aPintarVenda, &QAction::toggled, this, [this](bool ligado) { pintarVenda(ligado); });
+
+    // --- Form tab ------------------------------------------------------------
+    m_formulario = new QFormLayout(tsFormulario);
+    const auto campo = [this](const char *nome, const QString &rotulo, const QString &dica = QString()) {
+        auto *e = new TDBEdit(tsFormulario);
+        const QString n = QString::fromLatin1(nome);
+        e->setObjectName(QStringLiteral("dbe") + n);
+        e->setDataField(&registros(), n);
+        e->setPrompt(this->dm().prompt());
+        e->setToolTip(dica);
+        m_formulario->addRow(rotulo, e);
+        m_edits.append(e);
+        return e;
+    };
+    TDBEdit *produto = campo("PRODUTO_CODIGO", QStringLiteral("&Produto Código"), QStringLiteral("Código Produto"));
+    campo("PRODUTO_NOME", QStringLiteral("Produto &Nome"), QStringLiteral("Nome Produto"));
+    campo("PRODUTO_CODIGOF", QStringLiteral("Produto Códigof"), QStringLiteral("Códigof Produto\r\nDefinido pelo fornecedor"));
+    TDBEdit *codigo = campo("CODIGO", QStringLiteral("&Código"), QStringLiteral("Código Edição\r\nPreenchimento automático"));
+    codigo->setReadOnly(true);
+    fundo(codigo, corInfo());
+    TDBEdit *codigof = campo("CODIGOF", QStringLiteral("Códigof"),
+                             QStringLiteral("Códigof Edição\r\nDefinido pelo fornecedor\r\nSe não informar, será igual ao código"));
+    fundo(codigof, QColor::fromRgb(CorCodigo));
+    campo("TITULO_CAPA", QStringLiteral("&Título Capa"));
+    campo("EDICAO_CAPA", QStringLiteral("&Edição Capa"));
+    campo("CODIGO_BARRAS", QStringLiteral("Código &Barras"));
+    campo("ISBN", QStringLiteral("&ISBN"));
+    campo("PRECO", QStringLiteral("P&reço"));
+    campo("LANCAMENTO", QStringLiteral("&Lançamento"));
+    campo("RECOLHIMENTO", QStringLiteral("Recol&himento"));
+    auto *tipo = new TDBComboBox(tsFormulario);
+    tipo->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
+    tipo->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
+    tipo->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
+    tipo->setPrompt(dm.prompt());
+    m_formulario->addRow(QStringLiteral("Tipo Recolhimento"), tipo);
+    campo("REMESSA", QStringLiteral("Remessa"));
+    campo("ENCALHE", QStringLiteral("Encalhe"));
+    campo("VENDA", QStringLiteral("Venda"));
+    campo("PAGO", QStringLiteral("Pago"));
+    campo("CAPA", QStringLiteral("Capa"),
+          QStringLiteral("Informar o nome do arquivo sem a extensão jpg.\r\nO arquivo jpg deve estar na pasta capa que \r\n"
+                         "esta configurado no menu arquivo e configurar\r\nsistema."));
+    campo("OBSERVACAO", QStringLiteral("&Observação"));
+    const std::pair<const char *, QString> leitura[] = {
+        {"NOTA_CODIGO", QString()},
+        {"CE_CODIGO", QString()},
+        {"ESTOQUE", QString()},
+        {"PERDIDO", QString()},
+        {"MINIMO", QStringLiteral("Estoque mínimo")},
+        {"DESCONTO", QString()},
+        {"REMESSA_BRUTO", QStringLiteral("Total bruto remessa")},
+        {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa")},
+        {"ENCALHE_BRUTO", QStringLiteral("Total bruto encalhe")},
+        {"ENCALHE_LIQUIDO", QStringLiteral("Total líquido encalhe")},
+        {"VENDA_BRUTO", QStringLiteral("Total bruto venda")},
+        {"VENDA_LIQUIDO", QStringLiteral("Total líquido venda")},
+    };
+    for (const auto &[nome, dica] : leitura) {
+        const Field *f = registros().findField(QString::fromLatin1(nome));
+        TDBEdit *e = campo(nome, f ? f->displayLabel : QString::fromLatin1(nome), dica);
+        e->setReadOnly(true);
+        fundo(e, corInfo());
+    }
+    setFocusProxy(produto);
+
+    // --- List tab ------------------------------------------------------------
+    for (const char *nome : {"ID", "PRODUTO_ID", "NOTA_ID", "CE_ID"}) {
+        const int c = dbgLista->colunaDoCampo(QString::fromLatin1(nome));
+        if (c >= 0) {
+            dbgLista->setColunaVisivel(c, false);
+        }
+    }
+    int posicao = 0;
+    for (const char *nome : ColunasLista) {
+        const int c = dbgLista->colunaDoCampo(QString::fromLatin1(nome));
+        if (c >= 0) {
+            dbgLista->moverColuna(c, posicao++);
+        }
+    }
+    pintarVenda(true);
+    atualizarPesquisar();
+}
+
+TDBEdit *TfEdicao::edit(const QString &campo) const
+{
+    for (TDBEdit *e : m_edits) {
+        if (e->dataField() == campo) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+QString TfEdicao::comandoFiltro() const
+{
+    QString sql = painel->comandoFiltro();
+    // The panel's text ends with its WHERE part (or nothing): the date and
+    // stock conditions follow in the same way.
+    const int base = SelectTodos.size();
+    QString resto = sql.mid(base);
+    const int w = resto.indexOf(QLatin1String("WHERE "));
+    QString juncoes = w >= 0 ? resto.left(w) : resto;
+    QString where = w >= 0 ? resto.mid(w) : QString();
+    AdicionarCondicao(cbLancamentoDe->isChecked(), where, QStringLiteral("E.LANCAMENTO >= :LANCAMENTO_DE "));
+    AdicionarCondicao(cbLancamentoAte->isChecked(), where, QStringLiteral("E.LANCAMENTO <= :LANCAMENTO_ATE "));
+    AdicionarCondicao(cbRecolhimentoDe->isChecked(), where, QStringLiteral("E.RECOLHIMENTO >= :RECOLHIMENTO_DE "));
+    AdicionarCondicao(cbRecolhimentoAte->isChecked(), where, QStringLiteral("E.RECOLHIMENTO <= :RECOLHIMENTO_ATE "));
+    const QString estoque = cbEstoque->currentIndex() >= 0 ? cbEstoque->currentText() : QString();
+    AdicionarCondicao(estoque == u"S", where,
+                      QStringLiteral("EXISTS(SELECT 1 FROM EDICAO X WHERE E.ID = X.ID AND X.REMESSA - X.ENCALHE - "
+                                     "MAXVALUE(X.VENDA, X.PAGO) > 0) "));
+    AdicionarCondicao(estoque == u"N", where,
+                      QStringLiteral("EXISTS(SELECT 1 FROM EDICAO X WHERE E.ID = X.ID AND X.REMESSA - X.ENCALHE - "
+                                     "MAXVALUE(X.VENDA, X.PAGO) = 0) "));
+    return SelectTodos + juncoes + where;
+}
+
+QVariantMap TfEdicao::parametrosFiltro() const
+{
+    QVariantMap p = painel->parametrosFiltro();
+    const std::tuple<QCheckBox *, QDateEdit *, const char *> datas[] = {
+        {cbLancamentoDe, dtpLancamentoDe, "LANCAMENTO_DE"},
+        {cbLancamentoAte, dtpLancamentoAte, "LANCAMENTO_ATE"},
+        {cbRecolhimentoDe, dtpRecolhimentoDe, "RECOLHIMENTO_DE"},
+        {cbRecolhimentoAte, dtpRecolhimentoAte, "RECOLHIMENTO_ATE"},
+    };
+    for (const auto &[marca, data, nome] : datas) {
+        if (marca->isChecked()) {
+            p.insert(QString::fromLatin1(nome), data->date());
+        }
+    }
+    return p;
+}
+
+void TfEdicao::pesquisar()
+{
+    if (!painel->rbFiltro->isChecked()) {
+        painel->pesquisar();
+        return;
+    }
+    if (!aPesquisar->isEnabled() || !aPesquisarExecute()) {
+        return;
+    }
+    RecordSet &rs = registros();
+    const bool aberto = executar([&] {
+        ui::CursorEspera espera;
+        rs.close();
+        rs.commandText = comandoFiltro();
+        rs.params = parametrosFiltro();
+        rs.open();
+    });
+    if (aberto) {
+        pcCadastro->setCurrentWidget(tsLista);
+    }
+}
+
+void TfEdicao::atualizarPesquisar()
+{
+    const bool proprios = cbLancamentoDe->isChecked() || cbLancamentoAte->isChecked() || cbRecolhimentoDe->isChecked()
+                          || cbRecolhimentoAte->isChecked() || cbEstoque->currentIndex() >= 0;
+    if (painel->rbFiltro->isChecked() && proprios && !aPesquisar->isEnabled()) {
+        aPesquisar->setEnabled(true);
+    }
+    painel->bPesquisar->setEnabled(aPesquisar->isEnabled());
+}
+
+void TfEdicao::limparDatasEstoque()
+{
+    for (QCheckBox *c : {cbLancamentoDe, cbLancamentoAte, cbRecolhimentoDe, cbRecolhimentoAte}) {
+        c->setChecked(false);
+    }
+    cbEstoque->setCurrentIndex(-1);
+}
+
+bool TfEdicao::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (QObject *o : {static_cast<QObject *>(cbEstoque), static_cast<QObject *>(cbLancamentoDe),
+                           static_cast<QObject *>(cbLancamentoAte), static_cast<QObject *>(cbRecolhimentoDe),
+                           static_cast<QObject *>(cbRecolhimentoAte), static_cast<QObject *>(dtpLancamentoDe),
+                           static_cast<QObject *>(dtpLancamentoAte), static_cast<QObject *>(dtpRecolhimentoDe),
+                           static_cast<QObject *>(dtpRecolhimentoAte)}) {
+            if (watched == o) {
+                painel->rbFiltro->setChecked(true);
+            }
+        }
+    }
+    return TfCadastro::eventFilter(watched, event);
+}
+
+void TfEdicao::pintarVenda(bool ligado)
+{
+    TMDBGrid *grade = dbgLista;
+    grade->setDesenhoCelula([grade, ligado](QPainter *painter, const QStyleOptionViewItem &opcao,
+                                            const QModelIndex &indice) {
+        const Field *f = grade->campoDaColuna(indice.column());
+        RecordSet *rs = grade->recordSet();
+        if (!f || !rs || (opcao.state & QStyle::State_Selected) || indice == grade->currentIndex()) {
+            return;
+        }
+        QStyleOptionViewItem o(opcao);
+        if (f->readOnly || f->calculated) {
+            o.backgroundBrush = corInfo();
+        } else if (f->name() == QLatin1String("CODIGOF")) {
+            o.backgroundBrush = QColor::fromRgb(CorCodigo);
+        } else if (!ligado) {
+            return;
+        }
+        if (ligado) {
+            const int remessa = rs->valueAt(indice.row(), rs->fieldByName(QStringLiteral("REMESSA")).index()).toInt();
+            const int venda = rs->valueAt(indice.row(), rs->fieldByName(QStringLiteral("VENDA")).index()).toInt();
+            o.palette.setColor(QPalette::Text, CorVenda(remessa, venda));
+        }
+        if (o.backgroundBrush.style() == Qt::NoBrush) {
+            o.backgroundBrush = o.palette.base();
+        }
+        grade->desenharCelulaPadrao(painter, o, indice);
+    });
+}
+
+void TfEdicao::showEvent(QShowEvent *event)
+{
+    TfCadastro::showEvent(event);
+    // The counters and the price are the server's: only SYSDBA corrects them.
+    const bool bloquear = dm().Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0;
+    for (const char *nome : Contadores) {
+        if (Field *f = registros().findField(QString::fromLatin1(nome))) {
+            f->readOnly = bloquear;
+        }
+        if (TDBEdit *e = edit(QString::fromLatin1(nome))) {
+            e->refresh();
+            fundo(e, bloquear ? corInfo() : QPalette().color(QPalette::Base));
+        }
+    }
+    if (TDBEdit *e = edit(QStringLiteral("PRODUTO_CODIGO"))) {
+        e->setFocus();
+    }
+}

@@ -1,0 +1,357 @@
+#include "forms/Produto.h"
+
+#include "forms/Catalogos.h"
+#include "forms/DBControls.h"
+#include "forms/MDBGrid.h"
+#include "forms/PainelPesquisa.h"
+
+#include "data/A.h"
+#include "data/Consultas.h"
+#include "data/Field.h"
+#include "data/RecordSet.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Pale yellow of the code the system fills.
+constexpr QRgb CorAutomatico = 0xFFFFFFCC;
+
+void colorir(QWidget *w, QRgb cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, QColor::fromRgb(cor));
+    w->setPalette(p);
+}
+
+QLineEdit *novoCriterio(QWidget *pai, const char *nome)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setMaxLength(10);
+    TfBase::somenteDigitos(e);
+    return e;
+}
+
+} // namespace
+
+std::function<TfCadastro *(TdmA &)> &TfProduto::fabricaFornecedor()
+{
+    static std::function<TfCadastro *(TdmA &)> fabrica;
+    return fabrica;
+}
+
+TDBEdit *TfProduto::novoEdit(const char *nome, const QString &campo)
+{
+    auto *e = new TDBEdit(tsFormulario);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setDataField(&registros(), campo);
+    e->setPrompt(dm().prompt());
+    return e;
+}
+
+TfProduto::TfProduto(TdmA &dm, QWidget *parent)
+    : TfCadastro(dm, QStringLiteral("fProduto"), *dm.cdsProduto, parent)
+{
+    setWindowTitle(QStringLiteral("Produto"));
+    setHelpContext(570);
+
+    const QString todos = consulta(QStringLiteral("cdsProduto"))->base;
+    SelectTodos = todos;
+    SelectNenhum = todos + QStringLiteral("WHERE 1 = 2");
+    SelectPesquisa = todos + QStringLiteral("WHERE P.CODIGO = :CODIGO");
+
+    mostrarModal = [](TfCadastro &w) { w.exec(); };
+
+    // --- Search criteria -------------------------------------------------
+    painel = new TPainelPesquisa(*this, QStringLiteral("Produto"), QStringLiteral("PRODUTO"));
+    aContar = painel->aContar;
+    aPesquisa = painel->aPesquisa;
+
+    using Valor = TPainelPesquisa::Valor;
+    const auto faixa = [this](const QString &rotulo, QLineEdit *de, QLineEdit *ate, const char *coluna,
+                              const char *parametro) {
+        auto *linha = new QWidget(painel);
+        auto *h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        de->setParent(linha);
+        ate->setParent(linha);
+        auto *rotuloAte = new QLabel(QStringLiteral("até"), linha);
+        rotuloAte->setBuddy(ate);
+        h->addWidget(de);
+        h->addWidget(rotuloAte);
+        h->addWidget(ate);
+        h->addStretch();
+        painel->adicionarControle(rotulo, linha);
+        // The label's accelerator goes to the "de" edit.
+        painel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).constLast()->setBuddy(de);
+        connect(de, &QLineEdit::editingFinished, this, [de, ate] { ate->setText(de->text()); });
+        const QString c = QLatin1String(coluna);
+        const QString p = QLatin1String(parametro);
+        painel->adicionarCriterio({de, c + QStringLiteral(" >= :") + p + QStringLiteral("_DE "),
+                                   p + QStringLiteral("_DE"), Valor::Inteiro, {}});
+        painel->adicionarCriterio({ate, c + QStringLiteral(" <= :") + p + QStringLiteral("_ATE "),
+                                   p + QStringLiteral("_ATE"), Valor::Inteiro, {}});
+    };
+
+    eCodigoDe = novoCriterio(painel, "eCodigoDe");
+    eCodigoAte = novoCriterio(painel, "eCodigoAte");
+    eCodigofDe = novoCriterio(painel, "eCodigofDe");
+    eCodigofAte = novoCriterio(painel, "eCodigofAte");
+    eFornecedorDe = novoCriterio(painel, "eFornecedorDe");
+    eFornecedorAte = novoCriterio(painel, "eFornecedorAte");
+    eEditoraDe = novoCriterio(painel, "eEditoraDe");
+    eEditoraAte = novoCriterio(painel, "eEditoraAte");
+    eAutorDe = novoCriterio(painel, "eAutorDe");
+    eAutorAte = novoCriterio(painel, "eAutorAte");
+    eAssuntoDe = novoCriterio(painel, "eAssuntoDe");
+    eAssuntoAte = novoCriterio(painel, "eAssuntoAte");
+    eGrupoDe = novoCriterio(painel, "eGrupoDe");
+    eGrupoAte = novoCriterio(painel, "eGrupoAte");
+    eNome = new QLineEdit(painel);
+    eNome->setObjectName(QStringLiteral("eNome"));
+    eNome->setMaxLength(30);
+
+    faixa(QStringLiteral("&Código Produto"), eCodigoDe, eCodigoAte, "P.CODIGO", "CODIGO");
+    faixa(QStringLiteral("Có&digof Produto"), eCodigofDe, eCodigofAte, "P.CODIGOF", "CODIGOF");
+    painel->adicionarControle(QStringLiteral("No&me Produto"), eNome);
+    painel->adicionarCriterio({eNome, QStringLiteral("P.NOME LIKE :NOME "), QStringLiteral("NOME"), Valor::Nome, {}});
+    faixa(QStringLiteral("For&necedor"), eFornecedorDe, eFornecedorAte, "F.CODIGO", "FORNECEDOR_CODIGO");
+    faixa(QStringLiteral("&Editora"), eEditoraDe, eEditoraAte, "D.CODIGO", "EDITORA_CODIGO");
+    faixa(QStringLiteral("&Autor"), eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO");
+    faixa(QStringLiteral("Ass&unto"), eAssuntoDe, eAssuntoAte, "A.CODIGO", "ASSUNTO_CODIGO");
+    faixa(QStringLiteral("&Grupo"), eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO");
+
+    // --- Actions ---------------------------------------------------------
+    const std::pair<QAction *, int> tags[] = {{aInsert, 571}, {aUpdate, 572}, {aDelete, 573},
+                                              {aClonar, 574}, {aContar, 575}, {aDeletarTodos, 576},
+                                              {aExportar, 577}, {aImportar, 578}, {aRelatorio, 579}};
+    for (const auto &[a, tag] : tags) {
+        a->setProperty("tag", tag);
+    }
+    const auto catalogo = [this](const char *nome, const QString &texto, const QKeySequence &tecla, int tag) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setProperty("tag", tag);
+        addAction(a);
+        return a;
+    };
+    aFornecedor = catalogo("aFornecedor", QStringLiteral("F5"), QKeySequence(Qt::Key_F5), 550);
+    aAutor = catalogo("aAutor", QStringLiteral("F8"), QKeySequence(Qt::Key_F8), 610);
+    aAssunto = catalogo("aAssunto", QStringLiteral("F10"), QKeySequence(Qt::Key_F10), 650);
+    aEditora = catalogo("aEditora", QStringLiteral("Ctrl E"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
+    aGrupo = catalogo("aGrupo", QStringLiteral("Ctrl G"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+
+    // --- Form --------------------------------------------------------------
+    dbeCodigo = novoEdit("dbeCodigo", QStringLiteral("CODIGO"));
+    dbeCodigo->setToolTip(QStringLiteral("Código Produto\nPreenchimento Automático"));
+    colorir(dbeCodigo, CorAutomatico);
+    dbeNome = novoEdit("dbeNome", QStringLiteral("NOME"));
+    dbeCodigof = novoEdit("dbeCodigof", QStringLiteral("CODIGOF"));
+    dbeCodigof->setToolTip(
+        QStringLiteral("Códigof Produto\nDefinido pelo fornecedor\nSe não informar, será igual ao código"));
+    colorir(dbeCodigof, CorCodigo);
+    dbeFornecedorCodigo = novoEdit("dbeFornecedorCodigo", QStringLiteral("FORNECEDOR_CODIGO"));
+    dbeFornecedorCodigof = novoEdit("dbeFornecedorCodigof", QStringLiteral("FORNECEDOR_CODIGOF"));
+    dbeFornecedorCodigof->setToolTip(QStringLiteral("Códigof Fornecedor"));
+    dbeFornecedorNome = novoEdit("dbeFornecedorNome", QStringLiteral("FORNECEDOR_NOME"));
+    dbeEditoraCodigo = novoEdit("dbeEditoraCodigo", QStringLiteral("EDITORA_CODIGO"));
+    dbeEditoraNome = novoEdit("dbeEditoraNome", QStringLiteral("EDITORA_NOME"));
+    dbeAutorCodigo = novoEdit("dbeAutorCodigo", QStringLiteral("AUTOR_CODIGO"));
+    dbeAutorNome = novoEdit("dbeAutorNome", QStringLiteral("AUTOR_NOME"));
+    dbeAssuntoCodigo = novoEdit("dbeAssuntoCodigo", QStringLiteral("ASSUNTO_CODIGO"));
+    dbeAssuntoNome = novoEdit("dbeAssuntoNome", QStringLiteral("ASSUNTO_NOME"));
+    dbeGrupoCodigo = novoEdit("dbeGrupoCodigo", QStringLiteral("GRUPO_CODIGO"));
+    dbeGrupoNome = novoEdit("dbeGrupoNome", QStringLiteral("GRUPO_NOME"));
+    dbeCodigoBarras = novoEdit("dbeCodigoBarras", QStringLiteral("CODIGO_BARRAS"));
+    dbeISBN = novoEdit("dbeISBN", QStringLiteral("ISBN"));
+    dbePreco = novoEdit("dbePreco", QStringLiteral("PRECO"));
+    dbeDesconto = novoEdit("dbeDesconto", QStringLiteral("DESCONTO"));
+    dbeDesconto->setToolTip(QStringLiteral("Desconto aplicado sobre o preço de venda.\n"
+                                           "Percentual de lucro sobre o preço de venda.\n"
+                                           "Exemplo: \n"
+                                           "Produto comprado por $0,96, vendido por $1,20, \n"
+                                           "lucro $0,24 e desconto 20,00 = 0,24 : 1,20 x 100"));
+    dbeMinimo = novoEdit("dbeMinimo", QStringLiteral("MINIMO"));
+    dbeMinimo->setToolTip(QStringLiteral("Estoque mínimo"));
+    dbeLocalizacao = novoEdit("dbeLocalizacao", QStringLiteral("LOCALIZACAO"));
+    dbeObservacao = novoEdit("dbeObservacao", QStringLiteral("OBSERVACAO"));
+
+    auto *grade = new QGridLayout(tsFormulario);
+    int linha = 0;
+    const auto rotulo = [this](const QString &texto, QWidget *buddy) {
+        auto *l = new QLabel(texto, tsFormulario);
+        l->setBuddy(buddy);
+        return l;
+    };
+    const auto simples = [&](const QString &texto, QWidget *w) {
+        grade->addWidget(rotulo(texto, w), linha, 0);
+        grade->addWidget(w, linha, 1);
+        ++linha;
+    };
+    const auto referencia = [&](const QString &texto, QVector<QWidget *> edits, QAction *acao) {
+        grade->addWidget(rotulo(texto, edits.first()), linha, 0);
+        auto *h = new QHBoxLayout;
+        for (QWidget *w : edits) {
+            h->addWidget(w, w == edits.last() ? 1 : 0);
+        }
+        auto *b = new QToolButton(tsFormulario);
+        b->setObjectName(QStringLiteral("sbt") + acao->objectName().mid(1));
+        b->setDefaultAction(acao);
+        b->setFocusPolicy(Qt::NoFocus);
+        h->addWidget(b);
+        grade->addLayout(h, linha, 1);
+        ++linha;
+    };
+    simples(QStringLiteral("Código"), dbeCodigo);
+    simples(QStringLiteral("Nome"), dbeNome);
+    simples(QStringLiteral("Códigof"), dbeCodigof);
+    referencia(QStringLiteral("Fornecedor"), {dbeFornecedorCodigo, dbeFornecedorCodigof, dbeFornecedorNome},
+               aFornecedor);
+    referencia(QStringLiteral("Editora"), {dbeEditoraCodigo, dbeEditoraNome}, aEditora);
+    referencia(QStringLiteral("Autor"), {dbeAutorCodigo, dbeAutorNome}, aAutor);
+    referencia(QStringLiteral("Assunto"), {dbeAssuntoCodigo, dbeAssuntoNome}, aAssunto);
+    referencia(QStringLiteral("Grupo"), {dbeGrupoCodigo, dbeGrupoNome}, aGrupo);
+    simples(QStringLiteral("Código Barras"), dbeCodigoBarras);
+    simples(QStringLiteral("ISBN"), dbeISBN);
+    simples(QStringLiteral("Preço"), dbePreco);
+    simples(QStringLiteral("Desconto"), dbeDesconto);
+    simples(QStringLiteral("Mínimo"), dbeMinimo);
+    simples(QStringLiteral("Localização"), dbeLocalizacao);
+    simples(QStringLiteral("Observação"), dbeObservacao);
+    grade->setRowStretch(linha, 1);
+    grade->setColumnStretch(1, 1);
+    setFocusProxy(dbeNome);
+
+    // --- References ----------------------------------------------------------
+    const auto lista = [](const QString &prefixo, bool codigof) {
+        QStringList c{prefixo + QStringLiteral("_CODIGO"), prefixo + QStringLiteral("_NOME")};
+        if (codigof) {
+            c << prefixo + QStringLiteral("_CODIGOF");
+        }
+        return c;
+    };
+    m_ligacoes = {
+        {QStringLiteral("FORNECEDOR"), dm.cdsFornecedor,
+         {dbeFornecedorCodigo, dbeFornecedorNome, dbeFornecedorCodigof}, lista(QStringLiteral("FORNECEDOR"), true),
+         eFornecedorDe, eFornecedorAte,
+         [this]() -> TfCadastro * { return fabricaFornecedor() ? fabricaFornecedor()(this->dm()) : nullptr; }},
+        {QStringLiteral("EDITORA"), dm.cdsEditora, {dbeEditoraCodigo, dbeEditoraNome}, lista(QStringLiteral("EDITORA"), false),
+         eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }},
+        {QStringLiteral("AUTOR"), dm.cdsAutor, {dbeAutorCodigo, dbeAutorNome}, lista(QStringLiteral("AUTOR"), false),
+         eAutorDe, eAutorAte, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }},
+        {QStringLiteral("ASSUNTO"), dm.cdsAssunto, {dbeAssuntoCodigo, dbeAssuntoNome}, lista(QStringLiteral("ASSUNTO"), false),
+         eAssuntoDe, eAssuntoAte, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }},
+        {QStringLiteral("GRUPO"), dm.cdsGrupo, {dbeGrupoCodigo, dbeGrupoNome}, lista(QStringLiteral("GRUPO"), false),
+         eGrupoDe, eGrupoAte, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }},
+    };
+    connect(aFornecedor, &QAction::triggered, this, [this] { escolher(Fornecedor); });
+    connect(aEditora, &QAction::triggered, this, [this] { escolher(Editora); });
+    connect(aAutor, &QAction::triggered, this, [this] { escolher(Autor); });
+    connect(aAssunto, &QAction::triggered, this, [this] { escolher(Assunto); });
+    connect(aGrupo, &QAction::triggered, this, [this] { escolher(Grupo); });
+    connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
+
+    destacarCodigo(dbgLista);
+}
+
+bool TfProduto::focoNoRegistro(const Ligacao &l, bool colar) const
+{
+    // "Colar" looks at the code and name only.
+    const int quantos = colar ? 2 : static_cast<int>(l.edits.size());
+    QWidget *foco = focusWidget();
+    for (int i = 0; i < quantos; ++i) {
+        if (foco == l.edits[i]) {
+            return true;
+        }
+    }
+    if (pcCadastro->currentWidget() != tsLista) {
+        return false;
+    }
+    const Field *f = dbgLista->campoDaColuna(dbgLista->currentIndex().column());
+    return f && l.colunas.mid(0, colar ? 2 : l.colunas.size()).contains(f->name());
+}
+
+bool TfProduto::copiar(const Ligacao &l)
+{
+    RecordSet &rs = registros();
+    RecordSet &c = *l.catalogo;
+    if ((rs.state() != DataState::Edit && rs.state() != DataState::Insert) || !c.active() || c.isEmpty()
+        || c.fieldByName(QStringLiteral("CODIGO")).asInteger() <= 0) {
+        return false;
+    }
+    rs.fieldByName(l.prefixo + QStringLiteral("_ID")).setValue(c.fieldByName(QStringLiteral("ID")).value());
+    rs.fieldByName(l.prefixo + QStringLiteral("_CODIGO")).setValue(c.fieldByName(QStringLiteral("CODIGO")).value());
+    rs.fieldByName(l.prefixo + QStringLiteral("_NOME")).setValue(c.fieldByName(QStringLiteral("NOME")).value());
+    return true;
+}
+
+void TfProduto::escolher(Referencia r)
+{
+    const Ligacao &l = m_ligacoes[r];
+    std::unique_ptr<TfCadastro> janela(l.criar());
+    if (!janela) {
+        return;
+    }
+    janela->Codigo = registros().active() ? registros().fieldByName(l.prefixo + QStringLiteral("_CODIGO")).asInteger() : 0;
+    mostrarModal(*janela);
+    janela.reset();
+
+    executar([&] {
+        RecordSet &c = *l.catalogo;
+        if (focoNoRegistro(l, false)) {
+            if (r == Fornecedor) {
+                RecordSet &rs = registros();
+                if (!c.active() || c.isEmpty() || c.fieldByName(QStringLiteral("ATIVO")).asString() != u"S"
+                    || !copiar(l)) {
+                    return;
+                }
+                rs.fieldByName(QStringLiteral("FORNECEDOR_CODIGOF")).setValue(c.fieldByName(QStringLiteral("CODIGOF")).value());
+                rs.fieldByName(QStringLiteral("DESCONTO")).setValue(c.fieldByName(QStringLiteral("DESCONTO")).value());
+            } else {
+                copiar(l);
+            }
+            return;
+        }
+        if (!c.active() || c.isEmpty()) {
+            return;
+        }
+        const QString codigo = c.fieldByName(QStringLiteral("CODIGO")).asString();
+        if (focusWidget() == l.de) {
+            l.de->setText(codigo);
+        } else if (focusWidget() == l.ate) {
+            l.ate->setText(codigo);
+        }
+    });
+}
+
+void TfProduto::colar()
+{
+    for (const Ligacao &l : std::as_const(m_ligacoes)) {
+        if (focoNoRegistro(l, true)) {
+            copiar(l);
+            return;
+        }
+    }
+    QWidget *foco = focusWidget();
+    for (const Ligacao &l : std::as_const(m_ligacoes)) {
+        for (QLineEdit *e : {l.de, l.ate}) {
+            if (e == foco) {
+                if (l.catalogo->active() && !l.catalogo->isEmpty()) {
+                    e->setText(l.catalogo->fieldByName(QStringLiteral("CODIGO")).asString());
+                }
+                return;
+            }
+        }
+    }
+}
