@@ -4,6 +4,7 @@
 //
 //   bench_edicao --database DB [--user U] [--password P] [--runs N]
 
+#include "bench/Apoio.h"
 #include "data/A.h"
 #include "data/Consultas.h"
 #include "data/Prompt.h"
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-class SemCaixas : public Prompt
-{
-public:
-    int mensagem(const QString &, const QString &, Icone, int) override { return Ok; }
-};
-
-class Login : public LoginUi
-{
-public:
-    LoginValores v;
-    bool mostrar(LoginValores &valores) override
-    {
-        valores = v;
-        return true;
-    }
-};
 
 } // namespace
 
@@ -52,11 +36,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     TdmA dm;
-    SemCaixas caixas;
-    Login login;
-    login.v = {QString(), parser.value(database), parser.value(user), parser.value(password)};
+    apoio::SemCaixas caixas;
     try {
-        dm.DataModuleCreate(login, caixas, QString());
+        apoio::iniciar(dm, caixas, parser.value(database), parser.value(user), parser.value(password));
         RecordSet &rs = *dm.cdsEdicao;
         const QString base = consulta(QStringLiteral("cdsEdicao"))->base;
         const auto amostra = dm.Pesquisar(QStringLiteral(

@@ -12,6 +12,7 @@
 //
 //   bench_recordset --database DB [--user U] [--password P]
 
+#include "bench/Apoio.h"
 #include "data/A.h"
 #include "data/Provider.h"
 #include "data/Prompt.h"
@@ -35,23 +36,6 @@ using namespace Firebird;
 namespace {
 
 QTextStream out(stdout);
-
-class SemCaixas : public Prompt
-{
-public:
-    int mensagem(const QString &, const QString &, Icone, int) override { return Ok; }
-};
-
-class Login : public LoginUi
-{
-public:
-    LoginValores v;
-    bool mostrar(LoginValores &valores) override
-    {
-        valores = v;
-        return true;
-    }
-};
 
 template <typename F>
 double medianMs(int runs, F &&f)
@@ -113,11 +97,9 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     TdmA dm;
-    SemCaixas caixas;
-    Login login;
-    login.v = {QString(), parser.value(database), parser.value(user), parser.value(password)};
+    apoio::SemCaixas caixas;
     try {
-        dm.DataModuleCreate(login, caixas, QString());
+        apoio::iniciar(dm, caixas, parser.value(database), parser.value(user), parser.value(password));
         RecordSet &edicao = *dm.cdsEdicao;
         const QString sql = edicao.baseSql;
         constexpr int runs = 3;
