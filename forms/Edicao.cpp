@@ -4,12 +4,14 @@
 #include "forms/DBControls.h"
 #include "forms/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
+#include "forms/Produto.h"
 
 #include "data/A.h"
 #include "data/Currency.h"
 #include "data/Field.h"
 #include "data/Proc.h"
 #include "data/RecordSet.h"
+#include "data/RegrasEdicao.h"
 #include "data/Ui.h"
 
 #include <QAction>
@@ -27,6 +29,8 @@
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+
+#include <memory>
 
 QColor CorVenda(int remessa, int venda)
 {
@@ -266,6 +270,48 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     pmCadastro->addAction(aRelatorioExtratoEdicao);
     connect(aPintarVenda, &QAction::toggled, this, [this](bool ligado) { pintarVenda(ligado); });
 
+    // The pickers: the caption is the shortcut, the hint the window.
+    const auto seletor = [this](const char *nome, const QString &texto, const QString &dica,
+                                const QKeySequence &tecla, int tag) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setToolTip(dica);
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setProperty("tag", tag);
+        addAction(a);
+        return a;
+    };
+    aProduto = seletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
+    aFornecedor = seletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
+    aAutor = seletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
+    aAssunto = seletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
+    aNota = seletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
+    aCE = seletor("aCE", QStringLiteral("F12"), QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12), 310);
+    aEditora = seletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
+    aGrupo = seletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    mostrarModal = [](TfCadastro &w) { w.exec(); };
+    const auto fabrica = [this](std::function<TfCadastro *(TdmA &)> &(*f)()) {
+        return [this, f]() -> TfCadastro * { return f() ? f()(this->dm()) : nullptr; };
+    };
+    m_ligacoes = {
+        {dm.cdsFornecedor, eFornecedorDe, eFornecedorAte, fabrica(&TfEdicao::fabricaFornecedor), nullptr},
+        {dm.cdsEditora, eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }, nullptr},
+        {dm.cdsAutor, eAutorDe, eAutorAte, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }, nullptr},
+        {dm.cdsAssunto, eAssuntoDe, eAssuntoAte, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }, nullptr},
+        {dm.cdsGrupo, eGrupoDe, eGrupoAte, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }, nullptr},
+        {dm.cdsNota, eNotaDe, eNotaAte, fabrica(&TfEdicao::fabricaNota), "NOTA_CODIGO"},
+        {dm.cdsCE, eCEDe, eCEAte, fabrica(&TfEdicao::fabricaCE), "CE_CODIGO"},
+    };
+    connect(aProduto, &QAction::triggered, this, [this] { escolherProduto(); });
+    const std::pair<QAction *, Catalogo> seletores[] = {{aFornecedor, Fornecedor}, {aEditora, Editora}, {aAutor, Autor},
+                                                        {aAssunto, Assunto},       {aGrupo, Grupo},     {aNota, Nota},
+                                                        {aCE, CE}};
+    for (const auto &[a, c] : seletores) {
+        connect(a, &QAction::triggered, this, [this, c = c] { escolher(c); });
+    }
+    connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
+
     // --- Form tab ------------------------------------------------------------
     m_formulario = new QFormLayout(tsFormulario);
     const auto campo = [this](const char *nome, const QString &rotulo, const QString &dica = QString()) {
@@ -345,8 +391,151 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
             dbgLista->moverColuna(c, posicao++);
         }
     }
+    // The list names the edition's own codes apart from the product's.
+    const std::pair<const char *, const char *> titulos[] = {
+        {"CODIGO", "Edição Código"},
+        {"CODIGOF", "Edição Códigof"},
+        {"NOTA_CODIGO", "Nota"},
+        {"CE_CODIGO", "Chamada Encalhe"},
+    };
+    for (const auto &[nome, titulo] : titulos) {
+        if (Field *f = registros().findField(QString::fromLatin1(nome))) {
+            f->displayLabel = QString::fromUtf8(titulo);
+        }
+    }
     pintarVenda(true);
     atualizarPesquisar();
+}
+
+std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaFornecedor()
+{
+    static std::function<TfCadastro *(TdmA &)> fabrica;
+    return fabrica;
+}
+
+std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaNota()
+{
+    static std::function<TfCadastro *(TdmA &)> fabrica;
+    return fabrica;
+}
+
+std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaCE()
+{
+    static std::function<TfCadastro *(TdmA &)> fabrica;
+    return fabrica;
+}
+
+bool TfEdicao::focoNoRegistro(const QStringList &campos) const
+{
+    QWidget *foco = focusWidget();
+    for (const QString &c : campos) {
+        if (TDBEdit *e = edit(c); e && foco == e) {
+            return true;
+        }
+    }
+    if (pcCadastro->currentWidget() != tsLista) {
+        return false;
+    }
+    const Field *f = dbgLista->campoDaColuna(dbgLista->currentIndex().column());
+    return f && campos.contains(f->name());
+}
+
+namespace {
+
+bool temRegistro(const RecordSet *rs)
+{
+    return rs && rs->active() && !rs->isEmpty();
+}
+
+} // namespace
+
+void TfEdicao::escolherProduto()
+{
+    RecordSet &rs = registros();
+    std::unique_ptr<TfProduto> janela(new TfProduto(dm()));
+    janela->Codigo = temRegistro(&rs) ? rs.fieldByName(QStringLiteral("PRODUTO_CODIGO")).asInteger() : 0;
+    mostrarModal(*janela);
+    janela.reset();
+
+    executar([&] {
+        RecordSet *p = dm().cdsProduto;
+        if (!temRegistro(p)) {
+            return;
+        }
+        const Field &codigo = p->fieldByName(QStringLiteral("CODIGO"));
+        if (focoNoRegistro({QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_CODIGOF"),
+                            QStringLiteral("PRODUTO_NOME")})
+            && rs.state() == DataState::Insert && codigo.asInteger() > 0) {
+            ProdutoNaEdicao(rs, *p, true);
+            return;
+        }
+        QWidget *foco = focusWidget();
+        if (foco == eProdutoCodigoDe || foco == eProdutoCodigoAte) {
+            static_cast<QLineEdit *>(foco)->setText(codigo.asString());
+        } else if (foco == eProdutoCodigofDe || foco == eProdutoCodigofAte) {
+            static_cast<QLineEdit *>(foco)->setText(p->fieldByName(QStringLiteral("CODIGOF")).asString());
+        } else if (foco == eProdutoNome) {
+            eProdutoNome->setText(p->fieldByName(QStringLiteral("NOME")).asString());
+        }
+    });
+}
+
+void TfEdicao::escolher(Catalogo c)
+{
+    const Ligacao &l = m_ligacoes[c];
+    std::unique_ptr<TfCadastro> janela(l.criar());
+    if (!janela) {
+        return;
+    }
+    RecordSet &rs = registros();
+    if (l.campoCodigo && temRegistro(&rs)) {
+        janela->Codigo = rs.fieldByName(QString::fromLatin1(l.campoCodigo)).asInteger();
+    }
+    mostrarModal(*janela);
+    janela.reset();
+
+    if (!temRegistro(l.catalogo)) {
+        return;
+    }
+    const QString codigo = l.catalogo->fieldByName(QStringLiteral("CODIGO")).asString();
+    if (focusWidget() == l.de) {
+        l.de->setText(codigo);
+    } else if (focusWidget() == l.ate) {
+        l.ate->setText(codigo);
+    }
+}
+
+void TfEdicao::colar()
+{
+    RecordSet &rs = registros();
+    RecordSet *p = dm().cdsProduto;
+    if (focoNoRegistro({QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_NOME")})
+        && (rs.state() == DataState::Edit || rs.state() == DataState::Insert) && temRegistro(p)
+        && p->fieldByName(QStringLiteral("CODIGO")).asInteger() > 0) {
+        ProdutoNaEdicao(rs, *p, false);
+        return;
+    }
+    QWidget *foco = focusWidget();
+    const auto colarCampo = [foco](std::initializer_list<QLineEdit *> edits, const RecordSet *origem, const char *campo) {
+        for (QLineEdit *e : edits) {
+            if (e == foco) {
+                if (temRegistro(origem)) {
+                    e->setText(origem->fieldByName(QString::fromLatin1(campo)).asString());
+                }
+                return true;
+            }
+        }
+        return false;
+    };
+    if (colarCampo({eProdutoCodigoDe, eProdutoCodigoAte}, p, "CODIGO")
+        || colarCampo({eProdutoCodigofDe, eProdutoCodigofAte}, p, "CODIGOF") || colarCampo({eProdutoNome}, p, "NOME")) {
+        return;
+    }
+    for (const Ligacao &l : std::as_const(m_ligacoes)) {
+        if (colarCampo({l.de, l.ate}, l.catalogo, "CODIGO")) {
+            return;
+        }
+    }
 }
 
 TDBEdit *TfEdicao::edit(const QString &campo) const

@@ -3,12 +3,16 @@
 #include "forms/Cadastro.h"
 
 #include <QColor>
+#include <QVector>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QLineEdit;
+class RecordSet;
 class TDBComboBox;
 class TDBEdit;
 class TPainelPesquisa;
@@ -24,7 +28,35 @@ class TfEdicao : public TfCadastro
 public:
     explicit TfEdicao(TdmA &dm, QWidget *parent = nullptr);
 
+    // The catalogues whose codes the search criteria take, in the order
+    // "Colar" tests them.
+    enum Catalogo { Fornecedor, Editora, Autor, Assunto, Grupo, Nota, CE };
+
+    // Opens the product window modally and copies the product it left
+    // current to the new edition or to the focused product criterion.
+    void escolherProduto();
+    // Opens a catalogue's window modally and copies the code it left current
+    // into the focused "de" or "até" edit.
+    void escolher(Catalogo c);
+    void colar();
+
+    // Create the windows of the pickers that live elsewhere (set where those
+    // windows are built; empty, the picker does nothing).
+    static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
+    static std::function<TfCadastro *(TdmA &)> &fabricaNota();
+    static std::function<TfCadastro *(TdmA &)> &fabricaCE();
+    // Shows a picker window modally; tests replace it.
+    std::function<void(TfCadastro &)> mostrarModal;
+
     TPainelPesquisa *painel;
+    QAction *aProduto;
+    QAction *aFornecedor;
+    QAction *aAutor;
+    QAction *aAssunto;
+    QAction *aNota;
+    QAction *aCE;
+    QAction *aEditora;
+    QAction *aGrupo;
     QAction *aContar;
     QAction *aPesquisa;
     QAction *aPintarVenda;
@@ -83,6 +115,18 @@ private:
     void atualizarPesquisar();
     void limparDatasEstoque();
     void pintarVenda(bool ligado);
+    // The focus is on one of these form edits, or on the list with the
+    // current column showing one of these fields.
+    bool focoNoRegistro(const QStringList &campos) const;
+
+    struct Ligacao {
+        RecordSet *catalogo;
+        QLineEdit *de;
+        QLineEdit *ate;
+        std::function<TfCadastro *()> criar;
+        const char *campoCodigo; // the edition's code of the picked record, or null
+    };
+    QVector<Ligacao> m_ligacoes;
 
     QFormLayout *m_formulario;
     QList<TDBEdit *> m_edits;

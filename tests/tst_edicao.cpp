@@ -5,8 +5,13 @@
 #include "data/Field.h"
 #include "data/RecordSet.h"
 #include "data/RegrasEdicao.h"
+#include "db/DbError.h"
+#include "db/Services.h"
+#include "forms/DBControls.h"
 #include "forms/Edicao.h"
+#include "forms/MDBGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -18,7 +23,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
+
+const QString kVendedor = QStringLiteral("TST_EDICAO_V");
+const QString kSenha = QStringLiteral("senha1");
+
+void apagarUsuario(db::Services &s, const QString &nome)
+{
+    try {
+        s.deleteUser(nome);
+    } catch (const db::DbError &) {
+    }
+}
 
 Currency dinheiro(const char *texto)
 {
@@ -93,6 +111,12 @@ private slots:
         produto(101, 9101, QStringLiteral("Revista Periodica"), QStringLiteral("9771234567003"), "1.20", "20");
         produto(102, 9102, QStringLiteral("Livro Comum"), QStringLiteral("7891234567895"), "39.90", "30");
         produto(103, 9103, QStringLiteral("Album Sem Barras"), QString(), "5.00", "0");
+    }
+
+    void cleanupTestCase()
+    {
+        db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
+        apagarUsuario(s, kVendedor);
     }
 
     void cleanup()
@@ -545,6 +569,301 @@ private slots:
         edicoes().params = w.parametrosFiltro();
         edicoes().open();
         QVERIFY(edicoes().recordCount() > 0);
+    }
+
+    // --- Pickers and "Colar" ---------------------------------------------------
+
+    // The product window leaves product 102 (bar code "789...", CODIGOF 9102)
+    // current; the edition is 101's, bar code "111", cover "12".
+    void produtoSeletor_data()
+    {
+        QTest::addColumn<bool>("colar");
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<DataState>("estado");
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<QString>("barras");
+        QTest::addColumn<QString>("preco");
+        QTest::addColumn<QString>("criterio");
+        const QString completo = QStringLiteral("789123456789500012");
+        QTest::newRow("F6 no código, inclusão")
+            << false << "dbePRODUTO_CODIGO" << DataState::Insert << 102 << completo << "39,90" << "";
+        QTest::newRow("F6 no códigof, inclusão")
+            << false << "dbePRODUTO_CODIGOF" << DataState::Insert << 102 << completo << "39,90" << "";
+        QTest::newRow("F6 no nome, alteração")
+            << false << "dbePRODUTO_NOME" << DataState::Edit << 101 << "111" << "1,20" << "";
+        QTest::newRow("F6 no título, inclusão")
+            << false << "dbeTITULO_CAPA" << DataState::Insert << 101 << "111" << "1,20" << "";
+        QTest::newRow("F6 no código de") << false << "eProdutoCodigoDe" << DataState::Browse << 101 << "111"
+                                          << "1,20" << "102";
+        QTest::newRow("F6 no códigof até") << false << "eProdutoCodigofAte" << DataState::Browse << 101 << "111"
+                                            << "1,20" << "9102";
+        QTest::newRow("F6 no nome do filtro") << false << "eProdutoNome" << DataState::Insert << 101 << "111"
+                                               << "1,20" << "Livro Comum";
+        QTest::newRow("colar no nome, alteração")
+            << true << "dbePRODUTO_NOME" << DataState::Edit << 102 << "111" << "1,20" << "";
+        QTest::newRow("colar no código, inclusão")
+            << true << "dbePRODUTO_CODIGO" << DataState::Insert << 102 << "111" << "1,20" << "";
+        QTest::newRow("colar no códigof") << true << "dbePRODUTO_CODIGOF" << DataState::Edit << 101 << "111"
+                                           << "1,20" << "";
+        QTest::newRow("colar sem edição") << true << "dbePRODUTO_CODIGO" << DataState::Browse << 101 << "111"
+                                           << "1,20" << "";
+        QTest::newRow("colar no códigof de") << true << "eProdutoCodigofDe" << DataState::Edit << 101 << "111"
+                                              << "1,20" << "9102";
+        QTest::newRow("colar no nome do filtro") << true << "eProdutoNome" << DataState::Browse << 101 << "111"
+                                                  << "1,20" << "Livro Comum";
+    }
+
+    void produtoSeletor()
+    {
+        QFETCH(bool, colar);
+        QFETCH(QString, foco);
+        QFETCH(DataState, estado);
+        QFETCH(int, produto);
+        QFETCH(QString, barras);
+        QFETCH(QString, preco);
+        QFETCH(QString, criterio);
+        if (escalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO WHERE EDICAO_CAPA = 'PK'")) == 0) {
+            executar(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
+                                    "RECOLHIMENTO) SELECT ID, 'PK', '111', 1.20, CURRENT_DATE, CURRENT_DATE "
+                                    "FROM PRODUTO WHERE CODIGO = 101"));
+        }
+        TfEdicao w(m_dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        abrirCapa(QStringLiteral("PK"));
+        QCOMPARE(edicoes().recordCount(), 1);
+        if (estado == DataState::Insert) {
+            // A new edition already holding 101's fields, as a look-up leaves them.
+            const QVariantList anterior = {campo("PRODUTO_ID").value(), campo("PRODUTO_NOME").value()};
+            edicoes().append();
+            campo("PRODUTO_ID").setValue(anterior[0]);
+            campo("PRODUTO_CODIGO").setValue(101);
+            campo("PRODUTO_CODIGOF").setValue(9101);
+            campo("PRODUTO_NOME").setValue(anterior[1]);
+            campo("EDICAO_CAPA").setText(QStringLiteral("12"));
+            campo("CODIGO_BARRAS").setText(QStringLiteral("111"));
+            campo("PRECO").setText(QStringLiteral("1,20"));
+        } else if (estado == DataState::Edit) {
+            edicoes().edit();
+        }
+        auto *alvo = w.findChild<QWidget *>(foco);
+        QVERIFY(alvo);
+        const bool noFiltro = !qobject_cast<TDBEdit *>(alvo);
+        w.pcCadastro->setCurrentWidget(noFiltro ? w.tsPesquisa : w.tsFormulario);
+        alvo->setFocus();
+        QCOMPARE(w.focusWidget(), alvo);
+
+        RecordSet &produtos = *m_dm.cdsProduto;
+        const auto escolher = [&] {
+            produtos.close();
+            produtos.commandText = produtos.baseSql + QStringLiteral("WHERE P.CODIGO IN (101, 102) ORDER BY P.CODIGO");
+            produtos.params.clear();
+            produtos.open();
+            QVERIFY(produtos.locate(QStringLiteral("CODIGO"), {102}));
+        };
+        int codigoAberto = -1;
+        if (colar) {
+            escolher();
+            w.aColar->trigger();
+        } else {
+            w.mostrarModal = [&](TfCadastro &janela) {
+                codigoAberto = janela.Codigo;
+                escolher();
+            };
+            w.aProduto->trigger();
+            // The product window opens on the edition's product.
+            QCOMPARE(codigoAberto, 101);
+        }
+        produtos.close();
+        QCOMPARE(edicoes().state(), estado);
+        QCOMPARE(campo("PRODUTO_CODIGO").asInteger(), produto);
+        QCOMPARE(campo("PRODUTO_CODIGOF").asInteger(), produto + 9000);
+        QCOMPARE(campo("PRODUTO_ID").asInteger(),
+                 escalar(QStringLiteral("SELECT ID FROM PRODUTO WHERE CODIGO = %1").arg(produto)));
+        QCOMPARE(campo("CODIGO_BARRAS").asString(), barras);
+        QCOMPARE(campo("PRECO").displayText(), preco);
+        if (noFiltro) {
+            QCOMPARE(static_cast<QLineEdit *>(alvo)->text(), criterio);
+        }
+        QVERIFY(m_respostas.vistas.isEmpty());
+    }
+
+    // The catalogue pickers and "Colar" write the catalogue's current code
+    // into the focused "de" or "até" edit and nowhere else.
+    void catalogoSeletor_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<QString>("vizinho");
+        QTest::newRow("Ctrl+E no até") << "aEditora" << "EDITORA" << "eEditoraAte" << "eEditoraDe";
+        QTest::newRow("F8 no de") << "aAutor" << "AUTOR" << "eAutorDe" << "eAutorAte";
+        QTest::newRow("F10 no até") << "aAssunto" << "ASSUNTO" << "eAssuntoAte" << "eAssuntoDe";
+        QTest::newRow("Ctrl+G no de") << "aGrupo" << "GRUPO" << "eGrupoDe" << "eGrupoAte";
+        QTest::newRow("F5 no de") << "aFornecedor" << "FORNECEDOR" << "eFornecedorDe" << "eFornecedorAte";
+        QTest::newRow("colar no grupo até") << "aColar" << "GRUPO" << "eGrupoAte" << "eGrupoDe";
+        QTest::newRow("colar no fornecedor de") << "aColar" << "FORNECEDOR" << "eFornecedorDe" << "eFornecedorAte";
+        QTest::newRow("colar na editora de") << "aColar" << "EDITORA" << "eEditoraDe" << "eEditoraAte";
+    }
+
+    void catalogoSeletor()
+    {
+        QFETCH(QString, acao);
+        QFETCH(QString, tabela);
+        QFETCH(QString, foco);
+        QFETCH(QString, vizinho);
+        const std::pair<const char *, RecordSet *> catalogos[] = {
+            {"EDITORA", m_dm.cdsEditora}, {"AUTOR", m_dm.cdsAutor},           {"ASSUNTO", m_dm.cdsAssunto},
+            {"GRUPO", m_dm.cdsGrupo},     {"FORNECEDOR", m_dm.cdsFornecedor},
+        };
+        RecordSet *catalogo = nullptr;
+        for (const auto &[nome, rs] : catalogos) {
+            if (tabela == QLatin1String(nome)) {
+                catalogo = rs;
+            }
+        }
+        QVERIFY(catalogo);
+        TfEdicao::fabricaFornecedor() = [](TdmA &dm) {
+            return new TfCadastro(dm, QStringLiteral("fFornecedor"), *dm.cdsFornecedor);
+        };
+        TfEdicao w(m_dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        auto *alvo = w.findChild<QLineEdit *>(foco);
+        auto *outro = w.findChild<QLineEdit *>(vizinho);
+        QVERIFY(alvo && outro);
+        alvo->setFocus();
+        QCOMPARE(w.focusWidget(), alvo);
+        // The last row, so that a copy of the first would show.
+        const QString codigo = QString::number(escalar(QStringLiteral("SELECT MAX(CODIGO) FROM %1").arg(tabela)));
+        const auto escolher = [&] {
+            catalogo->close();
+            catalogo->commandText = QStringLiteral("SELECT * FROM %1 ORDER BY CODIGO").arg(tabela);
+            catalogo->params.clear();
+            catalogo->open();
+            QVERIFY(catalogo->locate(QStringLiteral("CODIGO"), {codigo.toInt()}));
+        };
+        if (acao == u"aColar") {
+            escolher();
+        } else {
+            w.mostrarModal = [&](TfCadastro &) { escolher(); };
+        }
+        w.findChild<QAction *>(acao)->trigger();
+        TfEdicao::fabricaFornecedor() = nullptr;
+        catalogo->close();
+        QCOMPARE(alvo->text(), codigo);
+        QCOMPARE(outro->text(), QString());
+    }
+
+    // A window that does not exist yet leaves the criterion as it was.
+    void seletorSemJanela()
+    {
+        TfEdicao w(m_dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        w.eNotaDe->setFocus();
+        bool aberta = false;
+        w.mostrarModal = [&](TfCadastro &) { aberta = true; };
+        w.aNota->trigger();
+        w.aCE->trigger();
+        QVERIFY(!aberta);
+        QCOMPARE(w.eNotaDe->text(), QString());
+    }
+
+    // --- The list ------------------------------------------------------------
+
+    void titulosLista_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("CODIGO") << "CODIGO" << "Edição Código";
+        QTest::newRow("CODIGOF") << "CODIGOF" << "Edição Códigof";
+        QTest::newRow("NOTA_CODIGO") << "NOTA_CODIGO" << "Nota";
+        QTest::newRow("CE_CODIGO") << "CE_CODIGO" << "Chamada Encalhe";
+        QTest::newRow("PRODUTO_CODIGO") << "PRODUTO_CODIGO" << "Produto Código";
+    }
+
+    void titulosLista()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, titulo);
+        TfEdicao w(m_dm);
+        abrirCapa(QStringLiteral("-"));
+        const int coluna = w.dbgLista->colunaDoCampo(campo);
+        QVERIFY(coluna >= 0);
+        QCOMPARE(w.dbgLista->model()->headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString(), titulo);
+    }
+
+    // --- Counters ----------------------------------------------------------------
+
+    // Only SYSDBA corrects the price and the counters, on the form and in the list.
+    void contadoresSoSysdba_data()
+    {
+        QTest::addColumn<bool>("sysdba");
+        QTest::newRow("SYSDBA") << true;
+        QTest::newRow("vendedor") << false;
+    }
+
+    void contadoresSoSysdba()
+    {
+        QFETCH(bool, sysdba);
+        if (escalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO WHERE EDICAO_CAPA = 'RO'")) == 0) {
+            executar(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO, REMESSA) "
+                                    "SELECT ID, 'RO', CURRENT_DATE, CURRENT_DATE, 3 FROM PRODUTO WHERE CODIGO = 103"));
+        }
+        std::unique_ptr<TdmA> outro;
+        if (!sysdba) {
+            db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
+            apagarUsuario(s, kVendedor);
+            s.addUser({kVendedor, {}, {}, {}, false}, kSenha);
+            db::Connection &c = m_dm.Conexao();
+            if (escalar(QStringLiteral("SELECT COUNT(*) FROM VENDEDOR WHERE NOME = '%1'").arg(kVendedor)) == 0) {
+                c.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, UF, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, "
+                                         "COMISSAO) VALUES (:NOME, 'SP', 'S', CURRENT_DATE, CURRENT_DATE, "
+                                         "CURRENT_DATE, 0)"),
+                          {{"NOME", kVendedor}});
+            }
+            const auto tabelas = c.query(QStringLiteral(
+                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            for (const auto &t : tabelas.rows) {
+                c.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(t[0].toString(), kVendedor));
+            }
+            c.execute(QStringLiteral("GRANT UPDATE ON EDICAO TO %1").arg(kVendedor));
+            c.commit();
+            outro = std::make_unique<TdmA>();
+            QVERIFY(testdb::iniciar(*outro, m_respostas, m_params, kVendedor, kSenha));
+        }
+        TdmA &dm = outro ? *outro : m_dm;
+        RecordSet &rs = *dm.cdsEdicao;
+        rs.close();
+        rs.commandText = rs.baseSql + QStringLiteral("WHERE E.EDICAO_CAPA = 'RO'");
+        rs.params.clear();
+        rs.open();
+        QCOMPARE(rs.recordCount(), 1);
+        {
+            TfEdicao w(dm);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(rs.active());
+            const QColor info = QPalette().color(QPalette::ToolTipBase);
+            for (const char *nome : {"PRECO", "REMESSA", "ENCALHE", "VENDA", "PAGO"}) {
+                const QString n = QString::fromLatin1(nome);
+                TDBEdit *e = w.edit(n);
+                QVERIFY2(e, nome);
+                QVERIFY2(e->isReadOnly() == !sysdba, nome);
+                QVERIFY2((e->palette().color(QPalette::Base) == info) == !sysdba, nome);
+                const int coluna = w.dbgLista->colunaDoCampo(n);
+                QVERIFY2(coluna >= 0, nome);
+                const Qt::ItemFlags flags = w.dbgLista->model()->flags(w.dbgLista->model()->index(0, coluna));
+                QVERIFY2(flags.testFlag(Qt::ItemIsEditable) == sysdba, nome);
+            }
+            // The other fields stay open to every user.
+            QVERIFY(!w.edit(QStringLiteral("TITULO_CAPA"))->isReadOnly());
+            w.close();
+        }
+        rs.close();
     }
 };
 
