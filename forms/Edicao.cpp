@@ -1,5 +1,7 @@
 #include "forms/Edicao.h"
 
+#include "data/Consultas.h"
+
 #include "forms/Catalogos.h"
 #include "forms/DBControls.h"
 #include "forms/MDBGrid.h"
@@ -59,20 +61,7 @@ QColor CorVenda(int remessa, int venda)
 
 namespace {
 
-const char *const SelectEdicao = "SELECT E.ID, E.CODIGO, E.CODIGOF, E.TITULO_CAPA, E.PRODUTO_ID, P.DESCONTO, P.MINIMO, "
-                                 "P.CODIGO PRODUTO_CODIGO, "
-                                 "P.CODIGOF PRODUTO_CODIGOF, "
-                                 "P.NOME PRODUTO_NOME, "
-                                 "E.EDICAO_CAPA, E.CODIGO_BARRAS, E.ISBN, E.PRECO, "
-                                 "E.LANCAMENTO, E.RECOLHIMENTO, E.TIPO_RECOLHIMENTO, "
-                                 "E.REMESSA, E.ENCALHE, E.VENDA, E.PAGO, "
-                                 "E.NOTA_ID, N.CODIGO NOTA_CODIGO, "
-                                 "E.CE_ID, C.CODIGO CE_CODIGO, "
-                                 "E.CAPA, E.OBSERVACAO "
-                                 "FROM EDICAO E "
-                                 "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
-                                 "LEFT JOIN NOTA N ON N.ID = E.NOTA_ID "
-                                 "LEFT JOIN CE C ON C.ID = E.CE_ID ";
+
 
 // The counters only SYSDBA may correct.
 const char *const Contadores[] = {"PRECO", "REMESSA", "ENCALHE", "VENDA", "PAGO"};
@@ -103,7 +92,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Edição"));
     setHelpContext(590);
-    SelectTodos = QString::fromLatin1(SelectEdicao);
+    SelectTodos = consulta(QStringLiteral("cdsEdicao"))->base;
     SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
     SelectPesquisa = SelectTodos + QStringLiteral("WHERE E.CODIGO = :CODIGO");
 

@@ -9,6 +9,7 @@
 #include "forms/Teclado.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -122,6 +123,38 @@ public:
         if (m_grid->m_desenho) {
             m_grid->m_desenho(painter, opt, index);
         }
+    }
+
+    // A field with fixed choices is edited with a drop-down of them; the
+    // chosen text goes through the field's rule like typed text.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const Field *f = m_grid->campoDaColuna(index.column());
+        if (!f || f->pickList.isEmpty()) {
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        auto *combo = new QComboBox(parent);
+        combo->addItems(f->pickList);
+        combo->setEditable(false);
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
     // Draws with the option's colours, the texts taken from the model.

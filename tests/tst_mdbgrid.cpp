@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -584,6 +585,34 @@ private slots:
 
     // The current row's other cells are light blue; the window's own
     // drawing runs after the grid's; clicking a cell moves the record.
+    // A field with fixed choices is edited with a drop-down, and the choice
+    // goes through the field's rule like typed text.
+    void listaDeEscolhas()
+    {
+        auto rs = conjunto();
+        Field &tipo = rs->fieldByName(Tipo);
+        tipo.pickList = {QStringLiteral("A"), QStringLiteral("B")};
+        TMDBGrid g;
+        g.setRecordSet(rs.get());
+        const QModelIndex cell = g.model()->index(0, g.colunaDoCampo(tipo.name()));
+        QStyleOptionViewItem option;
+        QWidget *editor = g.itemDelegate()->createEditor(g.viewport(), option, cell);
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        g.itemDelegate()->setEditorData(combo, cell);
+        QCOMPARE(combo->currentText(), QStringLiteral("B"));
+        combo->setCurrentIndex(0);
+        g.itemDelegate()->setModelData(combo, g.model(), cell);
+        QCOMPARE(rs->valueAt(0, tipo.index()).toString(), QStringLiteral("A"));
+        delete editor;
+        // A field without choices keeps the plain editor.
+        const QModelIndex nome = g.model()->index(0, g.colunaDoCampo(QStringLiteral("NOME")));
+        QWidget *plain = g.itemDelegate()->createEditor(g.viewport(), option, nome);
+        QVERIFY(!qobject_cast<QComboBox *>(plain));
+        delete plain;
+    }
+
     void linhaAtualEDesenhoDaJanela()
     {
         auto rs = conjunto();
