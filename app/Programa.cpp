@@ -5,6 +5,7 @@
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
 #include "forms/Pesquisas.h"
+#include "forms/Pessoas.h"
 #include "forms/Produto.h"
 #include "data/A.h"
 #include "data/Erro.h"
@@ -80,6 +81,12 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aEditora", [](TfPrincipal &p) -> TfBase * { return new TfEditora(p.dm(), &p); });
     modeless("aGrupo", [](TfPrincipal &p) -> TfBase * { return new TfGrupo(p.dm(), &p); });
     modeless("aHistorico", [](TfPrincipal &p) -> TfBase * { return new TfHistorico(p.dm(), &p); });
+    modeless("aCliente", [](TfPrincipal &p) -> TfBase * { return new TfCliente(p.dm(), &p); });
+    modeless("aVendedor", [](TfPrincipal &p) -> TfBase * { return new TfVendedor(p.dm(), &p); });
+    modeless("aFornecedor", [](TfPrincipal &p) -> TfBase * { return new TfFornecedor(p.dm(), &p); });
+    // The catalogue pickers of products and editions open the supplier window.
+    TfProduto::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
+    TfEdicao::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });

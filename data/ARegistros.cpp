@@ -170,6 +170,14 @@ void TdmA::aplicarRegras()
     cdsGenerico->provider->keyOnly = false;
     cdsGenerico->provider->refreshAfterApply = false;
 
+    // New customers and sellers start with today's date of birth, registration and payment.
+    for (RecordSet *rs : {cdsCliente, cdsVendedor}) {
+        rs->onNewRecord = [](RecordSet &r) {
+            for (const char *campo : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
+                r.fieldByName(QString::fromLatin1(campo)).setValue(QDate::currentDate());
+            }
+        };
+    }
     // A new supplier is registered and paid today (the workstation's date).
     cdsFornecedor->onNewRecord = [](RecordSet &rs) {
         rs.fieldByName(QStringLiteral("CADASTRO")).setValue(QDate::currentDate());

@@ -1,0 +1,411 @@
+#include "forms/Pessoas.h"
+
+#include "forms/Catalogos.h"
+#include "forms/DBControls.h"
+#include "forms/MDBGrid.h"
+#include "forms/PainelPesquisa.h"
+
+#include "data/A.h"
+#include "data/Cadastros.h"
+#include "data/Email.h"
+#include "data/Erro.h"
+#include "data/Field.h"
+#include "data/Formatos.h"
+#include "data/Prompt.h"
+#include "data/RecordSet.h"
+#include "data/Web.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDate>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+struct Definicao {
+    const char *nome;
+    QString titulo;
+    QString tabela;
+    QString colunas;
+    int ajuda;
+    QString saudacao;
+    QString dicaEmail;
+    QStringView mascaraFone;
+    // The form's rows: label and field.
+    QList<std::pair<QString, QString>> rotulos;
+};
+
+QList<std::pair<QString, QString>> enderecoEDocumentos(const QString &site, const QString &cadastro)
+{
+    return {{QStringLiteral("Endere&ço"), QStringLiteral("ENDERECO")},
+            {QStringLiteral("&Bairro"), QStringLiteral("BAIRRO")},
+            {QStringLiteral("C&EP"), QStringLiteral("CEP")},
+            {QStringLiteral("Cidade"), QStringLiteral("CIDADE")},
+            {QStringLiteral("&UF"), QStringLiteral("UF")},
+            {QStringLiteral("E&mail"), QStringLiteral("EMAIL")},
+            {site, QStringLiteral("SITE")},
+            {QStringLiteral("Fone &1"), QStringLiteral("FONE1")},
+            {QStringLiteral("Fone &2"), QStringLiteral("FONE2")},
+            {QStringLiteral("Fone &3"), QStringLiteral("FONE3")},
+            {cadastro, QStringLiteral("CADASTRO")},
+            {QStringLiteral("Obser&vação"), QStringLiteral("OBSERVACAO")},
+            {QStringLiteral("CNP&J/CPF"), QStringLiteral("CNPJ")},
+            {QStringLiteral("&IE"), QStringLiteral("IE")}};
+}
+
+Definicao definicao(TfPessoa::Tipo tipo)
+{
+    const QString endereco = QStringLiteral("ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, FONE3, CNPJ, IE, ATIVO, ");
+    const QString codigoNome = QStringLiteral("ID, CODIGO, NOME, ");
+    const QString contato = QStringLiteral("EMAIL, SITE, OBSERVACAO ");
+    const std::pair<QString, QString> codigo{QStringLiteral("&Código"), QStringLiteral("CODIGO")};
+    const std::pair<QString, QString> nome{QStringLiteral("&Nome"), QStringLiteral("NOME")};
+    const std::pair<QString, QString> pagamento{QStringLiteral("Pa&gamento"), QStringLiteral("PAGAMENTO")};
+    switch (tipo) {
+    case TfPessoa::Tipo::Cliente: {
+        Definicao d{"fCliente", QStringLiteral("Cliente"), QStringLiteral("CLIENTE"),
+                    codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, ") + contato,
+                    510, QStringLiteral("Prezado Cliente,"), QStringLiteral("Enviar Email"), fmt::MascaraFone, {}};
+        d.rotulos << codigo << nome << std::pair{QStringLiteral("Limi&te"), QStringLiteral("LIMITE")};
+        d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Ca&dastro"));
+        d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
+                  << std::pair{QStringLiteral("Nasciment&o"), QStringLiteral("NASCIMENTO")}
+                  << std::pair{QStringLiteral("Saldo"), QStringLiteral("SALDO")};
+        return d;
+    }
+    case TfPessoa::Tipo::Vendedor: {
+        Definicao d{"fVendedor", QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"),
+                    codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO, ") + contato,
+                    530, QStringLiteral("Prezado Vendedor,"), QString(), fmt::MascaraFoneVendedor, {}};
+        d.rotulos << codigo << nome << std::pair{QStringLiteral("Comi&ssão"), QStringLiteral("COMISSAO")};
+        d.rotulos << enderecoEDocumentos(QStringLiteral("Si&te"), QStringLiteral("Ca&dastro"));
+        d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
+                  << std::pair{QStringLiteral("Nasciment&o"), QStringLiteral("NASCIMENTO")};
+        return d;
+    }
+    case TfPessoa::Tipo::Fornecedor:
+        break;
+    }
+    Definicao d{"fFornecedor", QStringLiteral("Fornecedor"), QStringLiteral("FORNECEDOR"),
+                QStringLiteral("ID, CODIGO, CODIGOF, NOME, CONTATO, ") + endereco
+                    + QStringLiteral("TIPO_ARQUIVO, CADASTRO, PAGAMENTO, DESCONTO, ") + contato,
+                550, QStringLiteral("Prezado Fornecedor,"), QStringLiteral("Enviar email"), fmt::MascaraFone, {}};
+    d.rotulos << codigo << nome << std::pair{QStringLiteral("Con&tato"), QStringLiteral("CONTATO")}
+              << std::pair{QStringLiteral("&Desconto"), QStringLiteral("DESCONTO")};
+    d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Cadastro"));
+    d.rotulos << std::pair{QStringLiteral("Códigof"), QStringLiteral("CODIGOF")}
+              << std::pair{QStringLiteral("Ativ&o"), QStringLiteral("ATIVO")} << pagamento
+              << std::pair{QStringLiteral("Tipo Ar&quivo"), QStringLiteral("TIPO_ARQUIVO")};
+    return d;
+}
+
+RecordSet &registrosDe(TdmA &dm, TfPessoa::Tipo tipo)
+{
+    switch (tipo) {
+    case TfPessoa::Tipo::Cliente:
+        return *dm.cdsCliente;
+    case TfPessoa::Tipo::Vendedor:
+        return *dm.cdsVendedor;
+    case TfPessoa::Tipo::Fornecedor:
+        break;
+    }
+    return *dm.cdsFornecedor;
+}
+
+const QStringList Estados = {
+    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
+    QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+    QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
+    QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+    QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
+    QStringLiteral("SP"), QStringLiteral("TO")};
+
+const QStringList TiposArquivo = {QStringLiteral("Lumentra"), QStringLiteral("Distrib"), QStringLiteral("SIC"),
+                                  QStringLiteral("Transbanca"), QStringLiteral("Nenhum")};
+
+// Masks, formats and choices of the party's fields.
+void prepararCampos(RecordSet &rs, TfPessoa::Tipo tipo, QStringView mascaraFone)
+{
+    const auto com = [&rs](const char *nome, const std::function<void(Field &)> &f) {
+        if (Field *campo = rs.findField(QString::fromLatin1(nome))) {
+            f(*campo);
+        }
+    };
+    com("CEP", [](Field &f) { f.editMask = fmt::MascaraCEP.toString(); });
+    for (const char *n : {"FONE1", "FONE2", "FONE3"}) {
+        com(n, [mascaraFone](Field &f) { f.editMask = mascaraFone.toString(); });
+    }
+    for (const char *n : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
+        com(n, [](Field &f) { f.editMask = fmt::MascaraData.toString(); });
+    }
+    for (const char *n : {"LIMITE", "SALDO", "COMISSAO", "DESCONTO"}) {
+        com(n, [](Field &f) {
+            f.displayFormat = QStringLiteral(",##0.00");
+            f.editFormat = QStringLiteral("0.00");
+        });
+    }
+    com("SALDO", [](Field &f) { f.readOnly = true; });
+    com("UF", [](Field &f) { f.pickList = Estados; });
+    com("EMAIL", [](Field &f) { f.displayLabel = QStringLiteral("E-mail"); });
+    com("CODIGOF", [](Field &f) { f.displayLabel = QStringLiteral("Códigof"); });
+    com("CONTATO", [](Field &f) { f.displayLabel = QStringLiteral("Contato"); });
+
+    // Customers and sellers are born, registered and paid today.
+    if (tipo != TfPessoa::Tipo::Fornecedor && !rs.onNewRecord) {
+        rs.onNewRecord = [](RecordSet &r) {
+            for (const char *n : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
+                r.fieldByName(QString::fromLatin1(n)).setValue(QDate::currentDate());
+            }
+        };
+    }
+}
+
+QString dica(const char *campo, TfPessoa::Tipo tipo)
+{
+    const QLatin1String c(campo);
+    if (c == u"CODIGOF") {
+        return QStringLiteral("Digite o código que é usado pelo fornecedor para identificar o seu ponto.");
+    }
+    if (c == u"PAGAMENTO" && tipo == TfPessoa::Tipo::Vendedor) {
+        return QStringLiteral("Último pagamento da comissão");
+    }
+    if (c == u"DESCONTO") {
+        return QStringLiteral("Digite aqui o desconto que o fornecedor\nconcede ao distribuidor.\n"
+                              "Exemplo: Desconto de 25% digite 25,00.\nDigite aqui o desconto que mais ocorre\n"
+                              "com os produtos deste fornecedor, este\ndesconto será copiado quando for inserir\n"
+                              "um produto. Cada produto pode ter um\ndesconto diferente.");
+    }
+    return QString();
+}
+
+} // namespace
+
+TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
+    : TfCadastro(dm, QString::fromLatin1(definicao(tipo).nome), registrosDe(dm, tipo), parent), m_tipo(tipo)
+{
+    const Definicao d = definicao(tipo);
+    setWindowTitle(d.titulo);
+    setHelpContext(d.ajuda);
+    SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + QStringLiteral(" WHERE 1 = 2");
+    SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
+                     + QStringLiteral(" WHERE CODIGO = :CODIGO");
+    SelectTodos = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + u' ';
+    prepararCampos(registros(), tipo, d.mascaraFone);
+
+    enviar = [this](const QString &para, const QString &assunto, const QString &corpo, QString &resultado) {
+        EnviarEmail(this->dm(), para, assunto, corpo, QString(), resultado);
+    };
+    mostrarRota = [](const QStringList &o, const QStringList &p) {
+        MostrarRota(o.value(0), o.value(1), o.value(2), o.value(3), o.value(4), p.value(0), p.value(1), p.value(2),
+                    p.value(3), p.value(4));
+    };
+
+    painel = new TPainelPesquisa(*this, d.titulo, d.tabela);
+    painel->comCodigoENome();
+    aContar = painel->aContar;
+    aPesquisa = painel->aPesquisa;
+
+    const auto acao = [this](const char *nome, const QString &texto, const QString &dicaAcao) {
+        auto *a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setToolTip(dicaAcao);
+        addAction(a);
+        return a;
+    };
+    aCEP->setToolTip(QStringLiteral("Pesquisa CEP"));
+    aCNPJ = acao("aCNPJ", QStringLiteral("..."), QStringLiteral("Pesquisar CNPJ"));
+    aEnviarEmail = acao("aEnviarEmail", QStringLiteral("Enviar Email..."), d.dicaEmail);
+    aEtiqueta = acao("aEtiqueta", QStringLiteral("Etiqueta..."), QStringLiteral("Etiqueta"));
+    const std::pair<QAction *, int> tags[] = {
+        {aInsert, 1},       {aUpdate, 2},  {aDelete, 3},   {aCEP, 4},       {aClonar, 5},
+        {aContar, 6},       {aDeletarTodos, 7}, {aEnviarEmail, 8}, {aEtiqueta, 9}, {aExportar, 9},
+        {aImportar, 10},    {aRelatorio, 11}, {aRota, 12}};
+    for (const auto &[a, n] : tags) {
+        a->setProperty("tag", d.ajuda + n);
+    }
+    if (tipo == Tipo::Cliente) {
+        aRelatorioExtratoCliente = acao("aRelatorioExtratoCliente", QStringLiteral("Relatório Extrato Cliente..."),
+                                        QString());
+        aRelatorioExtratoCliente->setProperty("tag", 410);
+        aRelatorioExtratoCliente->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    }
+
+    // E-mail and route need rows in the list, as the frame's list actions do.
+    // Labels and the customer statement are not available yet.
+    aEnviarEmail->setEnabled(aRota->isEnabled());
+    connect(aRota, &QAction::enabledChanged, aEnviarEmail, &QAction::setEnabled);
+    aEtiqueta->setEnabled(false);
+    if (aRelatorioExtratoCliente) {
+        aRelatorioExtratoCliente->setEnabled(false);
+    }
+
+    pmCadastro->addSeparator();
+    pmCadastro->addAction(aEnviarEmail);
+    pmCadastro->addAction(aRota);
+    pmCadastro->addAction(aEtiqueta);
+    if (aRelatorioExtratoCliente) {
+        pmCadastro->addAction(aRelatorioExtratoCliente);
+    }
+
+    connect(aCEP, &QAction::triggered, this, [this] { aCEPExecute(); });
+    connect(aCNPJ, &QAction::triggered, this, [this] { aCNPJExecute(); });
+    connect(aRota, &QAction::triggered, this, [this] { aRotaExecute(); });
+    connect(aEnviarEmail, &QAction::triggered, this, [this] { aEnviarEmailExecute(); });
+
+    m_formulario = new QFormLayout(tsFormulario);
+    for (const auto &[rotulo, campo] : d.rotulos) {
+        QWidget *c = criarControle(campo);
+        const QString texto = dica(campo.toLatin1().constData(), tipo);
+        if (campo == u"CODIGO") {
+            c->setToolTip(QStringLiteral("Deixando o código sem\npreencher, o sistema\natribui o próximo\nautomaticamente."));
+            QPalette p = c->palette();
+            p.setColor(QPalette::Base, QColor::fromRgb(CorCodigo));
+            c->setPalette(p);
+        } else if (campo == u"SALDO") {
+            QPalette p = c->palette();
+            p.setColor(QPalette::Base, QColor(255, 255, 204));
+            c->setPalette(p);
+        } else if (!texto.isEmpty()) {
+            c->setToolTip(texto);
+        }
+        if (campo == u"CEP" || campo == u"CNPJ") {
+            auto *linha = new QWidget(tsFormulario);
+            auto *h = new QHBoxLayout(linha);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(c);
+            auto *botao = new QToolButton(linha);
+            botao->setObjectName(campo == u"CEP" ? QStringLiteral("sbCEP") : QStringLiteral("sbCNPJ"));
+            botao->setDefaultAction(campo == u"CEP" ? aCEP : aCNPJ);
+            h->addWidget(botao);
+            m_formulario->addRow(rotulo, linha);
+        } else {
+            m_formulario->addRow(rotulo, c);
+        }
+    }
+    setFocusProxy(m_controles.value(QStringLiteral("CODIGO")));
+    destacarCodigo(dbgLista);
+}
+
+QWidget *TfPessoa::criarControle(const QString &campo)
+{
+    QWidget *w = nullptr;
+    if (campo == u"UF" || campo == u"ATIVO" || campo == u"TIPO_ARQUIVO") {
+        auto *c = new TDBComboBox(tsFormulario);
+        c->setItems(campo == u"UF" ? Estados
+                    : campo == u"ATIVO" ? QStringList{QStringLiteral("N"), QStringLiteral("S")}
+                                        : TiposArquivo);
+        c->setDataField(&registros(), campo);
+        c->setPrompt(dm().prompt());
+        w = c;
+    } else {
+        auto *e = new TDBEdit(tsFormulario);
+        e->setDataField(&registros(), campo);
+        e->setPrompt(dm().prompt());
+        w = e;
+    }
+    QString nome = campo.toLower();
+    nome[0] = nome[0].toUpper();
+    w->setObjectName((qobject_cast<TDBComboBox *>(w) ? QStringLiteral("dbcb") : QStringLiteral("dbe")) + nome);
+    m_controles.insert(campo, w);
+    return w;
+}
+
+void TfPessoa::consultar(const std::function<void()> &trabalho)
+{
+    // Typed text not yet stored counts: the look-up reads the field.
+    for (QWidget *w : std::as_const(m_controles)) {
+        if (auto *e = qobject_cast<TDBEdit *>(w)) {
+            if (!e->commit()) {
+                return;
+            }
+        }
+    }
+    executar(trabalho);
+}
+
+void TfPessoa::aCEPExecute()
+{
+    consultar([this] {
+        const EnderecoCEP e = ConsultarCEP(registros().fieldByName(QStringLiteral("CEP")).asString());
+        if (QClipboard *c = QGuiApplication::clipboard()) {
+            c->setText(e.texto);
+        }
+        if (dm().prompt()->mensagem(QStringLiteral("Alterar"), e.pergunta(), Prompt::Icone::Pergunta,
+                                    Prompt::Ok | Prompt::Cancelar)
+            == Prompt::Ok) {
+            AplicarCEP(registros(), e);
+        }
+    });
+}
+
+void TfPessoa::aCNPJExecute()
+{
+    consultar([this] {
+        const EmpresaCNPJ e = ConsultarCNPJ(registros().fieldByName(QStringLiteral("CNPJ")).asString(),
+                                            m_tipo == Tipo::Vendedor);
+        if (QClipboard *c = QGuiApplication::clipboard()) {
+            c->setText(e.texto);
+        }
+        if (dm().prompt()->mensagem(QStringLiteral("Alterar"), e.pergunta(), Prompt::Icone::Pergunta,
+                                    Prompt::Ok | Prompt::Cancelar)
+            == Prompt::Ok) {
+            AplicarCNPJ(registros(), e);
+        }
+    });
+}
+
+void TfPessoa::aRotaExecute()
+{
+    executar([this] {
+        const QStringList campos = {QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"), QStringLiteral("CIDADE"),
+                                    QStringLiteral("UF"), QStringLiteral("CEP")};
+        const auto loja = dm().Pesquisar(QStringLiteral("SELECT ENDERECO, NUMERO, CIDADE, UF, CEP FROM CONFIGURAR WHERE ID = 1"));
+        QStringList origem;
+        QStringList destino;
+        for (int i = 0; i < campos.size(); ++i) {
+            origem << (loja->isEmpty() ? QString() : loja->field(i).asString());
+            destino << registros().fieldByName(campos[i]).asString();
+        }
+        mostrarRota(origem, destino);
+    });
+}
+
+void TfPessoa::aEnviarEmailExecute()
+{
+    QString assunto;
+    QString mensagem;
+    Prompt *p = dm().prompt();
+    if (!p->entrada(QStringLiteral("Email"), QStringLiteral("Assunto"), assunto)
+        || !p->entrada(QStringLiteral("Email"), QStringLiteral("Mensagem"), mensagem)) {
+        return;
+    }
+    const QString corpo = CorpoEmail(definicao(m_tipo).saudacao, mensagem, dm().NomeBanca);
+    int enviados = 0;
+    QString erros;
+    executar([&] {
+        RecordSet &rs = registros();
+        rs.first();
+        while (!rs.eof()) {
+            const QString email = rs.fieldByName(QStringLiteral("EMAIL")).asString();
+            if (email.isEmpty()) {
+                erros += QStringLiteral("Erro: Email não cadastrado: ") + rs.fieldByName(QStringLiteral("CODIGO")).asString()
+                         + u' ' + rs.fieldByName(QStringLiteral("NOME")).asString() + u'\n';
+            } else {
+                QString resultado;
+                enviar(email, assunto, corpo, resultado);
+                if (resultado.isEmpty()) {
+                    ++enviados;
+                } else {
+                    erros += resultado + u'\n';
+                }
+            }
+            rs.next();
+        }
+    });
+    p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ") + QString::number(enviados)
+                                               + QStringLiteral("\n\n") + erros);
+}
