@@ -280,6 +280,8 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
             auto *botao = new QToolButton(linha);
             botao->setObjectName(campo == u"CEP" ? QStringLiteral("sbCEP") : QStringLiteral("sbCNPJ"));
             botao->setDefaultAction(campo == u"CEP" ? aCEP : aCNPJ);
+            botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            botao->defaultAction()->setIconText(QStringLiteral("...")); // the icon text drops a trailing "..."
             h->addWidget(botao);
             m_formulario->addRow(rotulo, linha);
         } else {
