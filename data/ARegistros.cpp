@@ -3,6 +3,7 @@
 #include "data/A.h"
 
 #include "data/Consultas.h"
+#include "data/Formatos.h"
 #include "data/Provider.h"
 #include "data/Regras.h"
 #include "data/RegrasEdicao.h"
@@ -115,6 +116,9 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     if (nome == u"cdsFornecedor" || nome == u"cdsCliente" || nome == u"cdsVendedor") {
         regra("ATIVO", RegraSimNao);
         regra("CNPJ", RegraCNPJ);
+    }
+    if (nome == u"cdsFornecedor" || nome == u"cdsCliente" || nome == u"cdsVendedor") {
+        CamposPessoa(rs, nome == u"cdsVendedor" ? fmt::MascaraFoneVendedor : fmt::MascaraFone);
     }
     if (nome == u"cdsFornecedor") {
         regra("TIPO_ARQUIVO", RegraTipoArquivo);

@@ -13,22 +13,6 @@
 
 namespace {
 
-QString hostServico(const QString &chave, const QString &padrao)
-{
-    const QSettings settings(QStringLiteral("Velto"), QStringLiteral("Velto"));
-    QString host = settings.value(chave).toString().trimmed();
-    while (host.endsWith(u'/')) {
-        host.chop(1);
-    }
-    const QUrl url(host, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() || url.hasQuery()
-        || url.hasFragment()) {
-        return padrao;
-    }
-    return host;
-}
-
 // A string value of the answer, trimmed and cut; empty when missing.
 QString valor(const QJsonObject &o, const char *chave, int tamanho = -1)
 {
@@ -65,12 +49,12 @@ void definir(RecordSet &rs, const char *campo, const QString &v)
 
 QString HostCEP()
 {
-    return hostServico(QStringLiteral("Servicos/CEP"), QStringLiteral("http://viacep.com.br"));
+    return HostServico(QStringLiteral("Servicos/CEP"), QStringLiteral("http://viacep.com.br"));
 }
 
 QString HostCNPJ()
 {
-    return hostServico(QStringLiteral("Servicos/CNPJ"), QStringLiteral("https://receitaws.com.br"));
+    return HostServico(QStringLiteral("Servicos/CNPJ"), QStringLiteral("https://receitaws.com.br"));
 }
 
 QString EnderecoCEP::pergunta() const

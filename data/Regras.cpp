@@ -3,6 +3,8 @@
 #include "data/Formatos.h"
 #include "data/Proc.h"
 
+#include <functional>
+
 namespace {
 
 // A rule that stores one of a few codes for the texts that mean them.
@@ -87,6 +89,45 @@ void RegraCNPJ(Field &f)
         }
         field.setValue(t.isEmpty() ? QVariant() : QVariant(t));
     };
+}
+
+const QStringList &Estados()
+{
+    static const QStringList estados = {
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
+        QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+        QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
+        QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
+        QStringLiteral("SP"), QStringLiteral("TO")};
+    return estados;
+}
+
+void CamposPessoa(RecordSet &rs, QStringView mascaraFone)
+{
+    const auto com = [&rs](const char *nome, const std::function<void(Field &)> &f) {
+        if (Field *campo = rs.findField(QString::fromLatin1(nome))) {
+            f(*campo);
+        }
+    };
+    com("CEP", [](Field &f) { f.editMask = fmt::MascaraCEP.toString(); });
+    for (const char *n : {"FONE1", "FONE2", "FONE3"}) {
+        com(n, [mascaraFone](Field &f) { f.editMask = mascaraFone.toString(); });
+    }
+    for (const char *n : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
+        com(n, [](Field &f) { f.editMask = fmt::MascaraData.toString(); });
+    }
+    for (const char *n : {"LIMITE", "SALDO", "COMISSAO", "DESCONTO"}) {
+        com(n, [](Field &f) {
+            f.displayFormat = QStringLiteral(",##0.00");
+            f.editFormat = QStringLiteral("0.00");
+        });
+    }
+    com("SALDO", [](Field &f) { f.readOnly = true; });
+    com("UF", [](Field &f) { f.pickList = Estados(); });
+    com("EMAIL", [](Field &f) { f.displayLabel = QStringLiteral("E-mail"); });
+    com("CODIGOF", [](Field &f) { f.displayLabel = QStringLiteral("Códigof"); });
+    com("CONTATO", [](Field &f) { f.displayLabel = QStringLiteral("Contato"); });
 }
 
 QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)

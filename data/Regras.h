@@ -11,6 +11,14 @@ void RegraTipoArquivo(Field &f);      // Lumentra, Distrib, SIC, Transbanca, Nen
 void RegraTipoRecolhimento(Field &f); // P "Parcial" / T "Total"
 void RegraCNPJ(Field &f);             // CPF (11 digits) or CNPJ (14), shown through their masks
 
+// The states of Brazil, as the UF columns hold them.
+const QStringList &Estados();
+
+// The field settings of suppliers, customers and sellers: masks of postal
+// code, phones (`mascaraFone`) and dates, money formats, the read-only
+// balance, the states list and the titles that differ from the word rule.
+void CamposPessoa(RecordSet &rs, QStringView mascaraFone);
+
 // The text of a change the server refused, chosen by the constraint its
 // message names.
 QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind);

@@ -196,18 +196,23 @@ bool BaixarArquivo(const QString &url, const QString &localPath)
     return file.commit();
 }
 
-QString HostMapa()
+QString HostServico(const QString &chave, const QString &padrao)
 {
     const QSettings settings(QStringLiteral("Velto"), QStringLiteral("Velto"));
-    QString host = settings.value(QStringLiteral("Servicos/Mapa")).toString().trimmed();
+    QString host = settings.value(chave).toString().trimmed();
     while (host.endsWith(u'/')) {
         host.chop(1);
     }
     const QUrl url(host, QUrl::StrictMode);
     if (!ehHttp(url) || url.hasQuery() || url.hasFragment()) {
-        return HostMapaPadrao;
+        return padrao;
     }
     return host;
+}
+
+QString HostMapa()
+{
+    return HostServico(QStringLiteral("Servicos/Mapa"), HostMapaPadrao);
 }
 
 QUrl UrlMapa(const QString &host, const QStringList &partes)

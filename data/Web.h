@@ -24,6 +24,9 @@ bool BaixarArquivo(const QString &url, const QString &localPath);
 
 // The map service's host, from the user's settings (Servicos/Mapa), an
 // http(s) address; "https://www.google.com" when unset or unusable.
+// The address of a web service from the setting `chave`; `padrao` when the
+// setting is missing or is not a plain http(s) address with a host.
+QString HostServico(const QString &chave, const QString &padrao);
 QString HostMapa();
 
 // Search page of the map service for an address: the parts joined by single

@@ -1,5 +1,7 @@
 #include "forms/Pessoas.h"
 
+#include "data/Regras.h"
+
 #include "forms/Catalogos.h"
 #include "forms/DBControls.h"
 #include "forms/MDBGrid.h"
@@ -34,7 +36,6 @@ struct Definicao {
     int ajuda;
     QString saudacao;
     QString dicaEmail;
-    QStringView mascaraFone;
     // The form's rows: label and field.
     QList<std::pair<QString, QString>> rotulos;
 };
@@ -69,7 +70,7 @@ Definicao definicao(TfPessoa::Tipo tipo)
     case TfPessoa::Tipo::Cliente: {
         Definicao d{"fCliente", QStringLiteral("Cliente"), QStringLiteral("CLIENTE"),
                     codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, ") + contato,
-                    510, QStringLiteral("Prezado Cliente,"), QStringLiteral("Enviar Email"), fmt::MascaraFone, {}};
+                    510, QStringLiteral("Prezado Cliente,"), QStringLiteral("Enviar Email"), {}};
         d.rotulos << codigo << nome << std::pair{QStringLiteral("Limi&te"), QStringLiteral("LIMITE")};
         d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Ca&dastro"));
         d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
@@ -80,7 +81,7 @@ Definicao definicao(TfPessoa::Tipo tipo)
     case TfPessoa::Tipo::Vendedor: {
         Definicao d{"fVendedor", QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"),
                     codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO, ") + contato,
-                    530, QStringLiteral("Prezado Vendedor,"), QString(), fmt::MascaraFoneVendedor, {}};
+                    530, QStringLiteral("Prezado Vendedor,"), QString(), {}};
         d.rotulos << codigo << nome << std::pair{QStringLiteral("Comi&ssão"), QStringLiteral("COMISSAO")};
         d.rotulos << enderecoEDocumentos(QStringLiteral("Si&te"), QStringLiteral("Ca&dastro"));
         d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
@@ -93,7 +94,7 @@ Definicao definicao(TfPessoa::Tipo tipo)
     Definicao d{"fFornecedor", QStringLiteral("Fornecedor"), QStringLiteral("FORNECEDOR"),
                 QStringLiteral("ID, CODIGO, CODIGOF, NOME, CONTATO, ") + endereco
                     + QStringLiteral("TIPO_ARQUIVO, CADASTRO, PAGAMENTO, DESCONTO, ") + contato,
-                550, QStringLiteral("Prezado Fornecedor,"), QStringLiteral("Enviar email"), fmt::MascaraFone, {}};
+                550, QStringLiteral("Prezado Fornecedor,"), QStringLiteral("Enviar email"), {}};
     d.rotulos << codigo << nome << std::pair{QStringLiteral("Con&tato"), QStringLiteral("CONTATO")}
               << std::pair{QStringLiteral("&Desconto"), QStringLiteral("DESCONTO")};
     d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Cadastro"));
@@ -116,54 +117,11 @@ RecordSet &registrosDe(TdmA &dm, TfPessoa::Tipo tipo)
     return *dm.cdsFornecedor;
 }
 
-const QStringList Estados = {
-    QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
-    QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
-    QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
-    QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-    QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
-    QStringLiteral("SP"), QStringLiteral("TO")};
 
 const QStringList TiposArquivo = {QStringLiteral("Lumentra"), QStringLiteral("Distrib"), QStringLiteral("SIC"),
                                   QStringLiteral("Transbanca"), QStringLiteral("Nenhum")};
 
 // Masks, formats and choices of the party's fields.
-void prepararCampos(RecordSet &rs, TfPessoa::Tipo tipo, QStringView mascaraFone)
-{
-    const auto com = [&rs](const char *nome, const std::function<void(Field &)> &f) {
-        if (Field *campo = rs.findField(QString::fromLatin1(nome))) {
-            f(*campo);
-        }
-    };
-    com("CEP", [](Field &f) { f.editMask = fmt::MascaraCEP.toString(); });
-    for (const char *n : {"FONE1", "FONE2", "FONE3"}) {
-        com(n, [mascaraFone](Field &f) { f.editMask = mascaraFone.toString(); });
-    }
-    for (const char *n : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
-        com(n, [](Field &f) { f.editMask = fmt::MascaraData.toString(); });
-    }
-    for (const char *n : {"LIMITE", "SALDO", "COMISSAO", "DESCONTO"}) {
-        com(n, [](Field &f) {
-            f.displayFormat = QStringLiteral(",##0.00");
-            f.editFormat = QStringLiteral("0.00");
-        });
-    }
-    com("SALDO", [](Field &f) { f.readOnly = true; });
-    com("UF", [](Field &f) { f.pickList = Estados; });
-    com("EMAIL", [](Field &f) { f.displayLabel = QStringLiteral("E-mail"); });
-    com("CODIGOF", [](Field &f) { f.displayLabel = QStringLiteral("Códigof"); });
-    com("CONTATO", [](Field &f) { f.displayLabel = QStringLiteral("Contato"); });
-
-    // Customers and sellers are born, registered and paid today.
-    if (tipo != TfPessoa::Tipo::Fornecedor && !rs.onNewRecord) {
-        rs.onNewRecord = [](RecordSet &r) {
-            for (const char *n : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
-                r.fieldByName(QString::fromLatin1(n)).setValue(QDate::currentDate());
-            }
-        };
-    }
-}
-
 QString dica(const char *campo, TfPessoa::Tipo tipo)
 {
     const QLatin1String c(campo);
@@ -194,7 +152,6 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
     SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
                      + QStringLiteral(" WHERE CODIGO = :CODIGO");
     SelectTodos = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + u' ';
-    prepararCampos(registros(), tipo, d.mascaraFone);
 
     enviar = [this](const QString &para, const QString &assunto, const QString &corpo, QString &resultado) {
         EnviarEmail(this->dm(), para, assunto, corpo, QString(), resultado);
@@ -297,7 +254,7 @@ QWidget *TfPessoa::criarControle(const QString &campo)
     QWidget *w = nullptr;
     if (campo == u"UF" || campo == u"ATIVO" || campo == u"TIPO_ARQUIVO") {
         auto *c = new TDBComboBox(tsFormulario);
-        c->setItems(campo == u"UF" ? Estados
+        c->setItems(campo == u"UF" ? Estados()
                     : campo == u"ATIVO" ? QStringList{QStringLiteral("N"), QStringLiteral("S")}
                                         : TiposArquivo);
         c->setDataField(&registros(), campo);
