@@ -14,7 +14,7 @@
 
 #include "bench/Apoio.h"
 #include "data/A.h"
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 #include "data/Prompt.h"
 #include "db/DbError.h"
 #include "db/FbApi.h"

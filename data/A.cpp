@@ -6,7 +6,7 @@
 #include "data/Ui.h"
 #include "db/DbError.h"
 #include "db/Services.h"
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 
 #include <QDir>
 

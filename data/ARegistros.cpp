@@ -4,7 +4,7 @@
 
 #include "data/Consultas.h"
 #include "data/Formatos.h"
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 #include "data/Regras.h"
 #include "data/RegrasEdicao.h"
 #include "data/RegrasProduto.h"

@@ -3,7 +3,7 @@
 
 #include "data/A.h"
 
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 #include "data/Prompt.h"
 #include "data/Ui.h"
 

@@ -1,9 +1,9 @@
 #include "data/Cadastros.h"
 
 #include "data/Erro.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 #include "data/Proc.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 #include "data/Web.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Field.h"
+#include "dataset/Field.h"
 
 #include <QString>
 #include <QStringList>

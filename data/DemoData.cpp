@@ -1,6 +1,6 @@
 #include "data/DemoData.h"
 
-#include "data/Currency.h"
+#include "dataset/Currency.h"
 #include "data/Proc.h"
 #include "db/Connection.h"
 #include "db/DbError.h"

@@ -1,11 +1,11 @@
 #include "data/Exportar.h"
 
 #include "data/Erro.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 #include "data/Formatos.h"
 #include "data/Proc.h"
-#include "data/RecordSet.h"
-#include "data/RecordSetFile.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetFile.h"
 #include "db/Win1252.h"
 
 #include <QFile>

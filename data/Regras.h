@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 // The field text rules that several record sets share: what a stored value
 // shows and what typed text stores. Text that means nothing to a rule is

@@ -1,9 +1,9 @@
 #include "data/RegrasEdicao.h"
 
 #include "data/A.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 #include "data/Proc.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 #include <QDate>
 

@@ -2,8 +2,8 @@
 
 #include "data/A.h"
 #include "data/Erro.h"
-#include "data/Field.h"
-#include "data/RecordSet.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include "data/A.h"
 #include "data/Exportar.h"
 #include "data/Prompt.h"
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSetModel.h"
 #include "data/Ui.h"
 
 #include <QAction>

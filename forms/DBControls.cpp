@@ -2,7 +2,7 @@
 
 #include "data/Formatos.h"
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -9,10 +9,10 @@
 #include "forms/Produto.h"
 
 #include "data/A.h"
-#include "data/Currency.h"
-#include "data/Field.h"
+#include "dataset/Currency.h"
+#include "dataset/Field.h"
 #include "data/Proc.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 #include "data/RegrasEdicao.h"
 #include "data/Ui.h"
 

@@ -1,8 +1,8 @@
 #include "forms/Importar.h"
 
 #include "data/Exportar.h"
-#include "data/RecordSet.h"
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetModel.h"
 
 #include <QAction>
 #include <QCoreApplication>

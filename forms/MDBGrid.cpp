@@ -1,10 +1,10 @@
 #include "forms/MDBGrid.h"
 
 #include "data/Erro.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetModel.h"
 #include "forms/CaixaMensagem.h"
 #include "forms/Teclado.h"
 

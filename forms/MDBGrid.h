@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSetModel.h"
 
 #include <QColor>
 #include <QHash>

@@ -6,7 +6,7 @@
 
 #include "data/A.h"
 #include "data/Proc.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 #include "data/Ui.h"
 
 #include <QAction>

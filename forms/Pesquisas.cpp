@@ -6,8 +6,8 @@
 #include "forms/PainelPesquisa.h"
 
 #include "data/A.h"
-#include "data/Field.h"
-#include "data/RecordSet.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -11,10 +11,10 @@
 #include "data/Cadastros.h"
 #include "data/Email.h"
 #include "data/Erro.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 #include "data/Formatos.h"
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 #include "data/Web.h"
 
 #include <QAction>

@@ -7,8 +7,8 @@
 
 #include "data/A.h"
 #include "data/Consultas.h"
-#include "data/Field.h"
-#include "data/RecordSet.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "TestDb.h"
 
 #include "data/A.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 #include "forms/Catalogos.h"
 #include "forms/DBControls.h"
 #include "forms/PainelPesquisa.h"

@@ -1,6 +1,6 @@
 #include "TestDb.h"
 
-#include "data/Currency.h"
+#include "dataset/Currency.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"

@@ -1,6 +1,6 @@
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetModel.h"
 #include "forms/DBControls.h"
 
 #include <QAbstractItemModelTester>

@@ -1,9 +1,9 @@
 #include "TestDb.h"
 
 #include "data/A.h"
-#include "data/Currency.h"
-#include "data/Field.h"
-#include "data/RecordSet.h"
+#include "dataset/Currency.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
 #include "data/RegrasEdicao.h"
 #include "db/DbError.h"
 #include "db/Services.h"

@@ -3,9 +3,9 @@
 #include "data/A.h"
 #include "data/Exportar.h"
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
-#include "data/RecordSetFile.h"
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetFile.h"
+#include "dataset/RecordSetModel.h"
 #include "forms/Importar.h"
 
 #include <QApplication>

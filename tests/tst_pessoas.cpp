@@ -4,8 +4,8 @@
 #include "data/A.h"
 #include "data/Cadastros.h"
 #include "data/Erro.h"
-#include "data/Field.h"
-#include "data/RecordSet.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
 #include "data/Web.h"
 #include "forms/Pessoas.h"
 

@@ -1,10 +1,10 @@
 #include "TestDb.h"
 
 #include "data/A.h"
-#include "data/Currency.h"
-#include "data/Field.h"
+#include "dataset/Currency.h"
+#include "dataset/Field.h"
 #include "data/Prompt.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 #include "forms/DBControls.h"
 #include "forms/MDBGrid.h"
 #include "forms/PainelPesquisa.h"

@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
 #include "data/A.h"
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 #include "data/Prompt.h"
 #include "db/DbError.h"
 

@@ -1,5 +1,5 @@
-#include "data/RecordSet.h"
-#include "data/RecordSetFile.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

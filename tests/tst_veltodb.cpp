@@ -1,6 +1,6 @@
 #include "TestDb.h"
 
-#include "data/Currency.h"
+#include "dataset/Currency.h"
 #include "db/Schema.h"
 
 #include <QFile>

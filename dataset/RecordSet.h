@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Erro.h"
-#include "data/Field.h"
+#include "dataset/Field.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "data/RecordSetFile.h"
+#include "dataset/RecordSetFile.h"
 
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 #include <QDataStream>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "data/RecordSetModel.h"
+#include "dataset/RecordSetModel.h"
 
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 #include <algorithm>
 

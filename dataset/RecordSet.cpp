@@ -1,6 +1,6 @@
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 #include <QHash>
 #include <QString>

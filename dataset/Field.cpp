@@ -1,7 +1,7 @@
-#include "data/Field.h"
+#include "dataset/Field.h"
 
 #include "data/Formatos.h"
-#include "data/RecordSet.h"
+#include "dataset/RecordSet.h"
 
 Field::Field(RecordSet &owner, int index, QString name, FieldType type, int size)
     : displayLabel(name)

@@ -1,4 +1,4 @@
-#include "data/Currency.h"
+#include "dataset/Currency.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "data/Provider.h"
+#include "dataset/Provider.h"
 
 #include "db/Connection.h"
 #include "db/DbError.h"
