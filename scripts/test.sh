@@ -24,5 +24,18 @@ set -a
 . "$server_dir/env"
 set +a
 
+# The window tests also run on a real X11 display: a private Xvfb server
+# (1280x800, the size of a small shop screen) with a window manager.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$server_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+openbox --sm-disable >"$server_dir/openbox.log" 2>&1 &
+wm_pid=$!
+cleanup_display() { kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true; }
+trap 'cleanup_display; cleanup' EXIT
+
 cd build
 ctest --output-on-failure --parallel "$(nproc)" "$@"
