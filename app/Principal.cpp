@@ -155,6 +155,17 @@ TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
 {
     TfBase::configurarPermissao() = [](TfBase &janela) { ConfigurarPermissao(janela.dm(), janela); };
     TfBase::abrirAjuda() = [](int contexto) { AbrirAjuda(contexto); };
+    // The keys of the action table are the program's: they work from every
+    // window, except Alt+F4, which closes the window it is pressed in.
+    TfBase::acoesDoPrograma() = [this] {
+        QList<QAction *> lista;
+        for (QAction *a : std::as_const(m_acoes)) {
+            if (a->objectName() != QLatin1String("aSair")) {
+                lista.append(a);
+            }
+        }
+        return lista;
+    };
 
     setWindowFlags(Qt::Window);
     QStringList titulo{QStringLiteral("Velto"), dm.NomeBanca, dm.Servidor, dm.BancoDados, dm.Usuario};
@@ -188,6 +199,7 @@ TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
 
 TfPrincipal::~TfPrincipal()
 {
+    TfBase::acoesDoPrograma() = nullptr;
     // The open windows go first: they still reach the main window while closing.
     for (auto it = m_registros.begin(); it != m_registros.end(); ++it) {
         delete it->instancia.data();
@@ -491,16 +503,16 @@ void TfPrincipal::changeEvent(QEvent *event)
     TfBase::changeEvent(event);
 }
 
-void TfPrincipal::closeEvent(QCloseEvent *event)
+bool TfPrincipal::podeFechar()
 {
-    // The open windows close first; one that refuses keeps the program running.
+    // The open windows close first, each through its own question; one that
+    // refuses keeps the program running.
     for (auto it = m_registros.begin(); it != m_registros.end(); ++it) {
         if (it->instancia && it->instancia->isVisible() && !it->instancia->close()) {
-            event->ignore();
-            return;
+            return false;
         }
     }
-    TfBase::closeEvent(event);
+    return true;
 }
 
 void TfPrincipal::keyPressEvent(QKeyEvent *event)

@@ -81,7 +81,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool podeFechar() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/Programa.h"
 
+#include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
 #include "forms/Catalogos.h"
@@ -19,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QToolTip>
 
 namespace {
@@ -112,6 +114,16 @@ int ExecutarPrograma(QApplication &app)
 
     TdmA dm;
     CaixaMensagem prompt;
+    auto *aplicacao = qobject_cast<Aplicacao *>(&app);
+    if (aplicacao) {
+        aplicacao->setPrompt(&prompt);
+    }
+    // The prompt goes before the application does.
+    const auto semPrompt = qScopeGuard([aplicacao] {
+        if (aplicacao) {
+            aplicacao->setPrompt(nullptr);
+        }
+    });
     LoginDialogo login;
     try {
         const QString ini = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Velto.ini"));

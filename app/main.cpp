@@ -1,9 +1,8 @@
+#include "app/Aplicacao.h"
 #include "app/Programa.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Aplicacao app(argc, argv);
     return ExecutarPrograma(app);
 }

@@ -109,6 +109,20 @@ std::optional<FormatoExportar> FormatoPorExtensao(const QString &arquivo)
     return std::nullopt;
 }
 
+QString ArquivoDoFormato(const QString &arquivo, FormatoExportar formato)
+{
+    static const char *const extensoes[] = {"csv", "txt", "xml", "cds"};
+    const QString ext = QString::fromLatin1(extensoes[int(formato)]);
+    const auto atual = FormatoPorExtensao(arquivo);
+    if (atual == formato) {
+        return arquivo;
+    }
+    if (atual) {
+        return arquivo.left(arquivo.size() - QFileInfo(arquivo).suffix().size()) + ext;
+    }
+    return arquivo + u'.' + ext;
+}
+
 void Exportar(RecordSet &rs, const QString &arquivo)
 {
     const auto formato = FormatoPorExtensao(arquivo);

@@ -19,6 +19,10 @@ enum class FormatoExportar { Csv, Txt, Xml, Binario };
 // none for another extension.
 std::optional<FormatoExportar> FormatoPorExtensao(const QString &arquivo);
 
+// The file name with the extension of `formato`: a known extension of
+// another format is replaced, any other ending gets the extension added.
+QString ArquivoDoFormato(const QString &arquivo, FormatoExportar formato);
+
 // Writes the record set to `arquivo` in the format of its extension (raises
 // Erro for an unknown one) or in the format given.
 //

@@ -331,10 +331,24 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     const Field *f = fieldOfColumn(index.column());
-    if (f && index.isValid() && m_rs->active() && !f->readOnly && !f->calculated) {
+    if (f && index.isValid() && m_rs->active() && !f->readOnly && !f->calculated && !isReadOnlyColumn(f)) {
         fl |= Qt::ItemIsEditable;
     }
     return fl;
+}
+
+void RecordSetModel::setReadOnlyColumn(const QString &fieldName, bool readOnly)
+{
+    if (readOnly) {
+        m_readOnlyColumns.insert(fieldName.toUpper());
+    } else {
+        m_readOnlyColumns.remove(fieldName.toUpper());
+    }
+}
+
+bool RecordSetModel::isReadOnlyColumn(const Field *field) const
+{
+    return field && m_readOnlyColumns.contains(field->name().toUpper());
 }
 
 // --- Editing ---------------------------------------------------------------------------------

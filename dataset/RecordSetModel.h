@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 
 class Field;
@@ -42,6 +43,9 @@ public:
 
     // The visible fields are read again (after changing Field::visible).
     void refreshColumns();
+    // A column the user may not edit in this view, whatever its field allows.
+    void setReadOnlyColumn(const QString &fieldName, bool readOnly);
+    bool isReadOnlyColumn(const Field *field) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -59,6 +63,7 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    QSet<QString> m_readOnlyColumns; // upper-case field names
     void reset();
     void onStateChanged();
     void onRowChanged(int pos);

@@ -71,6 +71,38 @@ std::function<void(int)> &TfBase::abrirAjuda()
     return f;
 }
 
+std::function<QList<QAction *>()> &TfBase::acoesDoPrograma()
+{
+    static std::function<QList<QAction *>()> f;
+    return f;
+}
+
+bool TfBase::temAtalho(const QKeySequence &tecla) const
+{
+    const auto atende = [&](const QAction *a) { return a->isEnabled() && a->shortcuts().contains(tecla); };
+    for (const QAction *a : actions()) {
+        if (atende(a)) {
+            return true;
+        }
+    }
+    for (const QWidget *w : findChildren<QWidget *>()) {
+        if (w->window() != this) {
+            continue; // a window of its own (a picker) has its own keys
+        }
+        for (const QAction *a : w->actions()) {
+            if (atende(a)) {
+                return true;
+            }
+        }
+    }
+    for (const QShortcut *s : findChildren<QShortcut *>()) {
+        if (s->isEnabled() && s->key() == tecla && s->parentWidget() && s->parentWidget()->window() == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TfBase::somenteDigitos(QLineEdit *edit)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -156,6 +188,16 @@ void TfBase::FormShow()
     if (configurarPermissao()) {
         configurarPermissao()(*this);
     }
+    // The program's keys work here too, unless this window gives the key a
+    // meaning of its own. A modal dialog takes none: the windows they open
+    // could not be used until it closes.
+    if (!isModal() && acoesDoPrograma()) {
+        for (QAction *a : acoesDoPrograma()()) {
+            if (!a->shortcut().isEmpty() && !actions().contains(a) && !temAtalho(a->shortcut())) {
+                addAction(a);
+            }
+        }
+    }
 }
 
 void TfBase::FormClose()
@@ -181,19 +223,35 @@ void TfBase::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TfBase::closeEvent(QCloseEvent *event)
+void TfBase::done(int result)
 {
-    if (!podeFechar()) {
-        event->ignore();
+    // QDialog routes the close event (title bar, Alt+F4, close()) and Esc
+    // through reject() to here, as it does OK and Cancelar.
+    if (isVisible() && !podeFechar()) {
         return;
     }
-    FormClose();
+    if (isVisible()) {
+        FormClose();
+    }
     m_shown = false;
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 bool TfBase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // An edit claims some keys for itself (Ctrl+E, Ctrl+A... under X11):
+        // the keys this window gives to its actions win over the edit's own
+        // bindings. Left unaccepted, the key goes to the shortcut.
+        auto *focus = QApplication::focusWidget();
+        if (focus && watched == focus && focus->window() == this) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QKeySequence tecla(key->keyCombination());
+            if (!tecla.isEmpty() && temAtalho(tecla)) {
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         // Keys reach the window before its controls: only plain and
         // data-aware edits move on with Enter and Down, back with Up.

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAction;
+class QKeySequence;
 class QLineEdit;
 class TdmA;
 
@@ -36,6 +37,13 @@ public:
     // and the help opened at a context.
     static std::function<void(TfBase &)> &configurarPermissao();
     static std::function<void(int context)> &abrirAjuda();
+    // Filled by the main window: its actions whose keys work from every
+    // window (F2 "Venda...", F3 "Cliente...", ...). A window's own action
+    // with the same key wins inside that window.
+    static std::function<QList<QAction *>()> &acoesDoPrograma();
+
+    // Whether an enabled action or shortcut of this window answers `tecla`.
+    bool temAtalho(const QKeySequence &tecla) const;
 
     QAction *aColar;
     QAction *aCEP;
@@ -44,9 +52,13 @@ public:
     QAction *aUpdate;
     QAction *aDelete;
 
+    // Every way a window closes comes here: OK, Cancelar, Esc, the title
+    // bar, Alt+F4 and the main window closing. A window that may not close
+    // yet (podeFechar) stays open; one that closes keeps its marks.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs when the window is about to close; false keeps it open.
     virtual bool podeFechar() { return true; }

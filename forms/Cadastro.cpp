@@ -10,7 +10,9 @@
 #include "data/Ui.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -147,15 +149,33 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     connect(aClonar, &QAction::triggered, this, [this] { executar([this] { aClonarExecute(); }); });
     connect(aDeletarTodos, &QAction::triggered, this, [this] { executar([this] { aDeletarTodosExecute(); }); });
     connect(aExportar, &QAction::triggered, this, [this] {
+        // The chosen filter decides the format; the file's extension follows it.
+        const QStringList filtros = {QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
+                                     QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)")};
+        const QStringList sufixos = {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("xml"),
+                                     QStringLiteral("cds")};
         QFileDialog dialog(this, QStringLiteral("Exportar"), windowTitle());
+        dialog.setObjectName(QStringLiteral("dlgExportar"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters({QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
-                               QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)")});
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            QString file = dialog.selectedFiles().first();
-            executar([&] { exportarPara(file); });
+        dialog.setNameFilters(filtros);
+        dialog.setDefaultSuffix(sufixos.first());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filtro) {
+            dialog.setDefaultSuffix(sufixos.value(filtros.indexOf(filtro), sufixos.first()));
+        });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return;
         }
+        const auto formato = FormatoExportar(std::max<qsizetype>(0, filtros.indexOf(dialog.selectedNameFilter())));
+        const QString escolhido = dialog.selectedFiles().first();
+        const QString arquivo = ArquivoDoFormato(escolhido, formato);
+        if (arquivo != escolhido && QFileInfo::exists(arquivo) && this->dm().prompt()
+            && this->dm().prompt()->mensagem(QStringLiteral("Exportar"),
+                                       QStringLiteral("O arquivo %1 já existe.\rSubstituir?").arg(QDir::toNativeSeparators(arquivo)),
+                                       Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
+                   != Prompt::Sim) {
+            return;
+        }
+        executar([&] { exportarPara(arquivo, formato); });
     });
     connect(aImportar, &QAction::triggered, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), windowTitle(),
@@ -269,9 +289,16 @@ bool TfCadastro::resolverPendentes()
 
 bool TfCadastro::aPesquisarExecute()
 {
-    m_rs.setIndexFieldNames(QString());
-    m_rs.deleteIndex(QStringLiteral("INDEX"));
-    return resolverPendentes();
+    // The pending row is settled first ("Aplicar?"): clearing the sort of a
+    // row still being edited would post it, and a row the rules refuse would
+    // stop the search with nothing asked.
+    if (!resolverPendentes()) {
+        return false;
+    }
+    return executar([this] {
+        m_rs.setIndexFieldNames(QString());
+        m_rs.deleteIndex(QStringLiteral("INDEX"));
+    });
 }
 
 bool TfCadastro::aAplicarExecute()
@@ -348,6 +375,12 @@ void TfCadastro::exportarPara(const QString &arquivo)
 {
     ui::CursorEspera espera;
     Exportar(m_rs, arquivo);
+}
+
+void TfCadastro::exportarPara(const QString &arquivo, FormatoExportar formato)
+{
+    ui::CursorEspera espera;
+    Exportar(m_rs, arquivo, formato);
 }
 
 void TfCadastro::importarDe(const QString &arquivo)

@@ -2,6 +2,7 @@
 
 #include "forms/Base.h"
 
+enum class FormatoExportar;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -69,6 +70,7 @@ public:
     void aDeletarTodosExecute();
     // Export and import to and from a file (the dialogs ask for it).
     void exportarPara(const QString &arquivo);
+    void exportarPara(const QString &arquivo, FormatoExportar formato);
     void importarDe(const QString &arquivo);
 
     // Replaces the import preview window (tests); returns true for OK.

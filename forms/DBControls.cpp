@@ -70,7 +70,13 @@ Field *DBFieldLink::field() const
 bool DBFieldLink::canModify() const
 {
     const Field *f = field();
-    return f && m_rs->active() && !f->readOnly && !f->calculated;
+    return f && m_rs->active() && !f->readOnly && !f->calculated && !m_readOnly;
+}
+
+void DBFieldLink::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    emit changed(false);
 }
 
 void DBFieldLink::edit()
@@ -105,6 +111,12 @@ void TDBEdit::setDataField(RecordSet *rs, const QString &fieldName)
 
 void TDBEdit::refresh()
 {
+    load(false);
+}
+
+void TDBEdit::setSomenteLeitura(bool somenteLeitura)
+{
+    m_link->setReadOnly(somenteLeitura);
     load(false);
 }
 

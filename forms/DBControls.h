@@ -26,6 +26,10 @@ public:
     Field *field() const; // nullptr when unbound or the set has no such field
     // The set is open and the field may be changed by the user.
     bool canModify() const;
+    // Read-only for this control only (a right of the user, say): the field
+    // itself stays writable, so cloning and importing still copy its value.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return m_readOnly; }
     // Puts the set in edit state (a new row when it is empty).
     void edit();
 
@@ -39,6 +43,7 @@ private:
     QWidget *m_control;
     QPointer<RecordSet> m_rs;
     QString m_name;
+    bool m_readOnly = false;
 };
 
 // A data-aware line edit. It shows the field's text for editing while it
@@ -63,6 +68,8 @@ public:
     bool commit();
     // Shows the field again, also reading its read-only mark, mask and size.
     void refresh();
+    // The user may not type here, whatever the field allows.
+    void setSomenteLeitura(bool somenteLeitura);
 
 protected:
     void focusInEvent(QFocusEvent *e) override;

@@ -645,7 +645,7 @@ void TfEdicao::pintarVenda(bool ligado)
             return;
         }
         QStyleOptionViewItem o(opcao);
-        if (f->readOnly || f->calculated) {
+        if (f->readOnly || f->calculated || grade->modelo()->isReadOnlyColumn(f)) {
             o.backgroundBrush = corInfo();
         } else if (f->name() == QLatin1String("CODIGOF")) {
             o.backgroundBrush = QColor::fromRgb(CorCodigo);
@@ -668,13 +668,13 @@ void TfEdicao::showEvent(QShowEvent *event)
 {
     TfCadastro::showEvent(event);
     // The counters and the price are the server's: only SYSDBA corrects them.
+    // The edits and the list's columns are locked, not the fields, so that
+    // cloning and importing still copy the values the row had.
     const bool bloquear = dm().Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0;
     for (const char *nome : Contadores) {
-        if (Field *f = registros().findField(QString::fromLatin1(nome))) {
-            f->readOnly = bloquear;
-        }
+        modelo->setReadOnlyColumn(QString::fromLatin1(nome), bloquear);
         if (TDBEdit *e = edit(QString::fromLatin1(nome))) {
-            e->refresh();
+            e->setSomenteLeitura(bloquear);
             fundo(e, bloquear ? corInfo() : QPalette().color(QPalette::Base));
         }
     }

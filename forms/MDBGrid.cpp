@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -790,4 +791,20 @@ void TMDBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
     carregarLayout();
+}
+
+void TMDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Esc belongs to the grid: it gives up the row being edited and, held
+    // down, hides the column whose title is clicked. It never reaches the
+    // window, which would close.
+    if (event->key() == Qt::Key_Escape) {
+        RecordSet *rs = recordSet();
+        if (rs && (rs->state() == DataState::Edit || rs->state() == DataState::Insert)) {
+            rs->cancel();
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

@@ -1,21 +1,29 @@
+#include "Janela.h"
 #include "TestDb.h"
 
+#include "app/Aplicacao.h"
 #include "data/A.h"
 #include "data/Prompt.h"
 #include "forms/Cadastro.h"
 #include "forms/Controles.h"
 #include "forms/DBControls.h"
 #include "forms/Dialogo.h"
+#include "forms/MDBGrid.h"
 #include "forms/Teclado.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +94,7 @@ private slots:
         teclado::substituir([this] { return m_teclas; });
         m_params = testdb::createDatabase(QStringLiteral("tst_cadastro"));
         QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        qobject_cast<Aplicacao *>(qApp)->setPrompt(&m_respostas);
     }
 
     void cleanupTestCase()
@@ -285,6 +294,153 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
 
+    // A failure that escapes an event handler is shown in the error box, the
+    // cursor comes back and the program goes on with its windows as they were.
+    void failuresEscapingAHandlerAreShown()
+    {
+        TfTeste w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        QPushButton botao(QStringLiteral("Falhar"), w.tsFormulario);
+        QObject::connect(&botao, &QPushButton::clicked, &botao, [] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            throw Erro(QStringLiteral("Falhou ao gravar."));
+        });
+        botao.show();
+        QTest::mouseClick(&botao, Qt::LeftButton);
+        QCOMPARE(m_respostas.vistas, QStringList{"Erro|Falhou ao gravar."});
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.isVisible());
+
+        // Searching with a new row the rules refuse: the question first, the
+        // rule's message, the row kept for the user to finish.
+        RecordSet &rs = w.registros();
+        rs.append();
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Sim};
+        QVERIFY(!w.aPesquisarExecute());
+        QCOMPARE(m_respostas.vistas,
+                 (QStringList{"Aplicar|Aplicar?", "Erro|O campo 'Nome' deve ter um valor"}));
+        QCOMPARE(rs.state(), DataState::Insert);
+        m_respostas.planejadas = {Prompt::Nao};
+        QVERIFY(w.close());
+    }
+
+    // Esc closes a window through the same question as the title bar; in
+    // the grid, Esc gives up the row being edited and leaves the window open.
+    void escGoesThroughTheQuestion()
+    {
+        TfTeste w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = w.registros();
+        rs.append();
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
+        w.outro->setFocus();
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QTest::keyClick(w.outro, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_respostas.vistas, QStringList{"Aplicar|Aplicar?"});
+        QCOMPARE(rs.state(), DataState::Insert);
+
+        w.pcCadastro->setCurrentWidget(w.tsLista);
+        w.dbgLista->setFocus();
+        m_respostas.vistas.clear();
+        QTest::keyClick(w.dbgLista, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QVERIFY(m_respostas.vistas.isEmpty());
+        QCOMPARE(rs.state(), DataState::Browse);
+        QVERIFY(rs.isEmpty());
+
+        rs.append();
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
+        m_respostas.planejadas = {Prompt::Nao};
+        QTest::keyClick(w.pcCadastro, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(m_respostas.vistas, QStringList{"Aplicar|Aplicar?"});
+        QCOMPARE(rs.changeCount(), 0);
+    }
+
+    // Marks are kept however a dialog closes.
+    void dialogKeepsItsMarks_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("OK") << "ok";
+        QTest::newRow("Cancelar") << "cancelar";
+        QTest::newRow("Esc") << "esc";
+    }
+
+    void dialogKeepsItsMarks()
+    {
+        QFETCH(QString, como);
+        settings().remove(QStringLiteral("Marcado/fMarcas"));
+        TfDialogo d(m_dm, QStringLiteral("fMarcas"));
+        auto *cb = new QCheckBox(QStringLiteral("Detalhado"), &d);
+        cb->setObjectName(QStringLiteral("cbDetalhado"));
+        d.corpo()->addWidget(cb);
+        QVERIFY(testdb::ativar(d));
+        cb->setChecked(true);
+        if (como == u"ok") {
+            QTest::mouseClick(d.bOK, Qt::LeftButton);
+        } else if (como == u"cancelar") {
+            QTest::mouseClick(d.bCancelar, Qt::LeftButton);
+        } else {
+            cb->setFocus();
+            QTest::keyClick(cb, Qt::Key_Escape);
+        }
+        QVERIFY(!d.isVisible());
+        QCOMPARE(settings().value(QStringLiteral("Marcado/fMarcas")).toString(), QStringLiteral("cbDetalhado;"));
+    }
+
+    // A window's own keys win over the bindings of the edit that has the
+    // focus (under X11 a line edit takes Ctrl+E as "end of line").
+    void windowKeysWinOverTheEdit()
+    {
+        TfTeste w(m_dm);
+        int vezes = 0;
+        auto *aSeletor = new QAction(&w);
+        aSeletor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        w.addAction(aSeletor);
+        QObject::connect(aSeletor, &QAction::triggered, &w, [&] { ++vezes; });
+        QVERIFY(testdb::ativar(w));
+        for (QLineEdit *e : {static_cast<QLineEdit *>(w.nome), w.outro}) {
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_E, Qt::ControlModifier);
+        }
+        QCOMPARE(vezes, 2);
+        w.close();
+    }
+
+    // The chosen filter decides the format, whatever the name says.
+    void exportFollowsTheChosenFilter()
+    {
+        TfTeste w(m_dm);
+        w.show();
+        RecordSet &rs = w.registros();
+        rs.commandText = w.SelectTodos;
+        rs.open();
+        QTemporaryDir dir;
+        QFile::remove(dir.filePath(QStringLiteral("Lista.csv")));
+        bool visto = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d) {
+                return;
+            }
+            visto = true;
+            d->setDirectory(dir.path());
+            d->selectNameFilter(QStringLiteral("XML (*.xml)"));
+            d->selectFile(dir.filePath(QStringLiteral("Lista.csv")));
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        w.aExportar->setEnabled(true);
+        w.aExportar->trigger();
+        QVERIFY(visto);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Lista.csv"))));
+        QFile f(dir.filePath(QStringLiteral("Lista.xml")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("<?xml"));
+        w.close();
+    }
+
     void digitsOnlyFilter()
     {
         QLineEdit e;
@@ -294,5 +450,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCadastro)
+// The program's application object, with its safety net under every handler.
+int main(int argc, char *argv[])
+{
+    Aplicacao app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstCadastro tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_cadastro.moc"

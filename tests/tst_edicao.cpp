@@ -813,6 +813,7 @@ private slots:
             executar(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO, REMESSA) "
                                     "SELECT ID, 'RO', CURRENT_DATE, CURRENT_DATE, 3 FROM PRODUTO WHERE CODIGO = 103"));
         }
+        executar(QStringLiteral("UPDATE EDICAO SET PRECO = 4.5 WHERE EDICAO_CAPA = 'RO'"));
         std::unique_ptr<TdmA> outro;
         if (!sysdba) {
             db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
@@ -861,6 +862,12 @@ private slots:
             }
             // The other fields stay open to every user.
             QVERIFY(!w.edit(QStringLiteral("TITULO_CAPA"))->isReadOnly());
+            // The lock is on the controls: a clone keeps the price the row had.
+            w.aClonarExecute();
+            QCOMPARE(rs.state(), DataState::Insert);
+            QCOMPARE(rs.fieldByName(QStringLiteral("PRECO")).displayText(), QStringLiteral("4,50"));
+            QCOMPARE(rs.fieldByName(QStringLiteral("EDICAO_CAPA")).asString(), QStringLiteral("RO"));
+            rs.cancel();
             w.close();
         }
         rs.close();

@@ -1,3 +1,4 @@
+#include "Janela.h"
 #include "TestDb.h"
 
 #include "app/Permissao.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -378,6 +380,52 @@ private slots:
         p.acao(QStringLiteral("aCliente"))->trigger();
         QCOMPARE(criadas, 2);
         QVERIFY(p.janela(QStringLiteral("aCliente"))->isVisible());
+    }
+
+    // The keys of the action table work from every window; a window's own
+    // key of the same name wins there; closing the main window asks each
+    // window with pending changes first.
+    void programKeysWorkFromEveryWindow()
+    {
+        TfPrincipal p(m_dm);
+        registrarTodas(p);
+        p.registrarJanela(QStringLiteral("aAssunto"), [](TfPrincipal &pai) -> TfBase * {
+            auto *w = new TfAssuntoTeste(pai.dm(), &pai);
+            auto *e = new QLineEdit(w->tsFormulario);
+            e->setObjectName(QStringLiteral("eTeste"));
+            auto *proprio = new QAction(w);
+            proprio->setObjectName(QStringLiteral("aProprio"));
+            proprio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G)); // "Grupo..." in the main window
+            w->addAction(proprio);
+            return w;
+        }, false);
+        int proprios = 0;
+        int grupos = 0;
+        p.registrarAcao(QStringLiteral("aGrupo"), [&](TfPrincipal &) { ++grupos; });
+        QVERIFY(testdb::ativar(p));
+        auto *assunto = qobject_cast<TfCadastro *>(p.abrirJanela(QStringLiteral("aAssunto")));
+        QVERIFY(assunto);
+        QVERIFY(testdb::ativar(*assunto));
+        connect(assunto->findChild<QAction *>(QStringLiteral("aProprio")), &QAction::triggered, this, [&] { ++proprios; });
+        auto *edit = assunto->findChild<QLineEdit *>(QStringLiteral("eTeste"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F3); // "Cliente..."
+        QVERIFY(p.janela(QStringLiteral("aCliente")));
+        QVERIFY(testdb::ativar(*assunto));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(proprios, 1);
+        QCOMPARE(grupos, 0);
+
+        RecordSet &rs = assunto->registros();
+        rs.append();
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QVERIFY(!p.close());
+        QVERIFY(p.isVisible() && assunto->isVisible());
+        QVERIFY(m_respostas.vistas.contains(QStringLiteral("Aplicar|Aplicar?")));
+        m_respostas.planejadas = {Prompt::Nao};
+        QVERIFY(p.close());
     }
 
     void actionWithoutWindowIsDisabled()
