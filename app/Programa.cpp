@@ -13,6 +13,7 @@
 #include "data/Formatos.h"
 #include "data/Ui.h"
 #include "forms/CaixaMensagem.h"
+#include "forms/JanelaProgresso.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -104,6 +105,7 @@ int ExecutarPrograma(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("Velto"));
     QApplication::setStyle(new Estilo);
     ui::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    JanelaProgresso::instalar();
     ui::setBusyHook([](bool busy) {
         if (busy) {
             QApplication::setOverrideCursor(Qt::WaitCursor);

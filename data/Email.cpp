@@ -1,7 +1,9 @@
 #include "data/Email.h"
 
 #include "data/A.h"
+#include "data/Progresso.h"
 #include "data/Ui.h"
+#include "data/Web.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -120,6 +122,7 @@ QString tentar(const ConfigEmail &cfg, const QStringList &para, const QByteArray
 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    PermitirInterromper(c);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
     // A server that stops answering ends the attempt instead of freezing the program.
@@ -266,6 +269,9 @@ void EnviarEmail(const ConfigEmail &config, const QString &destinatarios, const 
             if (falha.isEmpty()) {
                 resultado.clear();
                 return;
+            }
+            if (ui::interrompido()) {
+                break; // the user cancelled the task: no more attempts
             }
             if (tentativa < 3) {
                 QThread::msleep(500);

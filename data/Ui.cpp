@@ -1,5 +1,8 @@
 #include "data/Ui.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace ui {
 namespace {
 
@@ -15,6 +18,14 @@ BusyHook &busy()
     return h;
 }
 
+// The cursor belongs to the interface's thread; work running on another
+// thread (inside a long task's wait) leaves it to the task's window.
+bool naInterface()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 void setUrlOpener(UrlOpener o) { opener() = std::move(o); }
@@ -27,15 +38,16 @@ bool openUrl(const QUrl &url)
 void setBusyHook(BusyHook hook) { busy() = std::move(hook); }
 
 CursorEspera::CursorEspera()
+    : m_ativo(busy() && naInterface())
 {
-    if (busy()) {
+    if (m_ativo) {
         busy()(true);
     }
 }
 
 CursorEspera::~CursorEspera()
 {
-    if (busy()) {
+    if (m_ativo) {
         busy()(false);
     }
 }

@@ -26,6 +26,9 @@ public:
     ~CursorEspera();
     CursorEspera(const CursorEspera &) = delete;
     CursorEspera &operator=(const CursorEspera &) = delete;
+
+private:
+    bool m_ativo;
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "data/Web.h"
 
+#include "data/Progresso.h"
 #include "data/Ui.h"
 
 #include <QByteArray>
@@ -72,7 +73,13 @@ Curl novaConsulta(const QString &url, QByteArray &encodedUrl)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // timeouts without SIGALRM: safe in any thread
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // whatever compression libcurl can decode
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Velto/" VELTO_VERSION);
+    PermitirInterromper(h);
     return curl;
+}
+
+int seInterrompido(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return ui::interrompido() ? 1 : 0;
 }
 
 // Runs the request; true when it completed with status 200.
@@ -142,6 +149,12 @@ QString textoRota(const QStringList &origem, const QStringList &destino)
 }
 
 } // namespace
+
+void PermitirInterromper(void *curl)
+{
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &seInterrompido);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
 
 void DefinirTemposWeb(int conectar, int total)
 {

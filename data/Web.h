@@ -17,6 +17,10 @@ void DefinirTemposWeb(int conectarMs, int totalMs);
 // named), the JSON re-formatted with an indentation of 4; otherwise empty.
 QString ConsultarJson(const QString &url);
 
+// Lets a libcurl transfer (a CURL handle) give up as soon as the user cancels
+// the long task it runs in (ui::interrompido()).
+void PermitirInterromper(void *curl);
+
 // Downloads `url` (status 200 only) into `localPath`, whose folder must exist.
 // The file is replaced only when the whole download succeeded; on failure an
 // existing file stays as it was and no partial file is left behind.

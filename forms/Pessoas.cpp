@@ -13,6 +13,7 @@
 #include "data/Erro.h"
 #include "dataset/Field.h"
 #include "data/Formatos.h"
+#include "data/Progresso.h"
 #include "data/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "data/Web.h"
@@ -345,26 +346,45 @@ void TfPessoa::aEnviarEmailExecute()
     const QString corpo = CorpoEmail(definicao(m_tipo).saudacao, mensagem, dm().NomeBanca);
     int enviados = 0;
     QString erros;
+    RecordSet &rs = registros();
+    // One message at a time, with the count and "Cancelar" on screen; the
+    // window keeps repainting while a server takes its time.
+    auto progresso = ui::progresso(QStringLiteral("Email"), rs.recordCount());
     executar([&] {
-        RecordSet &rs = registros();
+        int feitos = 0;
         rs.first();
         while (!rs.eof()) {
             const QString email = rs.fieldByName(QStringLiteral("EMAIL")).asString();
+            if (!progresso->passo(feitos, QStringLiteral("Enviando %1 de %2: %3")
+                                              .arg(fmt::numero(QStringLiteral(",0"), qint64(feitos + 1)),
+                                                   fmt::numero(QStringLiteral(",0"), qint64(rs.recordCount())),
+                                                   email.isEmpty() ? rs.fieldByName(QStringLiteral("NOME")).asString() : email))) {
+                break;
+            }
             if (email.isEmpty()) {
                 erros += QStringLiteral("Erro: Email não cadastrado: ") + rs.fieldByName(QStringLiteral("CODIGO")).asString()
                          + u' ' + rs.fieldByName(QStringLiteral("NOME")).asString() + u'\n';
             } else {
                 QString resultado;
-                enviar(email, assunto, corpo, resultado);
+                progresso->aguardar([&] { enviar(email, assunto, corpo, resultado); });
+                if (progresso->cancelado()) {
+                    break; // the message being sent when the user cancelled is not counted
+                }
                 if (resultado.isEmpty()) {
                     ++enviados;
                 } else {
                     erros += resultado + u'\n';
                 }
             }
+            ++feitos;
             rs.next();
         }
     });
+    const bool cancelado = progresso->cancelado();
+    progresso.reset();
+    if (cancelado) {
+        erros += QStringLiteral("Envio cancelado.\n");
+    }
     p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ") + QString::number(enviados)
                                                + QStringLiteral("\n\n") + erros);
 }

@@ -7,15 +7,21 @@
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "data/Web.h"
+#include "forms/JanelaProgresso.h"
 #include "forms/Pessoas.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDate>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -302,6 +308,44 @@ private slots:
         QCOMPARE(tentativas, 2);
         QCOMPARE(m_respostas.vistas.constLast(),
                  QStringLiteral("Email|Email enviado: 1\n\nErro: falhou\nErro: Email não cadastrado: 101 Bruno Sem Email\n"));
+    }
+
+    // Sending to a list through a server that never answers: the progress
+    // window keeps the program alive and its "Cancelar" stops at once.
+    void emailToASilentServerCanBeCancelled()
+    {
+        JanelaProgresso::instalar();
+        const auto semJanela = qScopeGuard([] { ui::setFabricaProgresso(nullptr); });
+        // The local test server takes the connection and never greets.
+        m_dm.ServidorSMTP = QStringLiteral("127.0.0.1");
+        m_dm.Porta = QString::number(m_http.port());
+        m_dm.SSL.clear();
+        m_dm.ServidorSMTPLogin.clear();
+        TfCliente w(m_dm);
+        abrirClientes(w);
+        w.show();
+        int batidas = 0;
+        QTimer relogio;
+        relogio.setInterval(20);
+        QObject::connect(&relogio, &QTimer::timeout, &w, [&] { ++batidas; });
+        relogio.start();
+        QString rotulo;
+        QTimer::singleShot(1500, &w, [&] {
+            QWidget *janela = QApplication::activeModalWidget();
+            if (janela && janela->objectName() == QLatin1String("fProgresso")) {
+                rotulo = janela->windowTitle();
+                QTest::mouseClick(janela->findChild<QPushButton *>(QStringLiteral("bCancelar")), Qt::LeftButton);
+            }
+        });
+        m_respostas.digitar = QStringLiteral("Aviso");
+        QElapsedTimer tempo;
+        tempo.start();
+        w.aEnviarEmailExecute();
+        QCOMPARE(rotulo, QStringLiteral("Email"));
+        QVERIFY2(tempo.elapsed() < 8000, qPrintable(QString::number(tempo.elapsed())));
+        QVERIFY2(batidas > 40, qPrintable(QString::number(batidas)));
+        QCOMPARE(m_respostas.vistas.constLast(), QStringLiteral("Email|Email enviado: 0\n\nEnvio cancelado.\n"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void cancellingThePromptSendsNothing()
