@@ -42,6 +42,7 @@ public:
     int displayWidth = 0;
     QStringList pickList; // fixed choices offered by a grid cell
     QVariant defaultValue; // value of a new row
+    int scale = 0;         // decimal places of an exact numeric column, as the server declares it
 
     // Marks that decide what the provider writes back.
     bool key = false;          // ID: finds the row, written on insert

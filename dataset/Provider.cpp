@@ -43,6 +43,16 @@ FieldType Provider::typeOf(const db::Column &c)
     }
 }
 
+int Provider::sizeOf(const db::Column &c)
+{
+    return c.kind == db::Column::Kind::Text ? c.length : 0;
+}
+
+int Provider::scaleOf(const db::Column &c)
+{
+    return c.kind == db::Column::Kind::Currency ? -c.scale : 0;
+}
+
 const QHash<QString, QVariant> &Provider::columnDefaults()
 {
     if (m_defaultsRead || table.isEmpty()) {
@@ -75,7 +85,8 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
     rs.clearFields();
     const auto &defaults = columnDefaults();
     for (const db::Column &c : columns) {
-        Field &f = rs.addField(c.name, typeOf(c), c.kind == db::Column::Kind::Text ? c.length : 0);
+        Field &f = rs.addField(c.name, typeOf(c), sizeOf(c));
+        f.scale = scaleOf(c);
         f.origin = c.relation.isEmpty() ? QString() : c.relation + u'.' + c.field;
         f.written = !table.isEmpty() && c.relation == table && c.field == c.name;
         f.key = f.written && c.name == QLatin1String("ID");
@@ -124,18 +135,23 @@ void Provider::open(RecordSet &rs, const QVariantList &positional)
     st.execute();
     const QVector<db::Column> &columns = st.columns();
 
-    // Keep the fields (and the rules attached to them) when the statement
-    // returns the same columns; define them anew otherwise.
+    // Keep the fields (and the rules, labels and events attached to them)
+    // when the statement returns the same columns with the same definitions;
+    // define them anew otherwise. A column that kept its name but changed its
+    // type, size or scale (the generic query and the reports run one
+    // statement after another) needs a field of its own type: its values are
+    // never squeezed into the old one.
     QVector<int> map(rs.fieldCount(), -1);
     bool same = rs.fieldCount() > 0;
     int stored = 0;
     for (int i = 0; same && i < rs.fieldCount(); ++i) {
-        if (rs.field(i).calculated || rs.field(i).internal) {
+        const Field &f = rs.field(i);
+        if (f.calculated || f.internal) {
             continue;
         }
         ++stored;
-        const int c = st.columnIndex(rs.field(i).name());
-        if (c < 0) {
+        const int c = st.columnIndex(f.name());
+        if (c < 0 || f.type() != typeOf(columns[c]) || f.size() != sizeOf(columns[c]) || f.scale != scaleOf(columns[c])) {
             same = false;
         }
         map[i] = c;

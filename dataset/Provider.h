@@ -50,6 +50,10 @@ public:
     void refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &rows);
 
     static FieldType typeOf(const db::Column &column);
+    // The size (characters of text) and scale (decimal places of an exact
+    // numeric) a field of this column is defined with.
+    static int sizeOf(const db::Column &column);
+    static int scaleOf(const db::Column &column);
 
 private:
     void defineFields(RecordSet &rs, const QVector<db::Column> &columns);

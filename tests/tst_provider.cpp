@@ -305,6 +305,70 @@ private slots:
         rs->close();
     }
 
+    // The generic query and the reports run one statement after another on
+    // the same record set: a column keeps its name but may change its type.
+    void reopeningFollowsTheNewColumnTypes_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("tamanho");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("double where money was")
+            << "CAST(1.5 AS NUMERIC(18,4))" << "CAST(56.78 AS DOUBLE PRECISION)" << int(FieldType::Float) << 0
+            << QVariant(56.78) << "56,78";
+        QTest::newRow("bigint where money was")
+            << "CAST(1.5 AS NUMERIC(18,4))" << "CAST(9007199254740993 AS BIGINT)" << int(FieldType::LargeInt) << 0
+            << QVariant(qlonglong(9007199254740993)) << "9007199254740993";
+        QTest::newRow("money where text was")
+            << "CAST('abc' AS VARCHAR(10))" << "CAST(1234.5678 AS NUMERIC(18,4))" << int(FieldType::Currency) << 0
+            << QVariant::fromValue(*Currency::parse(u"1234.5678")) << "1.234,57";
+        QTest::newRow("longer text")
+            << "CAST('abc' AS VARCHAR(5))" << "CAST('Revista Quatro Rodas' AS VARCHAR(40))" << int(FieldType::String) << 40
+            << QVariant(QStringLiteral("Revista Quatro Rodas")) << "Revista Quatro Rodas";
+    }
+    void reopeningFollowsTheNewColumnTypes()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, depois);
+        QFETCH(int, tipo);
+        QFETCH(int, tamanho);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, mostrado);
+        RecordSet rs(QStringLiteral("cdsConsulta"));
+        Provider p(m_dm.Conexao(), QString());
+        rs.provider = &p;
+        rs.commandText = QStringLiteral("SELECT 1 AS N, %1 AS V FROM RDB$DATABASE").arg(antes);
+        rs.open();
+        rs.commandText = QStringLiteral("SELECT 2 AS N, %1 AS V FROM RDB$DATABASE").arg(depois);
+        rs.open();
+        Field &v = rs.fieldByName(QStringLiteral("V"));
+        QCOMPARE(v.value(), valor);
+        QCOMPARE(v.displayText(), mostrado);
+        QCOMPARE(int(v.type()), tipo);
+        QCOMPARE(v.size(), tamanho);
+        QCOMPARE(rs.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    }
+
+    // Columns of the same names and types keep their fields, and with them
+    // what the rules attached.
+    void reopeningWithTheSameColumnsKeepsTheFields()
+    {
+        RecordSet rs(QStringLiteral("cdsConsulta"));
+        Provider p(m_dm.Conexao(), QString());
+        rs.provider = &p;
+        rs.commandText = QStringLiteral("SELECT CAST(1.5 AS NUMERIC(18,4)) AS V FROM RDB$DATABASE");
+        rs.open();
+        Field *antes = &rs.fieldByName(QStringLiteral("V"));
+        antes->displayLabel = QStringLiteral("Valor da venda");
+        rs.commandText = QStringLiteral("SELECT CAST(2.25 AS NUMERIC(18,4)) AS V FROM RDB$DATABASE");
+        rs.open();
+        QCOMPARE(&rs.fieldByName(QStringLiteral("V")), antes);
+        QCOMPARE(antes->displayLabel, QStringLiteral("Valor da venda"));
+        QCOMPARE(antes->asCurrency(), *Currency::parse(u"2.25"));
+    }
+
     void services()
     {
         const auto rs = m_dm.Pesquisar(QStringLiteral("SELECT ID, NOME FROM HISTORICO WHERE ID BETWEEN ? AND ? ORDER BY ID"),
