@@ -221,7 +221,17 @@ void Connection::commit()
         return;
     }
     ITransaction *tra = m_transaction;
-    fb::call([&](auto *s) { tra->commit(s); });
+    try {
+        fb::call([&](auto *s) { tra->commit(s); });
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost()) {
+            throw; // still open: the caller rolls it back
+        }
+        // The commit may have reached the server; the handle is dead either way.
+        m_transaction = nullptr;
+        tra->release();
+        throw DbError::linkLostAfterSending(e);
+    }
     m_transaction = nullptr;
 }
 

@@ -25,4 +25,11 @@ bool DbError::isConnectionLost() const
     return false;
 }
 
+DbError DbError::linkLostAfterSending(const DbError &cause)
+{
+    return DbError(QStringLiteral("A conexão com o servidor foi perdida durante o comando, que pode ter sido "
+                                  "concluído no servidor. Confira os dados antes de repetir."),
+                   cause.codes(), cause.sqlCode());
+}
+
 } // namespace db

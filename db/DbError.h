@@ -21,6 +21,11 @@ public:
     // The link to the server was lost (network error, server shut down).
     bool isConnectionLost() const;
 
+    // The link was lost after a statement or a commit had been sent: the
+    // server may have done the work, only its answer is missing. Raised in
+    // place of the client's text, keeping its codes.
+    static DbError linkLostAfterSending(const DbError &cause);
+
 private:
     QVector<long> m_codes;
     int m_sqlCode;
