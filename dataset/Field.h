@@ -50,6 +50,17 @@ public:
     bool serverFilled = false; // the server fills it when left empty (ID, CODIGO, SALDO)
     QString origin;            // "TABLE.COLUMN" it comes from, "" for an expression
 
+    // A value the program draws for the user instead of one the user types
+    // (a code COALESCE(MAX(CODIGO), 0) + 1): `drawValue` draws one for the
+    // current row, and a rule calls draw() (before the row is posted) to
+    // store it marked as drawn. A save that collides with another
+    // workstation on a drawn value draws it again and retries; a value the
+    // user typed is never replaced. Setting the field in any other way
+    // (typing, a look-up) clears the mark.
+    std::function<QVariant(Field &)> drawValue;
+    void draw();
+    bool isDrawn() const;
+
     // Field events. onGetText may change `text` (displayText: for display,
     // else for editing); onSetText stores what typed text means (and may
     // raise Erro or leave the value as it was); onValidate runs on every

@@ -45,9 +45,15 @@ struct ConnectionParams {
 // raises DbError::linkLostAfterSending (the server may have done the work)
 // and the next statement attaches again. Inside an explicit transaction the
 // loss is raised as it is: the server undoes the whole transaction.
+//
+// A transaction waits only briefly (kLockTimeoutSeconds) for a row another
+// workstation is changing; a save that meets such a conflict is undone and
+// tried again whole by the record-set provider.
 class Connection
 {
 public:
+    static constexpr int kLockTimeoutSeconds = 2;
+
     Connection();
     ~Connection();
     Connection(const Connection &) = delete;
