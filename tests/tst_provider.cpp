@@ -445,6 +445,7 @@ private slots:
                 c.draw();
                 QVERIFY(c.isDrawn());
             } else {
+                c.draw(); // offered by a rule, then typed over by the user
                 c.setText(m_dm.Conexao().scalar(maximo).toString());
                 QVERIFY(!c.isDrawn());
             }
