@@ -5,7 +5,6 @@
 #include "data/Prompt.h"
 #include "data/Ui.h"
 #include "db/DbError.h"
-#include "db/Services.h"
 #include "dataset/Provider.h"
 
 #include <QDir>
@@ -139,5 +138,19 @@ void TdmA::CarregarConfiguracao()
 int TdmA::ConexaoAtiva()
 {
     ui::CursorEspera espera;
-    return db::Services::forConnection(parametros()).attachmentCount();
+    // The users attached to this database besides the program itself. The
+    // server's services count the attachments of every database it serves,
+    // so another database in use would refuse this one's maintenance; the
+    // monitoring table lists only this database's, the server's own
+    // (garbage collector, cache writer) marked with MON$SYSTEM_FLAG. Every
+    // attachment is visible to SYSDBA, who runs the maintenance.
+    static const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    if (m_conexao.isOpen()) {
+        return m_conexao.scalar(sql).toInt();
+    }
+    // Maintenance closes the program's connection before counting.
+    db::Connection temporaria;
+    temporaria.open(parametros());
+    return temporaria.scalar(sql).toInt();
 }

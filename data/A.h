@@ -51,7 +51,9 @@ public:
     bool DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini);
     // Reads the configuration row into the fields below.
     void CarregarConfiguracao();
-    // Attachments the server reports, through its services (wait cursor meanwhile).
+    // Users attached to this database other than the program itself (its own
+    // connection open or closed), from the server's monitoring tables (wait
+    // cursor meanwhile). Maintenance requires 0.
     int ConexaoAtiva();
 
     db::Connection &Conexao() { return m_conexao; }

@@ -2,6 +2,7 @@
 
 #include "data/Formatos.h"
 #include "data/Proc.h"
+#include "db/DbError.h"
 
 #include <functional>
 
@@ -132,6 +133,11 @@ void CamposPessoa(RecordSet &rs, QStringView mascaraFone)
 
 QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)
 {
+    // Another workstation held the row: the server's English words
+    // (deadlock, update conflict, lock time-out) are no help to the user.
+    if (db::isLockConflictMessage(mensagem)) {
+        return db::recordInUseMessage();
+    }
     if (mensagem.contains(QLatin1String("PK_")) || mensagem.contains(QLatin1String("UK_"))) {
         return QStringLiteral("Registro com este código já existe.\n\n") + mensagem;
     }

@@ -132,6 +132,20 @@ QString Field::formatValue(const QVariant &v, bool display) const
     }
 }
 
+void Field::draw()
+{
+    if (!drawValue) {
+        throw Erro(QStringLiteral("O campo '%1' não sabe sortear um valor.").arg(displayLabel));
+    }
+    setValue(drawValue(*this));
+    m_owner.markDrawn(m_index);
+}
+
+bool Field::isDrawn() const
+{
+    return m_owner.isDrawn(m_index);
+}
+
 QString Field::text() const
 {
     QString t = formatValue(value(), false);

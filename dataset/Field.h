@@ -42,12 +42,24 @@ public:
     int displayWidth = 0;
     QStringList pickList; // fixed choices offered by a grid cell
     QVariant defaultValue; // value of a new row
+    int scale = 0;         // decimal places of an exact numeric column, as the server declares it
 
     // Marks that decide what the provider writes back.
     bool key = false;          // ID: finds the row, written on insert
     bool written = false;      // a column of the table itself
     bool serverFilled = false; // the server fills it when left empty (ID, CODIGO, SALDO)
     QString origin;            // "TABLE.COLUMN" it comes from, "" for an expression
+
+    // A value the program draws for the user instead of one the user types
+    // (a code COALESCE(MAX(CODIGO), 0) + 1): `drawValue` draws one for the
+    // current row, and a rule calls draw() (before the row is posted) to
+    // store it marked as drawn. A save that collides with another
+    // workstation on a drawn value draws it again and retries; a value the
+    // user typed is never replaced. Setting the field in any other way
+    // (typing, a look-up) clears the mark.
+    std::function<QVariant(Field &)> drawValue;
+    void draw();
+    bool isDrawn() const;
 
     // Field events. onGetText may change `text` (displayText: for display,
     // else for editing); onSetText stores what typed text means (and may

@@ -1,10 +1,14 @@
 #include "dataset/Provider.h"
 
+#include "data/Ui.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <optional>
 
 Provider::Provider(db::Connection &connection, QString table)
     : table(std::move(table))
@@ -43,6 +47,16 @@ FieldType Provider::typeOf(const db::Column &c)
     }
 }
 
+int Provider::sizeOf(const db::Column &c)
+{
+    return c.kind == db::Column::Kind::Text ? c.length : 0;
+}
+
+int Provider::scaleOf(const db::Column &c)
+{
+    return c.kind == db::Column::Kind::Currency ? -c.scale : 0;
+}
+
 const QHash<QString, QVariant> &Provider::columnDefaults()
 {
     if (m_defaultsRead || table.isEmpty()) {
@@ -75,7 +89,8 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
     rs.clearFields();
     const auto &defaults = columnDefaults();
     for (const db::Column &c : columns) {
-        Field &f = rs.addField(c.name, typeOf(c), c.kind == db::Column::Kind::Text ? c.length : 0);
+        Field &f = rs.addField(c.name, typeOf(c), sizeOf(c));
+        f.scale = scaleOf(c);
         f.origin = c.relation.isEmpty() ? QString() : c.relation + u'.' + c.field;
         f.written = !table.isEmpty() && c.relation == table && c.field == c.name;
         f.key = f.written && c.name == QLatin1String("ID");
@@ -124,18 +139,23 @@ void Provider::open(RecordSet &rs, const QVariantList &positional)
     st.execute();
     const QVector<db::Column> &columns = st.columns();
 
-    // Keep the fields (and the rules attached to them) when the statement
-    // returns the same columns; define them anew otherwise.
+    // Keep the fields (and the rules, labels and events attached to them)
+    // when the statement returns the same columns with the same definitions;
+    // define them anew otherwise. A column that kept its name but changed its
+    // type, size or scale (the generic query and the reports run one
+    // statement after another) needs a field of its own type: its values are
+    // never squeezed into the old one.
     QVector<int> map(rs.fieldCount(), -1);
     bool same = rs.fieldCount() > 0;
     int stored = 0;
     for (int i = 0; same && i < rs.fieldCount(); ++i) {
-        if (rs.field(i).calculated || rs.field(i).internal) {
+        const Field &f = rs.field(i);
+        if (f.calculated || f.internal) {
             continue;
         }
         ++stored;
-        const int c = st.columnIndex(rs.field(i).name());
-        if (c < 0) {
+        const int c = st.columnIndex(f.name());
+        if (c < 0 || f.type() != typeOf(columns[c]) || f.size() != sizeOf(columns[c]) || f.scale != scaleOf(columns[c])) {
             same = false;
         }
         map[i] = c;
@@ -256,15 +276,149 @@ void Provider::write(RecordSet &rs, const RecordSet::Change &change)
     }
 }
 
+namespace {
+
+// A save to undo and try again whole: another transaction held a row it
+// needed, or a value drawn for the user collided with another workstation's.
+struct Conflict {
+    db::DbError error;
+    RecordSet::Bookmark row;
+    UpdateKind kind;
+    bool drawn; // a drawn value collided (not a lock)
+};
+
+db::DbError asDbError(const Erro &e)
+{
+    if (const auto *d = dynamic_cast<const db::DbError *>(&e)) {
+        return *d;
+    }
+    return db::DbError(e.message());
+}
+
+// The columns of the key a unique violation names: ("CODIGO" = 4).
+QStringList violatedColumns(const QString &message)
+{
+    static const QRegularExpression key(QStringLiteral(R"re(Problematic key value is \((.*)\))re"));
+    static const QRegularExpression column(QStringLiteral(R"re("([^"]+)"\s*=)re"));
+    QStringList out;
+    const auto m = key.match(message);
+    for (auto it = column.globalMatch(m.captured(1)); m.hasMatch() && it.hasNext();) {
+        out << it.next().captured(1);
+    }
+    return out;
+}
+
+// A unique key refused a value nobody typed: one the program drew for the
+// row (any drawn value: the provider's hook may write it to another table),
+// or one the server draws because the new row left it empty.
+bool drawnForTheUser(const RecordSet &rs, const RecordSet::Change &change, const Erro &e)
+{
+    if (!rs.drawnFields(change.row).isEmpty()) {
+        return true;
+    }
+    if (change.kind != UpdateKind::Insert) {
+        return false;
+    }
+    const QStringList columns = violatedColumns(e.message());
+    const QVector<QVariant> values = rs.rowValues(change.row);
+    for (const QString &name : columns) {
+        const Field *f = rs.findField(name);
+        if (!f || !f->written || !f->serverFilled || !values[f->index()].isNull()) {
+            return false;
+        }
+    }
+    return !columns.isEmpty();
+}
+
+std::optional<Conflict> conflictOf(const RecordSet &rs, const RecordSet::Change &change, const Erro &e)
+{
+    if (db::isLockConflict(e)) {
+        return Conflict{asDbError(e), change.row, change.kind, false};
+    }
+    if (db::isUniqueViolation(e) && drawnForTheUser(rs, change, e)) {
+        return Conflict{asDbError(e), change.row, change.kind, true};
+    }
+    return std::nullopt;
+}
+
+// The record rules word the refusal (the server's text of a lock conflict
+// becomes Portuguese there); the changes stay in the log.
+[[noreturn]] void giveUp(RecordSet &rs, const Conflict &c)
+{
+    if (rs.onReconcileError) {
+        rs.selectChange(c.row);
+        try {
+            rs.onReconcileError(rs, c.drawn ? db::DbError(db::recordInUseMessage()) : c.error, c.kind);
+        } catch (...) {
+            rs.endChangeSelection();
+            throw;
+        }
+        rs.endChangeSelection();
+    }
+    throw Erro(db::recordInUseMessage());
+}
+
+// Values drawn for the user (Field::draw) of the logged rows, drawn anew.
+void drawAgain(RecordSet &rs)
+{
+    for (const RecordSet::Change &change : rs.changes()) {
+        const QList<int> drawn = rs.drawnFields(change.row);
+        if (change.kind == UpdateKind::Delete || drawn.isEmpty()) {
+            continue;
+        }
+        QVector<QVariant> values = rs.rowValues(change.row);
+        rs.selectChange(change.row);
+        try {
+            for (int i : drawn) {
+                Field &f = rs.field(i);
+                if (f.drawValue) {
+                    values[i] = f.convert(f.drawValue(f));
+                }
+            }
+        } catch (...) {
+            rs.endChangeSelection();
+            throw;
+        }
+        rs.endChangeSelection();
+        rs.replaceRow(change.row, values);
+    }
+}
+
+} // namespace
+
 int Provider::apply(RecordSet &rs, int maxErrors)
 {
-    const QVector<RecordSet::Change> changes = rs.changes();
-    if (changes.isEmpty()) {
+    if (rs.changes().isEmpty()) {
         return 0;
     }
     if (table.isEmpty()) {
         throw Erro(QStringLiteral("%1: somente leitura.").arg(rs.objectName()));
     }
+    // Another workstation holding a row (two counters selling the same
+    // edition update its stock row) or taking the code drawn for a new row:
+    // the whole save, hook writes included, is undone and tried again after
+    // a short, growing pause, its drawn values drawn anew. Transactions wait
+    // only briefly for a held row, so the tries together stay short.
+    std::optional<ui::CursorEspera> waiting;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return applyOnce(rs, maxErrors);
+        } catch (const Conflict &c) {
+            if (!waiting) {
+                waiting.emplace();
+            }
+            if (attempt >= conflictTries) {
+                giveUp(rs, c);
+            }
+            QThread::msleep(static_cast<unsigned long>(100 << (attempt - 1)));
+            drawAgain(rs);
+        }
+    }
+}
+
+int Provider::applyOnce(RecordSet &rs, int maxErrors)
+{
+    const QVector<RecordSet::Change> changes = rs.changes();
     int errors = 0;
     QVector<RecordSet::Change> done;
     struct ClearCache {
@@ -295,6 +449,10 @@ int Provider::apply(RecordSet &rs, int maxErrors)
                 rs.endChangeSelection();
                 done.append(change);
             } catch (const Erro &e) {
+                if (const auto conflict = conflictOf(rs, change, e)) {
+                    rs.endChangeSelection();
+                    throw *conflict; // the guard rolls the whole save back
+                }
                 ++errors;
                 // The change stays in the log; the handler raises the text to show.
                 try {
@@ -314,7 +472,14 @@ int Provider::apply(RecordSet &rs, int maxErrors)
         if (errors > 0 && maxErrors == 0) {
             return errors; // rolled back by the guard
         }
-        transaction.commit();
+        try {
+            transaction.commit();
+        } catch (const db::DbError &e) {
+            if (e.isLockConflict()) {
+                throw Conflict{e, changes.first().row, changes.first().kind, false};
+            }
+            throw;
+        }
     }
     QVector<RecordSet::Bookmark> reread;
     QVector<RecordSet::Bookmark> saved;

@@ -23,6 +23,13 @@ struct Column;
 // (never written). Applying writes the logged rows in one transaction, finding
 // rows by ID and writing only the table's own columns; the first refusal
 // rolls everything back and leaves the log as it was.
+//
+// A save that meets another workstation (a row it must change held by
+// another transaction, or a value drawn for the user, such as a code left to
+// the server or drawn by a rule, already taken) is undone and tried again
+// whole, up to `conflictTries` times, under the wait cursor; then the record
+// set's reconcile handler words the refusal and the log stays as it was. A
+// value the user typed is never drawn again: its refusal is reported at once.
 class Provider
 {
 public:
@@ -37,6 +44,7 @@ public:
     bool allowInsert = true;
     bool allowModify = true;
     bool allowDelete = true;
+    int conflictTries = 4;
     // Runs before each row is written, inside the save's transaction, with
     // the row selected in the record set; setting `applied` skips the write.
     std::function<void(RecordSet &, UpdateKind, bool &applied)> beforeUpdateRecord;
@@ -50,9 +58,14 @@ public:
     void refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &rows);
 
     static FieldType typeOf(const db::Column &column);
+    // The size (characters of text) and scale (decimal places of an exact
+    // numeric) a field of this column is defined with.
+    static int sizeOf(const db::Column &column);
+    static int scaleOf(const db::Column &column);
 
 private:
     void defineFields(RecordSet &rs, const QVector<db::Column> &columns);
+    int applyOnce(RecordSet &rs, int maxErrors);
     void write(RecordSet &rs, const RecordSet::Change &change);
     QString baseOf(const RecordSet &rs) const;
     const QHash<QString, QVariant> &columnDefaults();

@@ -387,6 +387,8 @@ void RecordSet::close()
     m_order.clear();
     m_log.clear();
     m_buffer.clear();
+    m_bufferDrawn.clear();
+    m_drawn.clear();
     m_state = DataState::Inactive;
     m_pos = -1;
     m_bof = m_eof = true;
@@ -691,6 +693,7 @@ void RecordSet::assignValue(int i, const QVariant &v)
             throw;
         }
     }
+    m_bufferDrawn.remove(i); // Field::draw marks it again after this
     m_modified = true;
     if (!controlsDisabled()) {
         emit fieldChanged(i);
@@ -702,6 +705,7 @@ void RecordSet::assignValue(int i, const QVariant &v)
 void RecordSet::startEdit(bool inserting, int insertAt)
 {
     m_buffer = QVector<QVariant>(fieldCount());
+    m_bufferDrawn.clear();
     m_modified = false;
     if (inserting) {
         m_editRow = -1;
@@ -715,6 +719,7 @@ void RecordSet::startEdit(bool inserting, int insertAt)
     } else {
         m_editRow = m_order[static_cast<std::size_t>(m_pos)];
         m_buffer = decodeAll(m_rows[static_cast<std::size_t>(m_editRow)].data.get());
+        m_bufferDrawn = m_drawn.value(m_rows[static_cast<std::size_t>(m_editRow)].id);
         m_state = DataState::Edit;
     }
     if (!controlsDisabled()) {
@@ -813,6 +818,13 @@ void RecordSet::post()
 
     auto block = encode(m_buffer);
     int pos;
+    const quint32 postedId = m_state == DataState::Insert ? m_nextId : m_rows[static_cast<std::size_t>(m_editRow)].id;
+    if (m_bufferDrawn.isEmpty()) {
+        m_drawn.remove(postedId);
+    } else {
+        m_drawn.insert(postedId, m_bufferDrawn);
+    }
+    m_bufferDrawn.clear();
     if (m_state == DataState::Insert) {
         Row r;
         r.id = m_nextId++;
@@ -871,6 +883,7 @@ void RecordSet::cancel()
         return;
     }
     m_buffer.clear();
+    m_bufferDrawn.clear();
     m_editRow = -1;
     m_modified = false;
     m_state = DataState::Browse;
@@ -913,6 +926,7 @@ void RecordSet::remove()
         m_log.append({r.id, UpdateKind::Delete, std::move(original)});
     }
     r.deleted = true;
+    m_drawn.remove(r.id);
     const int pos = m_pos;
     m_order.erase(m_order.begin() + pos);
     if (!controlsDisabled()) {
@@ -933,6 +947,7 @@ void RecordSet::remove()
 
 void RecordSet::cancelUpdates()
 {
+    m_drawn.clear(); // the logged rows go back to what was read
     if (m_state == DataState::Edit || m_state == DataState::Insert) {
         cancel();
     }
@@ -964,6 +979,7 @@ void RecordSet::cancelUpdates()
 void RecordSet::mergeChangeLog()
 {
     m_log.clear();
+    m_drawn.clear();
 }
 
 int RecordSet::applyUpdates(int maxErrors)
@@ -1014,6 +1030,7 @@ void RecordSet::endChangeSelection()
 
 void RecordSet::commitChange(Bookmark row)
 {
+    m_drawn.remove(row);
     const int i = logIndexOf(row);
     if (i >= 0) {
         m_log.removeAt(i);
@@ -1023,6 +1040,9 @@ void RecordSet::commitChange(Bookmark row)
 void RecordSet::commitChanges(const QVector<Bookmark> &rows)
 {
     QSet<Bookmark> gone(rows.begin(), rows.end());
+    for (Bookmark row : rows) {
+        m_drawn.remove(row);
+    }
     QVector<LogEntry> kept;
     for (const LogEntry &e : std::as_const(m_log)) {
         if (!gone.contains(e.row)) {
@@ -1030,6 +1050,32 @@ void RecordSet::commitChanges(const QVector<Bookmark> &rows)
         }
     }
     m_log.swap(kept);
+}
+
+void RecordSet::markDrawn(int field)
+{
+    if (m_state != DataState::Edit && m_state != DataState::Insert) {
+        throw Erro(QStringLiteral("%1: o registro não está em edição.").arg(m_name));
+    }
+    m_bufferDrawn.insert(field);
+}
+
+bool RecordSet::isDrawn(int field) const
+{
+    if (m_context) {
+        return m_drawn.value(m_context->id).contains(field);
+    }
+    if (m_state == DataState::Edit || m_state == DataState::Insert) {
+        return m_bufferDrawn.contains(field);
+    }
+    return m_drawn.value(bookmark()).contains(field);
+}
+
+QList<int> RecordSet::drawnFields(Bookmark row) const
+{
+    QList<int> out = m_drawn.value(row).values();
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void RecordSet::replaceRow(Bookmark row, const QVector<QVariant> &values, bool notify)

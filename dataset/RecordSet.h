@@ -3,7 +3,10 @@
 #include "data/Erro.h"
 #include "dataset/Field.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QVector>
@@ -171,6 +174,12 @@ public:
     // events see it (the provider's hook reads the row this way).
     void selectChange(Bookmark row);
     void endChangeSelection();
+    // Values drawn for the user (Field::draw): marked in the row being
+    // edited, kept with the row once posted, forgotten when the row is saved
+    // or its change dropped. Any other assignment to the field clears it.
+    void markDrawn(int field);
+    bool isDrawn(int field) const;       // in the row fields read now
+    QList<int> drawnFields(Bookmark row) const;
     // After a successful apply: the applied rows leave the log; re-read ones
     // get their server values.
     void commitChange(Bookmark row);
@@ -243,6 +252,10 @@ private:
     quint32 m_nextId = 1;
 
     QVector<QPair<QObject *, std::function<bool()>>> m_editors;
+
+    // Drawn values: of the edit buffer, and of posted rows by row id.
+    QSet<int> m_bufferDrawn;
+    QHash<quint32, QSet<int>> m_drawn;
 
     // Editing.
     QVector<QVariant> m_buffer;

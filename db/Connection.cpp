@@ -191,10 +191,12 @@ ITransaction *Connection::beginTransaction()
         throw DbError(QStringLiteral("Sem conexão com o banco de dados."));
     }
     // Read committed, seeing the latest committed version of a row, waiting
-    // up to 10 s for a row another workstation is changing.
+    // a short while for a row another workstation is changing: a save that
+    // still finds it held is undone and tried again, and the window is not
+    // frozen meanwhile for long.
     static const unsigned char tpb[] = {
         isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-        isc_tpb_wait, isc_tpb_lock_timeout, 4, 10, 0, 0, 0,
+        isc_tpb_wait, isc_tpb_lock_timeout, 4, kLockTimeoutSeconds, 0, 0, 0,
     };
     return fb::call([&](auto *s) { return m_attachment->startTransaction(s, sizeof tpb, tpb); });
 }
@@ -221,7 +223,17 @@ void Connection::commit()
         return;
     }
     ITransaction *tra = m_transaction;
-    fb::call([&](auto *s) { tra->commit(s); });
+    try {
+        fb::call([&](auto *s) { tra->commit(s); });
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost()) {
+            throw; // still open: the caller rolls it back
+        }
+        // The commit may have reached the server; the handle is dead either way.
+        m_transaction = nullptr;
+        tra->release();
+        throw DbError::linkLostAfterSending(e);
+    }
     m_transaction = nullptr;
 }
 

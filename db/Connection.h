@@ -37,9 +37,23 @@ struct ConnectionParams {
 // Statements run in a transaction of their own that commits when they finish,
 // unless an explicit transaction was started with startTransaction(); then
 // every statement of this connection runs in it until commit() or rollback().
+//
+// A lost link is mended by attaching again only where that cannot repeat
+// work: a statement of its own transaction whose loss shows before it was
+// sent (when its transaction starts or it is prepared) runs again on the new
+// attachment. A loss after sending, or a commit whose answer never came,
+// raises DbError::linkLostAfterSending (the server may have done the work)
+// and the next statement attaches again. Inside an explicit transaction the
+// loss is raised as it is: the server undoes the whole transaction.
+//
+// A transaction waits only briefly (kLockTimeoutSeconds) for a row another
+// workstation is changing; a save that meets such a conflict is undone and
+// tried again whole by the record-set provider.
 class Connection
 {
 public:
+    static constexpr int kLockTimeoutSeconds = 2;
+
     Connection();
     ~Connection();
     Connection(const Connection &) = delete;

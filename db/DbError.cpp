@@ -25,4 +25,50 @@ bool DbError::isConnectionLost() const
     return false;
 }
 
+bool DbError::isLockConflict() const
+{
+    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict)
+        || hasCode(isc_lock_timeout);
+}
+
+bool DbError::isUniqueViolation() const
+{
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
+bool isLockConflict(const Erro &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e); db && !db->codes().isEmpty()) {
+        return db->isLockConflict();
+    }
+    return isLockConflictMessage(e.message());
+}
+
+bool isLockConflictMessage(const QString &m)
+{
+    return m.contains(QLatin1String("deadlock")) || m.contains(QLatin1String("update conflicts with concurrent update"))
+        || m.contains(QLatin1String("lock conflict on no wait transaction"))
+        || m.contains(QLatin1String("lock time-out on wait transaction"));
+}
+
+bool isUniqueViolation(const Erro &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e); db && !db->codes().isEmpty()) {
+        return db->isUniqueViolation();
+    }
+    return e.message().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY constraint"));
+}
+
+QString recordInUseMessage()
+{
+    return QStringLiteral("Registro em uso por outra estação; tente novamente.");
+}
+
+DbError DbError::linkLostAfterSending(const DbError &cause)
+{
+    return DbError(QStringLiteral("A conexão com o servidor foi perdida durante o comando, que pode ter sido "
+                                  "concluído no servidor. Confira os dados antes de repetir."),
+                   cause.codes(), cause.sqlCode());
+}
+
 } // namespace db

@@ -80,35 +80,57 @@ int latestSchemaVersion()
     return scripts.isEmpty() ? 0 : scripts.last().version;
 }
 
+namespace {
+
+bool hasConfiguration(Connection &connection)
+{
+    return connection.scalar(QStringLiteral(
+               "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIGURAR'")).toInt() > 0;
+}
+
+} // namespace
+
 int schemaVersion(Connection &connection)
 {
-    const QVariant exists = connection.scalar(QStringLiteral(
-        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIGURAR'"));
-    if (exists.toInt() == 0) {
+    if (!hasConfiguration(connection)) {
         return 0;
     }
-    return connection.scalar(QStringLiteral("SELECT VERSAO_BANCO_DADOS FROM CONFIGURAR WHERE ID = 1")).toInt();
+    // The first script makes CONFIGURAR and cannot write to it in its own
+    // transaction; the row comes with the next one. A table without a
+    // recorded version is therefore at the first version.
+    const QVariant version =
+        connection.scalar(QStringLiteral("SELECT VERSAO_BANCO_DADOS FROM CONFIGURAR WHERE ID = 1"));
+    return version.isNull() ? 1 : version.toInt();
 }
 
 namespace {
 
+// A script runs in one transaction with the update of the version: it is
+// wholly applied or not at all, so a failure half-way leaves nothing to
+// trip over the next time. Firebird accepts DDL in a transaction and
+// undoes it on rollback, but refuses DML on a table or column made earlier
+// in the same transaction ("Table unknown"): a script that fills what it
+// creates must leave the filling to the next script.
 void runScript(Connection &connection, const SchemaScript &script, const ProgressFn &progress)
 {
     if (progress) {
         progress(script.name);
     }
+    TransactionGuard transaction(connection);
+    const bool recordsVersion = hasConfiguration(connection);
     for (const QString &statement : splitScript(script.text)) {
         try {
-            // Each statement commits on its own: later DDL and data need the
-            // objects made before them.
             connection.execute(statement);
         } catch (const DbError &e) {
             throw DbError(QStringLiteral("%1: %2\n\n%3").arg(script.name, e.message(), statement.left(400)),
                           e.codes(), e.sqlCode());
         }
     }
-    connection.execute(QStringLiteral("UPDATE CONFIGURAR SET VERSAO_BANCO_DADOS = :V WHERE ID = 1"),
-                       {{QStringLiteral("V"), script.version}});
+    if (recordsVersion) {
+        connection.execute(QStringLiteral("UPDATE CONFIGURAR SET VERSAO_BANCO_DADOS = :V WHERE ID = 1"),
+                           {{QStringLiteral("V"), script.version}});
+    }
+    transaction.commit();
 }
 
 } // namespace

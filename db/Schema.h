@@ -13,6 +13,11 @@ class Connection;
 // One versioned script of the database structure. Scripts are named
 // "NNN_what.sql"; NNN is the structure version the database has once the
 // script has run (kept in CONFIGURAR.VERSAO_BANCO_DADOS).
+//
+// A script runs in one transaction together with the update of the version:
+// it is applied whole or not at all. Firebird refuses DML on a table or a
+// column made earlier in the same transaction, so a change that creates a
+// column and fills it takes two scripts.
 struct SchemaScript {
     int version = 0;
     QString name;
@@ -28,7 +33,8 @@ QStringList splitScript(const QString &text);
 QVector<SchemaScript> schemaScripts();
 int latestSchemaVersion();
 
-// The structure version recorded in the database (0 when there is none).
+// The structure version recorded in the database (0 when there is none; 1
+// when the first script made the tables but no version row exists yet).
 int schemaVersion(Connection &connection);
 
 using ProgressFn = std::function<void(const QString &line)>;

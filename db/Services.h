@@ -48,7 +48,7 @@ public:
     static Services forConnection(const ConnectionParams &params);
 
     ServerInfo serverInfo();
-    // Attachments the server reports (the data module's ConexaoAtiva).
+    // Attachments the server holds, to every database it serves.
     int attachmentCount();
 
     // `database` and `file` are paths as the server sees them.

@@ -481,23 +481,36 @@ void Statement::execute()
         throw DbError(QStringLiteral("Comando não preparado."));
     }
     close();
-    if (m_generation != m_conn.generation()) {
-        prepareHandle();
-    }
-    try {
-        executeOnce();
-    } catch (const DbError &e) {
-        if (!e.isConnectionLost() || m_conn.inTransaction()) {
-            throw;
+    for (bool again = true;; again = false) {
+        bool sent = false;
+        try {
+            if (m_generation != m_conn.generation()) {
+                prepareHandle();
+            }
+            executeOnce(sent);
+            return;
+        } catch (const DbError &e) {
+            if (!e.isConnectionLost() || m_conn.inTransaction()) {
+                throw;
+            }
+            if (sent) {
+                // Only the answer may be missing: the server may have run the
+                // statement and committed it, and running it again would write
+                // it twice. The next statement attaches again.
+                throw DbError::linkLostAfterSending(e);
+            }
+            if (!again) {
+                throw;
+            }
+            // The link was lost before the statement left (it showed when the
+            // transaction started or the statement was prepared): attach
+            // again and run it once more.
+            m_conn.reconnect();
         }
-        // The link was lost between statements: attach again and repeat once.
-        m_conn.reconnect();
-        prepareHandle();
-        executeOnce();
     }
 }
 
-void Statement::executeOnce()
+void Statement::executeOnce(bool &sent)
 {
     ITransaction *tra = m_conn.explicitTransaction();
     if (!tra) {
@@ -507,6 +520,7 @@ void Statement::executeOnce()
     try {
         buildInput(tra);
         const bool selectLike = m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
+        sent = true;
         fb::call([&](auto *s) {
             if (selectLike) {
                 m_cursor = m_stmt->openCursor(s, tra, m_boundMeta, m_boundMeta ? m_inBuffer.data() : nullptr, m_outMeta, 0);

@@ -100,7 +100,8 @@ private:
         unsigned length = 0;
     };
     void prepareHandle();
-    void executeOnce();
+    // `sent` turns true once the statement has been handed to the server.
+    void executeOnce(bool &sent);
     void finish(bool success);
     void decodeRow();
     void buildInput(Firebird::ITransaction *tra);

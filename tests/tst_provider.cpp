@@ -3,8 +3,10 @@
 #include "data/A.h"
 #include "dataset/Provider.h"
 #include "data/Prompt.h"
+#include "data/Ui.h"
 #include "db/DbError.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -41,6 +43,40 @@ class TstProvider : public QObject
         rs->post();
         rs->applyUpdates(0);
         return f(rs, "ID").asInteger();
+    }
+
+    int novaEdicao(const QString &titulo)
+    {
+        m_dm.Conexao().execute(QStringLiteral(
+            "INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+            "SELECT :T, MIN(ID), 1, 1, 1, 1 FROM FORNECEDOR"), {{"T", titulo}});
+        m_dm.Conexao().execute(QStringLiteral(
+            "INSERT INTO EDICAO (TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, "
+            "REMESSA, ENCALHE, VENDA, PAGO) SELECT :T, MAX(ID), '1', 10, CURRENT_DATE, CURRENT_DATE, 'T', 10, 0, 0, 0 "
+            "FROM PRODUTO WHERE NOME = :T"), {{"T", titulo}});
+        return m_dm.Conexao().scalar(QStringLiteral("SELECT MAX(ID) FROM EDICAO WHERE TITULO_CAPA = :T"),
+                                     {{"T", titulo}}).toInt();
+    }
+
+    // One copy sold over the counter, cached in the record set.
+    void venda(RecordSet *rs, int edicao)
+    {
+        rs->append();
+        f(rs, "VENDEDOR_ID").setValue(1);
+        f(rs, "CLIENTE_ID").setValue(1);
+        f(rs, "EDICAO_ID").setValue(edicao);
+        f(rs, "HISTORICO_ID").setValue(1);
+        f(rs, "QUANTIDADE").setValue(1);
+        f(rs, "VALOR").setValue(QVariant::fromValue(Currency::fromInt(10)));
+        rs->post();
+    }
+
+    // The other counter's sale of the same edition, inside its open transaction.
+    static void venderNaOutra(db::Connection &outra, int edicao)
+    {
+        outra.execute(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, "
+                                     "VALOR) VALUES (1, 1, :E, 1, 1, 10)"),
+                      {{"E", edicao}});
     }
 
 private slots:
@@ -302,6 +338,225 @@ private slots:
         rs->remove();
         QCOMPARE(rs->applyUpdates(0), 0);
         QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), 0);
+        rs->close();
+    }
+
+    // The generic query and the reports run one statement after another on
+    // the same record set: a column keeps its name but may change its type.
+    void reopeningFollowsTheNewColumnTypes_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("tamanho");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("double where money was")
+            << "CAST(1.5 AS NUMERIC(18,4))" << "CAST(56.78 AS DOUBLE PRECISION)" << int(FieldType::Float) << 0
+            << QVariant(56.78) << "56,78";
+        QTest::newRow("bigint where money was")
+            << "CAST(1.5 AS NUMERIC(18,4))" << "CAST(9007199254740993 AS BIGINT)" << int(FieldType::LargeInt) << 0
+            << QVariant(qlonglong(9007199254740993)) << "9007199254740993";
+        QTest::newRow("money where text was")
+            << "CAST('abc' AS VARCHAR(10))" << "CAST(1234.5678 AS NUMERIC(18,4))" << int(FieldType::Currency) << 0
+            << QVariant::fromValue(*Currency::parse(u"1234.5678")) << "1.234,57";
+        QTest::newRow("longer text")
+            << "CAST('abc' AS VARCHAR(5))" << "CAST('Revista Quatro Rodas' AS VARCHAR(40))" << int(FieldType::String) << 40
+            << QVariant(QStringLiteral("Revista Quatro Rodas")) << "Revista Quatro Rodas";
+    }
+    void reopeningFollowsTheNewColumnTypes()
+    {
+        QFETCH(QString, antes);
+        QFETCH(QString, depois);
+        QFETCH(int, tipo);
+        QFETCH(int, tamanho);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, mostrado);
+        RecordSet rs(QStringLiteral("cdsConsulta"));
+        Provider p(m_dm.Conexao(), QString());
+        rs.provider = &p;
+        rs.commandText = QStringLiteral("SELECT 1 AS N, %1 AS V FROM RDB$DATABASE").arg(antes);
+        rs.open();
+        rs.commandText = QStringLiteral("SELECT 2 AS N, %1 AS V FROM RDB$DATABASE").arg(depois);
+        rs.open();
+        Field &v = rs.fieldByName(QStringLiteral("V"));
+        QCOMPARE(v.value(), valor);
+        QCOMPARE(v.displayText(), mostrado);
+        QCOMPARE(int(v.type()), tipo);
+        QCOMPARE(v.size(), tamanho);
+        QCOMPARE(rs.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    }
+
+    // Columns of the same names and types keep their fields, and with them
+    // what the rules attached.
+    void reopeningWithTheSameColumnsKeepsTheFields()
+    {
+        RecordSet rs(QStringLiteral("cdsConsulta"));
+        Provider p(m_dm.Conexao(), QString());
+        rs.provider = &p;
+        rs.commandText = QStringLiteral("SELECT CAST(1.5 AS NUMERIC(18,4)) AS V FROM RDB$DATABASE");
+        rs.open();
+        Field *antes = &rs.fieldByName(QStringLiteral("V"));
+        antes->displayLabel = QStringLiteral("Valor da venda");
+        rs.commandText = QStringLiteral("SELECT CAST(2.25 AS NUMERIC(18,4)) AS V FROM RDB$DATABASE");
+        rs.open();
+        QCOMPARE(&rs.fieldByName(QStringLiteral("V")), antes);
+        QCOMPARE(antes->displayLabel, QStringLiteral("Valor da venda"));
+        QCOMPARE(antes->asCurrency(), *Currency::parse(u"2.25"));
+    }
+
+    // Two workstations that leave the code empty, or whose rules draw
+    // MAX(CODIGO) + 1, at once: the second draws again and saves, instead of
+    // being told of a code nobody typed. A typed code is never replaced.
+    void drawnCodeCollisionIsDrawnAgain_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("left empty, the server draws") << "vazio";
+        QTest::newRow("drawn by a rule") << "sorteado";
+        QTest::newRow("typed") << "digitado";
+    }
+    void drawnCodeCollisionIsDrawnAgain()
+    {
+        QFETCH(QString, codigo);
+        const QString nome = QStringLiteral("Assunto ") + codigo;
+        const QString maximo = QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM ASSUNTO");
+        RecordSet *rs = m_dm.cdsAssunto;
+        Provider &p = m_dm.provedor(QStringLiteral("cdsAssunto"));
+        db::Connection outra; // the other workstation
+        outra.open(m_params);
+        int tentativas = 0;
+        p.beforeUpdateRecord = [&](RecordSet &, UpdateKind, bool &) {
+            // The other workstation's save ends before the second try.
+            if (++tentativas == 2 && outra.inTransaction()) {
+                outra.commit();
+            }
+        };
+        rs->open();
+        rs->append();
+        f(rs, "NOME").setText(nome);
+        if (codigo == u"vazio") {
+            // The other one's row, still uncommitted, took the next code.
+            outra.startTransaction();
+            outra.execute(QStringLiteral("INSERT INTO ASSUNTO (NOME) VALUES ('Da outra estação')"));
+        } else {
+            Field &c = f(rs, "CODIGO");
+            c.drawValue = [&](Field &) { return m_dm.Conexao().scalar(maximo); };
+            if (codigo == u"sorteado") {
+                c.draw();
+                QVERIFY(c.isDrawn());
+            } else {
+                c.draw(); // offered by a rule, then typed over by the user
+                c.setText(m_dm.Conexao().scalar(maximo).toString());
+                QVERIFY(!c.isDrawn());
+            }
+            // The other one saves the same code first.
+            outra.execute(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (:C, 'Da outra estação')"),
+                          {{"C", c.value()}});
+        }
+        rs->post();
+        const QString erro = erroDe([&] { rs->applyUpdates(0); });
+        p.beforeUpdateRecord = nullptr;
+        if (outra.inTransaction()) {
+            outra.rollback();
+        }
+        const int outro = m_dm.Conexao().scalar(QStringLiteral(
+            "SELECT CODIGO FROM ASSUNTO WHERE NOME = 'Da outra estação'")).toInt();
+        if (codigo == u"digitado") {
+            QVERIFY2(erro.startsWith(QStringLiteral("Registro com este código já existe.\n\nviolation of PRIMARY or "
+                                                    "UNIQUE KEY constraint \"UK_ASSUNTO_CODIGO\"")),
+                     qPrintable(erro));
+            QCOMPARE(tentativas, 1);
+            QCOMPARE(rs->changeCount(), 1);
+            QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = :N"),
+                                           {{"N", nome}}).toInt(), 0);
+        } else {
+            QCOMPARE(erro, QString());
+            QCOMPARE(tentativas, 2);
+            QCOMPARE(rs->changeCount(), 0);
+            QCOMPARE(f(rs, "CODIGO").asInteger(), outro + 1);
+            QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = :N"),
+                                           {{"N", nome}}).toInt(), outro + 1);
+        }
+        f(rs, "CODIGO").drawValue = nullptr;
+        rs->cancelUpdates();
+        rs->close();
+        m_dm.Conexao().execute(QStringLiteral("DELETE FROM ASSUNTO WHERE NOME IN (:N, 'Da outra estação')"),
+                               {{"N", nome}});
+    }
+
+    // Two counters sell the same edition at once: both movements' triggers
+    // update its row. The second save waits a little, then is undone and
+    // tried again whole, the hook's own writes included.
+    void lockConflictIsRetriedWhole()
+    {
+        const int edicao = novaEdicao(QStringLiteral("Conflito"));
+        db::Connection outra;
+        outra.open(m_params);
+        outra.startTransaction();
+        venderNaOutra(outra, edicao);
+
+        Provider &p = m_dm.provedor(QStringLiteral("cdsMovimento"));
+        int tentativas = 0;
+        p.beforeUpdateRecord = [&](RecordSet &, UpdateKind, bool &) {
+            if (++tentativas == 2) {
+                outra.commit(); // the other counter's sale ends
+            }
+            m_dm.Conexao().execute(QStringLiteral("INSERT INTO GRUPO (NOME) VALUES ('Gancho do conflito')"));
+        };
+        QList<bool> cursor;
+        ui::setBusyHook([&](bool b) { cursor << b; });
+        RecordSet *rs = m_dm.cdsMovimento;
+        rs->open();
+        venda(rs, edicao);
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString erro = erroDe([&] { rs->applyUpdates(0); });
+        const qint64 demora = relogio.elapsed();
+        ui::setBusyHook({});
+        p.beforeUpdateRecord = nullptr;
+        if (outra.inTransaction()) {
+            outra.rollback();
+        }
+
+        QCOMPARE(erro, QString());
+        QCOMPARE(tentativas, 2);
+        QVERIFY2(demora < 6000, qPrintable(QString::number(demora))); // no window frozen for 10 s
+        QCOMPARE(cursor, (QList<bool>{true, false}));
+        QCOMPARE(rs->changeCount(), 0);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE EDICAO_ID = :E"),
+                                       {{"E", edicao}}).toInt(), 2);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = :E"), {{"E", edicao}}).toInt(), 2);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM GRUPO WHERE NOME = 'Gancho do conflito'")).toInt(), 1);
+        rs->close();
+    }
+
+    // A row held for longer than the tries last: the user is told in
+    // Portuguese, nothing of the save stays on the server, and the changes
+    // stay cached for another try.
+    void lockConflictGivesUpAndKeepsTheChanges()
+    {
+        const int livre = novaEdicao(QStringLiteral("Livre"));
+        const int presa = novaEdicao(QStringLiteral("Presa"));
+        db::Connection outra;
+        outra.open(m_params);
+        outra.startTransaction();
+        venderNaOutra(outra, presa);
+
+        RecordSet *rs = m_dm.cdsMovimento;
+        rs->open();
+        venda(rs, livre);
+        venda(rs, presa);
+        const QString erro = erroDe([&] { rs->applyUpdates(0); });
+        QCOMPARE(erro, QStringLiteral("Registro em uso por outra estação; tente novamente."));
+        QCOMPARE(rs->changeCount(), 2);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = :E"), {{"E", livre}}).toInt(), 0);
+
+        outra.commit();
+        QCOMPARE(erroDe([&] { rs->applyUpdates(0); }), QString());
+        QCOMPARE(rs->changeCount(), 0);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = :E"), {{"E", livre}}).toInt(), 1);
+        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = :E"), {{"E", presa}}).toInt(), 2);
         rs->close();
     }
 

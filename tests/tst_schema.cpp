@@ -240,6 +240,61 @@ private slots:
         }
         QCOMPARE(db::schemaVersion(m_conn), latest + 1);
     }
+
+    // A script is all or nothing: one that fails half-way leaves neither its
+    // objects nor its data, the version stays, and the mended script then runs.
+    void failingScriptLeavesNothingBehind()
+    {
+        const int antes = db::schemaVersion(m_conn);
+        const QString banca = m_conn.scalar(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR WHERE ID = 1")).toString();
+        const QString comeco = QStringLiteral(
+            "CREATE TABLE PARCIAL (ID INTEGER NOT NULL);\n"
+            "CREATE INDEX IN_PARCIAL_ID ON PARCIAL (ID);\n"
+            "UPDATE CONFIGURAR SET NOME_BANCA = 'Parcial' WHERE ID = 1;\n");
+        const auto parcial = [&] {
+            return m_conn.scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PARCIAL'")).toInt();
+        };
+        QVector<db::SchemaScript> scripts{
+            {antes + 1, QStringLiteral("parcial.sql"), comeco + QStringLiteral("ALTER TABLE NAO_EXISTE ADD X INTEGER;")}};
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::upgradeSchema(m_conn, scripts));
+        QCOMPARE(parcial(), 0);
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR WHERE ID = 1")).toString(), banca);
+        QCOMPARE(db::schemaVersion(m_conn), antes);
+        QVERIFY(!m_conn.inTransaction());
+
+        scripts[0].text = comeco + QStringLiteral("ALTER TABLE PARCIAL ADD X INTEGER;");
+        QCOMPARE(db::upgradeSchema(m_conn, scripts), 1);
+        QCOMPARE(parcial(), 1);
+        QCOMPARE(m_conn.scalar(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR WHERE ID = 1")).toString(),
+                 QStringLiteral("Parcial"));
+        QCOMPARE(db::schemaVersion(m_conn), antes + 1);
+    }
+
+    // The first script makes the tables, the configuration row among them;
+    // when a later one fails on a new database, an upgrade goes on from there
+    // instead of making the tables again.
+    void newDatabaseResumesAfterTheScriptThatFailed()
+    {
+        const db::ConnectionParams p = testdb::params(QStringLiteral("tst_schema_nova.fdb"));
+        testdb::dropDatabase(p);
+        Connection c;
+        c.create(p);
+        QVector<db::SchemaScript> scripts = db::schemaScripts();
+        QVERIFY(scripts.size() >= 2);
+        const QString dados = scripts[1].text;
+        scripts[1].text = QStringLiteral("INSERT INTO ASSUNTO (ID, CODIGO, NOME) VALUES (1, 1, 'Revista');\n"
+                                         "INSERT INTO NAO_EXISTE VALUES (1);");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::upgradeSchema(c, scripts));
+        QCOMPARE(db::schemaVersion(c), scripts[0].version);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO")).toInt(), 0);
+
+        scripts[1].text = dados;
+        QCOMPARE(db::upgradeSchema(c, scripts), scripts.size() - 1);
+        QCOMPARE(db::schemaVersion(c), db::latestSchemaVersion());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE ID = 1")).toString(), QStringLiteral("Revista"));
+        c.dropDatabase();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSchema)

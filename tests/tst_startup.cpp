@@ -242,8 +242,34 @@ private slots:
         QCOMPARE(dm.ServidorSMTPSenha, QString());
         QCOMPARE(dm.PastaDocumentos, QStringLiteral("/docs/"));
 
-        // Two attachments: the administrator's and this one.
-        QVERIFY(dm.ConexaoAtiva() >= 2);
+        // The administrator is attached; the program itself is not counted.
+        QCOMPARE(dm.ConexaoAtiva(), 1);
+    }
+
+    // Maintenance needs everyone else out of this database; users of other
+    // databases on the same server are no concern of it.
+    void activeConnectionsAreThisDatabasesOtherUsers()
+    {
+        const db::ConnectionParams outra = testdb::createDatabase(QStringLiteral("tst_startup_outra"));
+        db::Connection naOutra1;
+        naOutra1.open(outra);
+        db::Connection naOutra2;
+        naOutra2.open(outra);
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, valores(), prompt), QString());
+        QCOMPARE(dm.ConexaoAtiva(), 1); // the administrator
+        {
+            db::Connection segunda;
+            segunda.open(m_params);
+            QCOMPARE(dm.ConexaoAtiva(), 2);
+        }
+        QCOMPARE(dm.ConexaoAtiva(), 1);
+        // Maintenance closes the program's connection before counting.
+        dm.Conexao().close();
+        QCOMPARE(dm.ConexaoAtiva(), 1);
+        naOutra2.close();
+        naOutra1.dropDatabase();
     }
 
     void purgeMode()

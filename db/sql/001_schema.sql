@@ -2,8 +2,10 @@
    Velto database structure, version 1 (CONFIGURAR.VERSAO_BANCO_DADOS).
 
    Created on a database with page size 8192 and default character set WIN1252.
-   Each statement is run and committed on its own. Trigger bodies are enclosed
-   in the terminator switch of isql.
+   The whole script runs in one transaction, so it holds DDL only: Firebird
+   refuses DML on a table made earlier in the same transaction, and the initial
+   data comes with the next script. Trigger bodies are enclosed in the
+   terminator switch of isql.
 
    Naming, relied on by the error messages and maintenance actions of the program:
      PK_<TABLE>            primary key on ID
