@@ -193,8 +193,12 @@ TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
     };
 
     lerPreferencias();
+    // The frame at the top left corner, title bar included: placed before
+    // the window exists, the position counts the frame the window manager adds.
+    m_centralizar = false;
     move(0, 0);
-    resize(569, 85);
+    // Wide enough for every tool-bar button.
+    resize(std::max(569, tbPrincipal->sizeHint().width() + 8), 85);
 }
 
 TfPrincipal::~TfPrincipal()
@@ -490,7 +494,6 @@ void TfPrincipal::showEvent(QShowEvent *event)
     m_acoes.value(QStringLiteral("aRelatorioConfigurarImpressao"))->setChecked(dm().ConfigurarImpressao);
     m_acoes.value(QStringLiteral("aRelatorioLinhaSeparadora"))->setChecked(dm().LinhaSeparadora);
     m_acoes.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->setChecked(dm().RetornarJanelaAnterior);
-    move(0, 0);
 }
 
 void TfPrincipal::changeEvent(QEvent *event)

@@ -99,6 +99,14 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
             f.required = f.required && f.written;
         }
     }
+    // Keys are drawn by the program, never typed (a permission row is keyed
+    // by the user it belongs to, which the window chooses).
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        Field &f = rs.field(i);
+        if (f.key && rs.objectName() != QLatin1String("cdsPermissao")) {
+            f.readOnly = true;
+        }
+    }
     for (const CampoCalculado &k : c.calculados) {
         Field &f = rs.addField(QString::fromLatin1(k.nome), k.tipo, k.tamanho);
         f.calculated = !k.interno;

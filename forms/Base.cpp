@@ -216,7 +216,17 @@ void TfBase::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         if (const QScreen *screen = QApplication::primaryScreen()) {
-            move(screen->availableGeometry().center() - rect().center());
+            // Never larger than the screen (a small shop screen is 1280x800):
+            // the pages scroll instead, and the buttons stay in reach. Room
+            // is left for the title bar and the frame.
+            const QRect area = screen->availableGeometry();
+            const QSize maximo(area.width() - 16, area.height() - 48);
+            if (width() > maximo.width() || height() > maximo.height()) {
+                resize(std::min(width(), maximo.width()), std::min(height(), maximo.height()));
+            }
+            if (m_centralizar) {
+                move(area.center() - rect().center());
+            }
         }
         FormShow();
     }

@@ -62,6 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs when the window is about to close; false keeps it open.
     virtual bool podeFechar() { return true; }
+    // Windows open centred on the screen; the main window keeps its place.
+    bool m_centralizar = true;
 
 private:
     void FormShow();

@@ -15,8 +15,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -35,12 +37,57 @@ QPushButton *botao(QWidget *parent, QLayout *layout, const char *name, const QSt
 
 } // namespace
 
+int TPaginas::adicionar(QWidget *conteudo, const QString &titulo, bool rolar)
+{
+    if (!rolar) {
+        return addTab(conteudo, titulo);
+    }
+    auto *area = new QScrollArea;
+    area->setObjectName(conteudo->objectName() + QStringLiteral("Rolagem"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(conteudo);
+    return addTab(area, titulo);
+}
+
+int TPaginas::indexOf(const QWidget *conteudo) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (widget(i) == conteudo) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QWidget *TPaginas::widget(int index) const
+{
+    QWidget *pagina = QTabWidget::widget(index);
+    if (auto *area = qobject_cast<QScrollArea *>(pagina); area && area->widget()) {
+        return area->widget();
+    }
+    return pagina;
+}
+
+void TPaginas::setCurrentWidget(QWidget *conteudo)
+{
+    const int i = indexOf(conteudo);
+    if (i >= 0) {
+        setCurrentIndex(i);
+    }
+}
+
+QWidget *TPaginas::currentWidget() const
+{
+    return widget(currentIndex());
+}
+
 TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *parent)
     : TfBase(dm, nome, parent)
     , m_rs(rs)
 {
     auto *layout = new QVBoxLayout(this);
-    pcCadastro = new QTabWidget(this);
+    pcCadastro = new TPaginas(this);
     pcCadastro->setObjectName(QStringLiteral("pcCadastro"));
     tsPesquisa = new QWidget;
     tsPesquisa->setObjectName(QStringLiteral("tsPesquisa"));
@@ -48,9 +95,9 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     tsFormulario->setObjectName(QStringLiteral("tsFormulario"));
     tsLista = new QWidget;
     tsLista->setObjectName(QStringLiteral("tsLista"));
-    pcCadastro->addTab(tsPesquisa, QStringLiteral("&Pesquisa"));
-    pcCadastro->addTab(tsFormulario, QStringLiteral("&Formulário"));
-    pcCadastro->addTab(tsLista, QStringLiteral("&Lista"));
+    pcCadastro->adicionar(tsPesquisa, QStringLiteral("&Pesquisa"), true);
+    pcCadastro->adicionar(tsFormulario, QStringLiteral("&Formulário"), true);
+    pcCadastro->adicionar(tsLista, QStringLiteral("&Lista"), false); // the grid scrolls itself
     layout->addWidget(pcCadastro);
 
     dbgLista = new TMDBGrid(tsLista);
@@ -118,7 +165,11 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     connect(bAnterior, &QPushButton::clicked, this, [this] { executar([this] { m_rs.prior(); }); });
     connect(bProximo, &QPushButton::clicked, this, [this] { executar([this] { m_rs.next(); }); });
     connect(bUltimo, &QPushButton::clicked, this, [this] { executar([this] { m_rs.last(); }); });
-    connect(bInserir, &QPushButton::clicked, this, [this] { executar([this] { m_rs.insert(); }); });
+    connect(bInserir, &QPushButton::clicked, this, [this] {
+        if (executar([this] { m_rs.insert(); })) {
+            focarPrimeiroCampo();
+        }
+    });
     connect(bExcluir, &QPushButton::clicked, this, [this] {
         if (this->dm().prompt() && this->dm().prompt()->mensagem(QStringLiteral("Excluir"), QStringLiteral("Excluir o registro?"),
                                                      Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
@@ -133,7 +184,14 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     dbgLista->addAction(excluirNaLista);
     connect(excluirNaLista, &QAction::triggered, bExcluir, &QPushButton::click);
     connect(bGravar, &QPushButton::clicked, this, [this] { executar([this] { m_rs.post(); }); });
-    connect(bCancelarEdicao, &QPushButton::clicked, this, [this] { executar([this] { m_rs.cancel(); }); });
+    // The cancel buttons never take the focus: leaving an edit would first
+    // store its text, and a text the field refuses would block the cancel.
+    bCancelarEdicao->setFocusPolicy(Qt::NoFocus);
+    bCancelarAlteracoes->setFocusPolicy(Qt::NoFocus);
+    connect(bCancelarEdicao, &QPushButton::clicked, this, [this] {
+        dbgLista->descartarEdicao();
+        executar([this] { m_rs.cancel(); });
+    });
     // Refresh re-reads the current row only; a failure is of no consequence.
     connect(bAtualizar, &QPushButton::clicked, this, [this] {
         try {
@@ -316,8 +374,42 @@ bool TfCadastro::aAplicarExecute()
     return ok;
 }
 
+void TfCadastro::focarPrimeiroCampo()
+{
+    if (pcCadastro->currentWidget() == tsLista) {
+        // The first column, in the order shown, that the user types into.
+        const QHeaderView *titulos = dbgLista->horizontalHeader();
+        const int linha = modelo->currentRow();
+        for (int pos = 0; pos < titulos->count() && linha >= 0; ++pos) {
+            const int coluna = titulos->logicalIndex(pos);
+            const QModelIndex celula = modelo->index(linha, coluna);
+            if (!dbgLista->isColumnHidden(coluna) && (modelo->flags(celula) & Qt::ItemIsEditable)) {
+                dbgLista->setCurrentIndex(celula);
+                break;
+            }
+        }
+        dbgLista->setFocus();
+        return;
+    }
+    if (pcCadastro->currentWidget() != tsFormulario) {
+        return;
+    }
+    // The first control of the form, in tab order, that takes typing.
+    for (QWidget *w = tsFormulario->nextInFocusChain(); w && w != tsFormulario; w = w->nextInFocusChain()) {
+        if (!tsFormulario->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (const auto *e = qobject_cast<QLineEdit *>(w); e && e->isReadOnly()) {
+            continue;
+        }
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
 void TfCadastro::aCancelarExecute()
 {
+    dbgLista->descartarEdicao();
     m_rs.cancel();
     m_rs.cancelUpdates();
     atualizarAcoes();

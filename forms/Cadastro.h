@@ -2,14 +2,35 @@
 
 #include "forms/Base.h"
 
+#include <QTabWidget>
+
 enum class FormatoExportar;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 class TMDBGrid;
 class QWidget;
 class RecordSet;
 class RecordSetModel;
+
+// The tabs of a registration window. A page whose contents may be taller
+// than a small screen (the criteria, the form) sits in a scroll area; the
+// window's code keeps naming the contents (tsFormulario), and these calls
+// find the page that holds them.
+class TPaginas : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TPaginas(QWidget *parent = nullptr) : QTabWidget(parent) {}
+
+    // Adds `conteudo` as a page, in a scroll area when `rolar`.
+    int adicionar(QWidget *conteudo, const QString &titulo, bool rolar);
+
+    void setCurrentWidget(QWidget *conteudo);
+    QWidget *currentWidget() const;
+    QWidget *widget(int index) const;
+    int indexOf(const QWidget *conteudo) const;
+};
 
 // The base of the registration windows: one record set of the data module
 // edited on three tabs ("&Pesquisa", "&Formulário", "&Lista"), a navigator,
@@ -30,7 +51,7 @@ public:
     QString SelectPesquisa;
     QString SelectTodos;
 
-    QTabWidget *pcCadastro;
+    TPaginas *pcCadastro;
     QWidget *tsPesquisa;
     QWidget *tsFormulario;
     QWidget *tsLista;
@@ -66,6 +87,9 @@ public:
     // Posts, sends every cached change; false when the server refused any.
     bool aAplicarExecute();
     void aCancelarExecute();
+    // A new row: the focus goes to the first field the user types (the first
+    // editable column of the list, or the first edit of the form).
+    void focarPrimeiroCampo();
     void aClonarExecute();
     void aDeletarTodosExecute();
     // Export and import to and from a file (the dialogs ask for it).

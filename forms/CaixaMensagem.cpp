@@ -1,6 +1,7 @@
 #include "forms/CaixaMensagem.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +26,15 @@ int CaixaMensagem::mensagem(const QString &titulo, const QString &texto, Icone i
         if (botoes & b.botao) {
             box.addButton(b.standard)->setText(QString::fromUtf8(b.text));
         }
+    }
+    // The box is as wide as its text; a short text under a longer title
+    // ("Total Registro" over a count) would cut the title in the title bar.
+    if (auto *grade = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont negrito = box.font();
+        negrito.setBold(true);
+        const int largura = QFontMetrics(negrito).horizontalAdvance(titulo) + 140; // icon and title-bar buttons
+        grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grade->rowCount(), 0, 1,
+                       grade->columnCount());
     }
     box.exec();
     for (const B &b : all) {

@@ -46,6 +46,13 @@ void DBFieldLink::setDataField(RecordSet *rs, const QString &fieldName)
                 emit changed(s != DataState::Edit && s != DataState::Insert);
             }
         });
+        // The current row's values replaced (re-read after saving: the codes
+        // the database gave) are shown; a text still being typed stays.
+        connect(rs, &RecordSet::rowChanged, this, [this, quiet](int pos) {
+            if (!quiet() && pos == m_rs->recNo()) {
+                emit changed(false);
+            }
+        });
         connect(rs, &RecordSet::fieldChanged, this, [this, quiet](int f) {
             if (!quiet()) {
                 const Field *mine = field();

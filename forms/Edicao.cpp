@@ -318,7 +318,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     campo("PRODUTO_NOME", QStringLiteral("Produto &Nome"), QStringLiteral("Nome Produto"));
     campo("PRODUTO_CODIGOF", QStringLiteral("Produto Códigof"), QStringLiteral("Códigof Produto\r\nDefinido pelo fornecedor"));
     TDBEdit *codigo = campo("CODIGO", QStringLiteral("&Código"), QStringLiteral("Código Edição\r\nPreenchimento automático"));
-    codigo->setReadOnly(true);
+    codigo->setSomenteLeitura(true);
     fundo(codigo, corInfo());
     TDBEdit *codigof = campo("CODIGOF", QStringLiteral("Códigof"),
                              QStringLiteral("Códigof Edição\r\nDefinido pelo fornecedor\r\nSe não informar, será igual ao código"));
@@ -361,7 +361,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     for (const auto &[nome, dica] : leitura) {
         const Field *f = registros().findField(QString::fromLatin1(nome));
         TDBEdit *e = campo(nome, f ? f->displayLabel : QString::fromLatin1(nome), dica);
-        e->setReadOnly(true);
+        e->setSomenteLeitura(true);
         fundo(e, corInfo());
     }
     setFocusProxy(produto);

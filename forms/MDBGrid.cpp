@@ -6,6 +6,7 @@
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"
 #include "forms/CaixaMensagem.h"
+#include "data/Formatos.h"
 #include "forms/Teclado.h"
 
 #include <QApplication>
@@ -306,12 +307,42 @@ int TMDBGrid::colunaNaPosicao(int posicao) const
 
 int TMDBGrid::larguraPadrao(const Field &campo) const
 {
-    if (campo.displayWidth <= 0) {
-        return m_cabecalho->defaultSectionSize();
-    }
+    // Wide enough for the formatted value of the field's full size and for
+    // the whole title: dates, phones, postal codes, tax numbers and bar codes
+    // are read whole.
     const QFontMetrics fm = fontMetrics();
-    const int titulo = fm.horizontalAdvance(nomeExibido(campo));
-    return qMax(campo.displayWidth * fm.averageCharWidth(), titulo) + 8;
+    const int digito = fm.horizontalAdvance(u'0');
+    int valor = 0;
+    if (!campo.editMask.isEmpty()) {
+        QString modelo = campo.editMask.section(u';', 0, 0);
+        modelo.replace(u'9', u'0');
+        valor = fm.horizontalAdvance(modelo);
+    } else {
+        switch (campo.type()) {
+        case FieldType::Date:
+            valor = fm.horizontalAdvance(fmt::data(QDate(2000, 12, 28)));
+            break;
+        case FieldType::DateTime:
+            valor = fm.horizontalAdvance(fmt::dataHora(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58))));
+            break;
+        case FieldType::Time:
+            valor = fm.horizontalAdvance(fmt::hora(QTime(20, 58, 58)));
+            break;
+        default:
+            if (campo.displayWidth <= 0) {
+                valor = m_cabecalho->defaultSectionSize();
+            } else if (campo.isText()) {
+                valor = campo.displayWidth * qMax(fm.averageCharWidth(), digito);
+            } else {
+                valor = campo.displayWidth * digito;
+            }
+            break;
+        }
+    }
+    const int margemCelula = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const QFontMetrics fh(m_cabecalho->font());
+    const int margemTitulo = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, m_cabecalho) + 8;
+    return qMax(valor + margemCelula, fh.horizontalAdvance(nomeExibido(campo)) + margemTitulo);
 }
 
 int TMDBGrid::larguraColuna(int coluna) const
@@ -807,4 +838,17 @@ void TMDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void TMDBGrid::descartarEdicao()
+{
+    if (state() != EditingState) {
+        return;
+    }
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (w->parentWidget() == viewport()) {
+            closeEditor(w, QAbstractItemDelegate::RevertModelCache);
+            return;
+        }
+    }
 }

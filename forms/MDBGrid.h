@@ -113,6 +113,9 @@ public:
     // neither the current cell nor selected.
     bool celulaDestacada(const QModelIndex &indice) const;
 
+    // Closes a cell editor without storing what was typed in it.
+    void descartarEdicao();
+
 signals:
     // A title was clicked (after the grid's own handling).
     void tituloClicado(int coluna);

@@ -40,6 +40,10 @@ public:
         SelectPesquisa = QStringLiteral("SELECT * FROM ASSUNTO WHERE CODIGO = :CODIGO");
         SelectTodos = QStringLiteral("SELECT * FROM ASSUNTO ");
         auto *form = new QVBoxLayout(tsFormulario);
+        codigo = new TDBEdit(tsFormulario);
+        codigo->setDataField(&registros(), QStringLiteral("CODIGO"));
+        codigo->setPrompt(dm.prompt());
+        form->addWidget(codigo);
         nome = new TDBEdit(tsFormulario);
         nome->setDataField(&registros(), QStringLiteral("NOME"));
         nome->setPrompt(dm.prompt());
@@ -65,6 +69,7 @@ public:
         criterios->addWidget(rgOrdem);
         criterios->addWidget(dtpInicio);
     }
+    TDBEdit *codigo;
     TDBEdit *nome;
     QLineEdit *outro;
     QCheckBox *cbTodos;
@@ -438,6 +443,70 @@ private slots:
         QFile f(dir.filePath(QStringLiteral("Lista.xml")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().startsWith("<?xml"));
+        w.close();
+    }
+
+    // "Cancelar" always discards, even a text the field would refuse, on the
+    // form and in a cell of the list.
+    void cancelDiscardsARefusedText()
+    {
+        TfTeste w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = w.registros();
+        rs.append();
+        w.codigo->setFocus();
+        QTest::keyClicks(w.codigo, QStringLiteral("s"));
+        QTest::mouseClick(w.bCancelarAlteracoes, Qt::LeftButton);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'|')));
+        QCOMPARE(rs.state(), DataState::Browse);
+        QCOMPARE(rs.changeCount(), 0);
+        QVERIFY(w.codigo->text().trimmed().isEmpty());
+
+        w.pcCadastro->setCurrentWidget(w.tsLista);
+        QTest::mouseClick(w.bInserir, Qt::LeftButton);
+        const int coluna = w.dbgLista->colunaDoCampo(QStringLiteral("CODIGO"));
+        w.dbgLista->setCurrentIndex(w.modelo->index(w.modelo->currentRow(), coluna));
+        w.dbgLista->edit(w.dbgLista->currentIndex());
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != w.dbgLista);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s"));
+        QTest::mouseClick(w.bCancelarEdicao, Qt::LeftButton);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'|')));
+        QCOMPARE(rs.state(), DataState::Browse);
+        QVERIFY(rs.isEmpty());
+        w.close();
+    }
+
+    // A new row puts the focus where the user types: never the key the
+    // program draws. After "Aplicar" the codes the database gave are shown.
+    void newRowFocusAndTheCodesAfterApplying()
+    {
+        TfTeste w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = w.registros();
+        QTest::mouseClick(w.bInserir, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w.codigo);
+        w.aCancelarExecute();
+
+        w.pcCadastro->setCurrentWidget(w.tsLista);
+        QTest::mouseClick(w.bInserir, Qt::LeftButton);
+        QCOMPARE(rs.state(), DataState::Insert);
+        QCOMPARE(QApplication::focusWidget(), w.dbgLista);
+        const Field *f = w.dbgLista->campoDaColuna(w.dbgLista->currentIndex().column());
+        QVERIFY(f);
+        QCOMPARE(f->name(), QStringLiteral("CODIGO"));
+        QVERIFY(!(w.modelo->flags(w.modelo->index(w.modelo->currentRow(), w.dbgLista->colunaDoCampo(QStringLiteral("ID"))))
+                  & Qt::ItemIsEditable));
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Recém-chegado"));
+        QVERIFY(w.aAplicarExecute());
+        const int codigo = m_dm.Conexao()
+                               .scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = 'Recém-chegado'"))
+                               .toInt();
+        QVERIFY(codigo > 0);
+        QCOMPARE(rs.fieldByName(QStringLiteral("CODIGO")).asInteger(), codigo);
+        const QModelIndex celula = w.modelo->index(w.modelo->currentRow(), w.dbgLista->colunaDoCampo(QStringLiteral("CODIGO")));
+        QCOMPARE(w.modelo->data(celula).toString(), QString::number(codigo));
+        w.pcCadastro->setCurrentWidget(w.tsFormulario);
+        QCOMPARE(w.codigo->text(), QString::number(codigo));
         w.close();
     }
 

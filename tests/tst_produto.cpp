@@ -5,6 +5,7 @@
 #include "dataset/Field.h"
 #include "data/Prompt.h"
 #include "dataset/RecordSet.h"
+#include "dataset/RecordSetModel.h"
 #include "forms/DBControls.h"
 #include "forms/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
@@ -262,6 +263,25 @@ private slots:
         QCOMPARE(valor(QStringLiteral("FORNECEDOR_NOME")).toString(), QStringLiteral("Outra Casa"));
         QCOMPARE(campo(QStringLiteral("DESCONTO")).displayText(), QStringLiteral("12,50"));
         QCOMPARE(campo(QStringLiteral("PRECO")).displayText(), QStringLiteral("4,50"));
+        executar(QStringLiteral("DELETE FROM PRODUTO"));
+    }
+
+    // After "Aplicar" the window shows the code the database gave the new
+    // product, on the form and in the list.
+    void theNewCodeIsShownAfterApplying()
+    {
+        TfProduto w(m_dm);
+        w.show();
+        novoProduto();
+        QVERIFY(w.aAplicarExecute());
+        const QString codigo = m_dm.Conexao()
+                                   .scalar(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE NOME = 'Revista Teste'"))
+                                   .toString();
+        QVERIFY(!codigo.isEmpty());
+        QCOMPARE(w.dbeCodigo->text(), codigo);
+        const int coluna = w.dbgLista->colunaDoCampo(QStringLiteral("CODIGO"));
+        QCOMPARE(w.modelo->data(w.modelo->index(w.modelo->currentRow(), coluna)).toString(), codigo);
+        w.close();
         executar(QStringLiteral("DELETE FROM PRODUTO"));
     }
 
