@@ -242,6 +242,15 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
             executar([&] { importarDe(file); });
         }
     });
+    // Opened as a picker (modally, by another window): Enter or a double
+    // click on a row of the list chooses it and closes the window.
+    const auto escolher = [this](const QModelIndex &) {
+        if (isModal() && isVisible()) {
+            accept();
+        }
+    };
+    connect(dbgLista, &QAbstractItemView::activated, this, escolher);
+    connect(dbgLista, &TMDBGrid::duploClique, this, escolher);
     connect(pcCadastro, &QTabWidget::currentChanged, this,
             [this](int index) { pBotoes->setVisible(pcCadastro->widget(index) != tsPesquisa); });
 
@@ -301,6 +310,9 @@ void TfCadastro::atualizarAcoes()
 void TfCadastro::showEvent(QShowEvent *event)
 {
     TfBase::showEvent(event);
+    // In a picker a double click chooses the row instead of editing the cell.
+    dbgLista->setEditTriggers(isModal() ? dbgLista->editTriggers() & ~QAbstractItemView::DoubleClicked
+                                        : dbgLista->editTriggers() | QAbstractItemView::DoubleClicked);
     pcCadastro->setCurrentWidget(tsFormulario);
     pBotoes->setVisible(true);
     executar([this] {

@@ -852,3 +852,12 @@ void TMDBGrid::descartarEdicao()
         }
     }
 }
+
+void TMDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex indice = indexAt(event->position().toPoint());
+    if (indice.isValid() && event->button() == Qt::LeftButton) {
+        emit duploClique(indice);
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}

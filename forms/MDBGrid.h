@@ -117,12 +117,16 @@ public:
     void descartarEdicao();
 
 signals:
+    // A double click on a cell (before any editing it starts).
+    void duploClique(const QModelIndex &indice);
+
     // A title was clicked (after the grid's own handling).
     void tituloClicado(int coluna);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:

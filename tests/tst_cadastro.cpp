@@ -510,6 +510,46 @@ private slots:
         w.close();
     }
 
+    // A window opened as a picker (modally): Enter or a double click on a row
+    // of the list chooses that row and closes the window.
+    void pickerChoosesARow_data()
+    {
+        QTest::addColumn<bool>("duploClique");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("duplo clique") << true;
+    }
+
+    void pickerChoosesARow()
+    {
+        QFETCH(bool, duploClique);
+        m_dm.Conexao().execute(QStringLiteral("INSERT INTO ASSUNTO (NOME) VALUES ('Escolhido')"));
+        TfTeste w(m_dm);
+        RecordSet &rs = w.registros();
+        rs.commandText = w.SelectTodos + QStringLiteral("ORDER BY CODIGO");
+        rs.open();
+        QVERIFY(rs.recordCount() >= 2);
+        const int linha = rs.recordCount() - 1;
+        QTimer::singleShot(0, &w, [&] {
+            w.pcCadastro->setCurrentWidget(w.tsLista);
+            const QModelIndex celula = w.modelo->index(linha, w.dbgLista->colunaDoCampo(QStringLiteral("NOME")));
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.dbgLista->setFocus();
+            w.dbgLista->setCurrentIndex(celula);
+            w.dbgLista->scrollTo(celula);
+            if (duploClique) {
+                QTest::mouseDClick(w.dbgLista->viewport(), Qt::LeftButton, {}, w.dbgLista->visualRect(celula).center());
+            } else {
+                QTest::keyClick(w.dbgLista, Qt::Key_Return);
+            }
+        });
+        QTimer::singleShot(5000, &w, [&] { w.reject(); }); // a picker left open fails below
+        QCOMPARE(w.exec(), int(QDialog::Accepted));
+        QCOMPARE(rs.recNo(), linha);
+        QCOMPARE(rs.state(), DataState::Browse);
+        QCOMPARE(rs.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Escolhido"));
+        m_dm.Conexao().execute(QStringLiteral("DELETE FROM ASSUNTO WHERE NOME = 'Escolhido'"));
+    }
+
     void digitsOnlyFilter()
     {
         QLineEdit e;
