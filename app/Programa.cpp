@@ -19,7 +19,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QProxyStyle>
 #include <QScopeGuard>
 #include <QToolTip>
@@ -97,10 +99,24 @@ void registrarJanelas(TfPrincipal &principal)
 
 } // namespace
 
+bool InstalarTraducoesQt()
+{
+    static QTranslator traducao;
+    if (!traducao.isEmpty()) {
+        return true;
+    }
+    if (!traducao.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&traducao);
+}
+
 int ExecutarPrograma(QApplication &app)
 {
     // The same formats on every workstation, whatever its regional settings.
     QLocale::setDefault(fmt::localidade());
+    InstalarTraducoesQt();
     QApplication::setApplicationName(QStringLiteral("Velto"));
     QApplication::setOrganizationName(QStringLiteral("Velto"));
     QApplication::setStyle(new Estilo);

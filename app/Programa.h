@@ -6,3 +6,8 @@ class QApplication;
 // the core, the data module's start-up and the main window. Returns the
 // process exit code.
 int ExecutarPrograma(QApplication &app);
+
+// Loads Qt's own Brazilian Portuguese texts (the standard dialogs: files,
+// printing, fonts, colours, message-box buttons). False when they are not
+// installed; the program then runs with Qt's English texts in those dialogs.
+bool InstalarTraducoesQt();

@@ -3,6 +3,7 @@
 
 #include "app/Permissao.h"
 #include "app/Principal.h"
+#include "app/Programa.h"
 #include "data/A.h"
 #include "data/Prompt.h"
 #include "data/Ui.h"
@@ -426,6 +427,14 @@ private slots:
         QVERIFY(m_respostas.vistas.contains(QStringLiteral("Aplicar|Aplicar?")));
         m_respostas.planejadas = {Prompt::Nao};
         QVERIFY(p.close());
+    }
+
+    // The standard dialogs speak Portuguese.
+    void qtDialogsAreInPortuguese()
+    {
+        QVERIFY(InstalarTraducoesQt());
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
     }
 
     void actionWithoutWindowIsDisabled()
