@@ -1,5 +1,6 @@
 #include "app/Principal.h"
 
+#include "app/Ajuda.h"
 #include "app/Permissao.h"
 #include "data/A.h"
 #include "data/Erro.h"
@@ -126,28 +127,9 @@ QString semReticencias(QString texto)
 
 } // namespace
 
-QString ExtrairAjuda(int contexto)
-{
-    const QDir pasta(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ajuda")));
-    QDir().mkpath(pasta.path());
-    // Every page, so the links between them work; a newer program brings newer pages.
-    const QDir origem(QStringLiteral(":/ajuda"));
-    for (const QString &nome : origem.entryList(QDir::Files)) {
-        const QString destino = pasta.filePath(nome);
-        QFile::remove(destino);
-        QFile::copy(origem.filePath(nome), destino);
-        QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
-    QString pagina = QStringLiteral("%1.html").arg(contexto);
-    if (contexto <= 1 || !origem.exists(pagina)) {
-        pagina = QStringLiteral("index.html");
-    }
-    return pasta.filePath(pagina);
-}
-
 void AbrirAjuda(int contexto)
 {
-    ui::openUrl(QUrl::fromLocalFile(ExtrairAjuda(contexto)));
+    TfAjuda::mostrar(contexto);
 }
 
 TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)

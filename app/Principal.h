@@ -29,10 +29,8 @@ class TdmA;
 // closes. Actions whose work lives elsewhere (printer set-up, the edition
 // statement, support) plug in with registrarAcao. An action with nothing
 // registered stays in the menu, disabled.
-// Help: the pages shipped with the program, copied to the user's cache
-// folder; the page of a help context (the index for 1 and for a context
-// without a page of its own). AbrirAjuda opens it in the browser.
-QString ExtrairAjuda(int contexto);
+// Help: the page of a help context (the index for 1 and for a context
+// without a page of its own) in the program's help window.
 void AbrirAjuda(int contexto);
 
 class TfPrincipal : public TfBase

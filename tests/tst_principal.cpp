@@ -1,6 +1,7 @@
 #include "Janela.h"
 #include "TestDb.h"
 
+#include "app/Ajuda.h"
 #include "app/Permissao.h"
 #include "app/Principal.h"
 #include "app/Programa.h"
@@ -20,6 +21,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -509,6 +512,7 @@ private slots:
         QTest::newRow("no page of its own") << 12345 << "<h1>Ajuda Velto</h1>";
     }
 
+    // F1 shows the page inside the program: no browser is needed.
     void helpOpensThePageOfTheContext()
     {
         QFETCH(int, contexto);
@@ -516,11 +520,38 @@ private slots:
         TfPrincipal p(m_dm);
         QVERIFY(TfBase::abrirAjuda());
         TfBase::abrirAjuda()(contexto);
-        QCOMPARE(m_abertas.size(), 1);
-        QVERIFY(m_abertas[0].isLocalFile());
-        QFile pagina(m_abertas[0].toLocalFile());
-        QVERIFY(pagina.open(QIODevice::ReadOnly));
+        QVERIFY(m_abertas.isEmpty());
+        TfAjuda *ajuda = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *a = qobject_cast<TfAjuda *>(w); a && a->isVisible()) {
+                ajuda = a;
+            }
+        }
+        QVERIFY(ajuda);
+        QFile pagina(QStringLiteral(":") + ajuda->navegador()->source().path());
+        QVERIFY2(pagina.open(QIODevice::ReadOnly), qPrintable(ajuda->navegador()->source().toString()));
         QVERIFY2(QString::fromUtf8(pagina.readAll()).contains(titulo), qPrintable(pagina.fileName()));
+        QVERIFY(ajuda->navegador()->toPlainText().contains(titulo.mid(4, titulo.size() - 9)));
+        ajuda->close();
+    }
+
+    // The help window goes back and forward through the pages seen and
+    // follows the links between them.
+    void helpGoesBackAndForward()
+    {
+        TfAjuda *ajuda = TfAjuda::mostrar(510);
+        QTextBrowser *b = ajuda->navegador();
+        TfAjuda::mostrar(570);
+        QVERIFY(b->source().path().endsWith(QLatin1String("570.html")));
+        QTest::mouseClick(ajuda->findChild<QToolButton *>(QStringLiteral("bVoltar")), Qt::LeftButton);
+        QVERIFY(b->source().path().endsWith(QLatin1String("510.html")));
+        QTest::mouseClick(ajuda->findChild<QToolButton *>(QStringLiteral("bAvancar")), Qt::LeftButton);
+        QVERIFY(b->source().path().endsWith(QLatin1String("570.html")));
+        QTest::mouseClick(ajuda->findChild<QToolButton *>(QStringLiteral("bIndice")), Qt::LeftButton);
+        QVERIFY(b->source().path().endsWith(QLatin1String("index.html")));
+        b->setSource(QUrl(QStringLiteral("590.html")));
+        QVERIFY(b->toPlainText().contains(QStringLiteral("Edição")));
+        ajuda->close();
     }
 };
 
