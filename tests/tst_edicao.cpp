@@ -860,8 +860,9 @@ private slots:
                 const Qt::ItemFlags flags = w.dbgLista->model()->flags(w.dbgLista->model()->index(0, coluna));
                 QVERIFY2(flags.testFlag(Qt::ItemIsEditable) == sysdba, nome);
             }
-            // The other fields stay open to every user.
+            // The other fields stay open to every user; the code is the program's.
             QVERIFY(!w.edit(QStringLiteral("TITULO_CAPA"))->isReadOnly());
+            QVERIFY(w.edit(QStringLiteral("CODIGO"))->isReadOnly());
             // The lock is on the controls: a clone keeps the price the row had.
             w.aClonarExecute();
             QCOMPARE(rs.state(), DataState::Insert);
