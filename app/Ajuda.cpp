@@ -70,8 +70,14 @@ QUrl TfAjuda::pagina(int contexto)
 TfAjuda *TfAjuda::mostrar(int contexto)
 {
     static QPointer<TfAjuda> janela;
+    // Asked from a modal window (the log-in, a report dialog), the help is
+    // that window's own, or the modal window would keep it out of reach.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (janela && janela->parentWidget() != modal) {
+        janela->setParent(modal, Qt::Window);
+    }
     if (!janela) {
-        janela = new TfAjuda;
+        janela = new TfAjuda(modal);
         if (const QScreen *tela = QApplication::primaryScreen()) {
             // Beside the windows, on the right of the screen.
             const QRect area = tela->availableGeometry();

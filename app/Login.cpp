@@ -1,5 +1,7 @@
 #include "app/Login.h"
 
+#include "app/Ajuda.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -7,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TfLogin::TfLogin(QWidget *parent)
@@ -14,6 +17,8 @@ TfLogin::TfLogin(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Login"));
     setProperty("helpContext", HelpContext);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            [] { TfAjuda::mostrar(HelpContext); });
 
     const auto edit = [this](const char *name, int maxLength, const QString &hint) {
         auto *e = new QLineEdit(this);
