@@ -194,6 +194,21 @@ private slots:
         QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Total Registro|%1").arg(total)});
     }
 
+    // A count is read with its thousands grouped.
+    void aLargeCountGroupsItsThousands()
+    {
+        executar(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1001; BEGIN "
+            "WHILE (I <= 2230) DO BEGIN INSERT INTO GRUPO (CODIGO, NOME) VALUES (:I, 'Grupo ' || :I); I = I + 1; END END"));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO")), 1234);
+        TfGrupo w(m_dm);
+        w.show();
+        w.painel->bContar->click();
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Total Registro|1.234")});
+        executar(QStringLiteral("DELETE FROM GRUPO WHERE CODIGO > 1000"));
+        m_dm.cdsGrupo->close();
+    }
+
     // A search that finds nothing says so and leaves the criteria on screen
     // to be changed; one that finds rows shows them without a word.
     void aSearchThatFindsNothingSaysSo_data()
