@@ -5,7 +5,8 @@
 //      client library copying the same rows into vectors, and against Qt's
 //      own Firebird driver filling a QSqlQueryModel;
 //   2. a local index on PRODUTO_NOME, against std::stable_sort of the same
-//      keys with the same comparison;
+//      keys with the same comparison (the pt-BR collation, case-insensitive,
+//      through sort keys made once per row, as QCollator advises for sorting);
 //   3. applying 10,000 new catalogue rows, against a prepared insert loop in
 //      one transaction;
 //   4. memory held per edition row, against the raw bytes of its values.
@@ -20,9 +21,11 @@
 #include "db/FbApi.h"
 #include "db/Statement.h"
 
+#include <QCollator>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQueryModel>
@@ -141,14 +144,20 @@ int main(int argc, char *argv[])
             edicao.setIndexName(QStringLiteral("INDEX"));
             edicao.setIndexName(QString());
         });
-        std::vector<std::pair<QString, int>> keys;
+        std::vector<QString> names;
         for (int i = 0; i < edicao.recordCount(); ++i) {
-            keys.emplace_back(edicao.valueAt(i, nameField).toString(), i);
+            names.push_back(edicao.valueAt(i, nameField).toString());
         }
+        QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
         const double sortMs = medianMs(runs, [&] {
-            auto copy = keys;
-            std::stable_sort(copy.begin(), copy.end(), [](const auto &a, const auto &b) {
-                return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+            std::vector<std::pair<QCollatorSortKey, int>> keys;
+            keys.reserve(names.size());
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                keys.emplace_back(collator.sortKey(names[i]), static_cast<int>(i));
+            }
+            std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+                return a.first.compare(b.first) < 0;
             });
         });
         report("2. index on PRODUTO_NOME", indexMs, sortMs, "std::stable_sort", 1.5);

@@ -4,6 +4,7 @@
 #include "data/A.h"
 
 #include "dataset/Provider.h"
+#include "data/Formatos.h"
 #include "data/Prompt.h"
 #include "data/Ui.h"
 
@@ -20,9 +21,10 @@ std::unique_ptr<RecordSet> TdmA::Pesquisar(const QString &sql, const QVariantLis
 void TdmA::Contar(const QString &sql)
 {
     const auto rs = Pesquisar(sql);
-    const QString total = rs->isEmpty() || rs->fieldCount() == 0 ? QStringLiteral("0") : rs->field(0).asString();
+    const qint64 total = rs->isEmpty() || rs->fieldCount() == 0 ? 0 : rs->field(0).asLargeInt();
     if (m_prompt) {
-        m_prompt->informacao(QStringLiteral("Total Registro"), total.isEmpty() ? QStringLiteral("0") : total);
+        // Grouped as every other number the user reads: "10.031".
+        m_prompt->informacao(QStringLiteral("Total Registro"), fmt::numero(u",0", total));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "dataset/Provider.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -59,6 +61,83 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     }
     const QPartialOrdering o = QVariant::compare(a, b);
     return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+}
+
+// Case-insensitive keys of a local index compare text as a reader in Brazil
+// orders it: the pt-BR collation at the secondary level, where case is
+// ignored and accents only break ties between otherwise equal words, so
+// "Álbum" sorts among the A's (right after "album") and not after "Z".
+const QCollator &colacaoPtBr()
+{
+    static const QCollator colacao = [] {
+        QCollator c{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return colacao;
+}
+
+// The order of two values under an index key: a null first, case-insensitive
+// text by the pt-BR collation, other text by its code points.
+int compareKey(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    if (caseInsensitive && !a.isNull() && !b.isNull() && a.metaType().id() == QMetaType::QString) {
+        return colacaoPtBr().compare(a.toString(), b.toString());
+    }
+    return compareValues(a, b, false);
+}
+
+// The rank of each text of a case-insensitive key in the pt-BR collation
+// (null -1, texts that compare equal share their rank). Rows repeat their
+// texts (a product's name on every edition), so each distinct text gets its
+// sort key once, and the rows are then sorted by integers.
+std::vector<int> ranksPtBr(const std::vector<QString> &texts)
+{
+    QHash<QString, int> distinct;
+    distinct.reserve(static_cast<qsizetype>(texts.size() / 4 + 16));
+    std::vector<int> which(texts.size(), -1);
+    std::vector<const QString *> values;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].isNull()) {
+            continue;
+        }
+        const auto it = distinct.constFind(texts[i]);
+        if (it != distinct.constEnd()) {
+            which[i] = *it;
+        } else {
+            which[i] = static_cast<int>(values.size());
+            distinct.insert(texts[i], which[i]);
+            values.push_back(&texts[i]);
+        }
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(values.size());
+    for (const QString *v : values) {
+        keys.push_back(colacaoPtBr().sortKey(*v));
+    }
+    std::vector<int> order(values.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
+    });
+    std::vector<int> rankOf(values.size());
+    int rank = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto v = static_cast<std::size_t>(order[i]);
+        if (i == 0 || keys[static_cast<std::size_t>(order[i - 1])].compare(keys[v]) != 0) {
+            ++rank;
+        }
+        rankOf[v] = rank;
+    }
+    std::vector<int> ranks(texts.size(), -1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (which[i] >= 0) {
+            ranks[i] = rankOf[static_cast<std::size_t>(which[i])];
+        }
+    }
+    return ranks;
 }
 
 QStringList splitNames(const QString &s)
@@ -1119,9 +1198,9 @@ bool RecordSet::lessThan(int a, int b, const IndexDef &idx) const
 {
     for (const QString &name : splitNames(idx.fields)) {
         const Field &f = fieldByName(name);
-        const int c = compareValues(decode(m_rows[static_cast<std::size_t>(a)].data.get(), f.index()),
-                                    decode(m_rows[static_cast<std::size_t>(b)].data.get(), f.index()),
-                                    listHas(idx.caseInsFields, name));
+        const int c = compareKey(decode(m_rows[static_cast<std::size_t>(a)].data.get(), f.index()),
+                                 decode(m_rows[static_cast<std::size_t>(b)].data.get(), f.index()),
+                                 listHas(idx.caseInsFields, name));
         if (c != 0) {
             return listHas(idx.descFields, name) ? c > 0 : c < 0;
         }
@@ -1149,12 +1228,14 @@ void RecordSet::resort()
         keys.append({f.index(), listHas(idx.descFields, n), listHas(idx.caseInsFields, n), f.calculated});
     }
     // Extract the keys once (text keys as strings, so comparing them costs
-    // no conversion), then sort positions by them.
+    // no conversion; case-insensitive text as its rank in the pt-BR
+    // collation), then sort positions by them.
     std::sort(m_order.begin(), m_order.end());
     const std::size_t n = m_order.size();
     struct Column {
         std::vector<QString> text;
         std::vector<QVariant> other;
+        std::vector<int> rank;
         bool isText = false;
     };
     std::vector<Column> columns(static_cast<std::size_t>(keys.size()));
@@ -1182,6 +1263,13 @@ void RecordSet::resort()
             }
         }
     }
+    for (int k = 0; k < keys.size(); ++k) {
+        Column &c = columns[static_cast<std::size_t>(k)];
+        if (c.isText && keys[k].ci) {
+            c.rank = ranksPtBr(c.text);
+            c.text = {};
+        }
+    }
     std::vector<int> perm(n);
     for (std::size_t i = 0; i < n; ++i) {
         perm[i] = static_cast<int>(i);
@@ -1190,11 +1278,15 @@ void RecordSet::resort()
         for (int k = 0; k < keys.size(); ++k) {
             const Column &col = columns[static_cast<std::size_t>(k)];
             int c;
-            if (col.isText) {
+            if (!col.rank.empty()) {
+                const int x = col.rank[static_cast<std::size_t>(a)];
+                const int y = col.rank[static_cast<std::size_t>(b)];
+                c = x < y ? -1 : (y < x ? 1 : 0);
+            } else if (col.isText) {
                 const QString &x = col.text[static_cast<std::size_t>(a)];
                 const QString &y = col.text[static_cast<std::size_t>(b)];
                 c = (x.isNull() || y.isNull()) ? (x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1))
-                                               : x.compare(y, keys[k].ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                                               : x.compare(y, Qt::CaseSensitive);
             } else {
                 c = compareValues(col.other[static_cast<std::size_t>(a)], col.other[static_cast<std::size_t>(b)], false);
             }

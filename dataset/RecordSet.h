@@ -21,7 +21,9 @@ enum class DataState { Inactive, Browse, Edit, Insert };
 enum class UpdateKind { Insert, Modify, Delete };
 
 // A local index: fields separated by ";", the descending ones and the
-// case-insensitive ones named the same way.
+// case-insensitive ones named the same way. Case-insensitive text keys sort
+// by the pt-BR collation (case ignored, accents only break ties: "Álbum"
+// among the A's); the others by their code points.
 struct IndexDef {
     QString name;
     QString fields;

@@ -6,6 +6,7 @@
 
 #include "data/A.h"
 #include "data/Proc.h"
+#include "data/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "data/Ui.h"
 
@@ -313,9 +314,17 @@ void TPainelPesquisa::pesquisar()
         }
         rs.open();
     });
-    if (aberto) {
-        m_janela.pcCadastro->setCurrentWidget(m_janela.tsLista);
+    if (!aberto) {
+        return;
     }
+    if (rs.isEmpty()) {
+        // Nothing to list: say so and keep the criteria in sight to be changed.
+        if (Prompt *p = m_janela.dm().prompt()) {
+            p->informacao(QStringLiteral("Pesquisar"), QStringLiteral("Nenhum registro encontrado."));
+        }
+        return;
+    }
+    m_janela.pcCadastro->setCurrentWidget(m_janela.tsLista);
 }
 
 void TPainelPesquisa::contar()

@@ -64,7 +64,8 @@ public:
 
     bool podePesquisar() const;
     // The search: the frame's part, then the statement of the mode chosen;
-    // the list tab is shown when the record set opened.
+    // the list tab is shown when the record set opened with rows; an empty
+    // result is said in a box and the search tab stays.
     void pesquisar();
     void contar();
     // The saved-search editor on the entry chosen; afterwards the list is

@@ -194,6 +194,57 @@ private slots:
         QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Total Registro|%1").arg(total)});
     }
 
+    // A count is read with its thousands grouped.
+    void aLargeCountGroupsItsThousands()
+    {
+        executar(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1001; BEGIN "
+            "WHILE (I <= 2230) DO BEGIN INSERT INTO GRUPO (CODIGO, NOME) VALUES (:I, 'Grupo ' || :I); I = I + 1; END END"));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO")), 1234);
+        TfGrupo w(m_dm);
+        w.show();
+        w.painel->bContar->click();
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Total Registro|1.234")});
+        executar(QStringLiteral("DELETE FROM GRUPO WHERE CODIGO > 1000"));
+        m_dm.cdsGrupo->close();
+    }
+
+    // A search that finds nothing says so and leaves the criteria on screen
+    // to be changed; one that finds rows shows them without a word.
+    void aSearchThatFindsNothingSaysSo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("personalizada");
+        QTest::addColumn<int>("linhas");
+        QTest::newRow("name of nothing") << "Nada parecido" << "" << 0;
+        QTest::newRow("saved search of nothing") << "" << "WHERE CODIGO < 0" << 0;
+        QTest::newRow("name found") << "Assunto 7" << "" << 1;
+    }
+
+    void aSearchThatFindsNothingSaysSo()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, personalizada);
+        QFETCH(int, linhas);
+        TfAssunto w(m_dm);
+        w.show();
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        if (personalizada.isEmpty()) {
+            w.painel->eNome->setText(nome);
+        } else {
+            const int id = gravarPesquisa(QStringLiteral("Vazia"), QStringLiteral("Assunto"), personalizada);
+            w.painel->rbPersonalizada->setChecked(true);
+            w.painel->cbPersonalizada->addItem(QStringLiteral("Vazia"), id);
+            w.painel->cbPersonalizada->setCurrentIndex(0);
+        }
+        QTest::mouseClick(w.painel->bPesquisar, Qt::LeftButton);
+        QVERIFY(m_dm.cdsAssunto->active());
+        QCOMPARE(m_dm.cdsAssunto->recordCount(), linhas);
+        QCOMPARE(m_respostas.vistas,
+                 linhas ? QStringList() : QStringList{QStringLiteral("Pesquisar|Nenhum registro encontrado.")});
+        QCOMPARE(w.pcCadastro->currentWidget(), linhas ? w.tsLista : w.tsPesquisa);
+    }
+
     void savedStatementStartIsComparedExactly_data()
     {
         QTest::addColumn<QString>("sql");

@@ -187,6 +187,54 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Erro, rs->gotoBookmark(b));
     }
 
+    // The grid sorts names on a case-insensitive key as a Brazilian reader
+    // expects: case ignored, an accented letter among its plain letter
+    // (accents only break ties), words equal but for case in the order they
+    // came; a row posted afterwards goes to its place by the same rule.
+    void caseInsensitiveKeysSortAsInPortuguese_data()
+    {
+        QTest::addColumn<QStringList>("nomes");
+        QTest::addColumn<bool>("descendente");
+        QTest::addColumn<QStringList>("ordem");
+        QTest::newRow("accents among their letters")
+            << QStringList{"Zebra", "Álbum", "Banca", "Ação", "album", "Éter", "acaso", "Ema"} << false
+            << QStringList{"Ação", "acaso", "album", "Álbum", "Banca", "Ema", "Éter", "Zebra"};
+        QTest::newRow("descending")
+            << QStringList{"Ótica", "Zebra", "ovo", "Pão", "oásis"} << true
+            << QStringList{"Zebra", "Pão", "ovo", "Ótica", "oásis"};
+        QTest::newRow("case only keeps the order of arrival")
+            << QStringList{"beta", "ALFA", "alfa", "Alfa", "Beta"} << false
+            << QStringList{"ALFA", "alfa", "Alfa", "beta", "Beta"};
+    }
+
+    void caseInsensitiveKeysSortAsInPortuguese()
+    {
+        QFETCH(QStringList, nomes);
+        QFETCH(bool, descendente);
+        QFETCH(QStringList, ordem);
+        auto rs = make();
+        for (int i = 0; i < nomes.size(); ++i) {
+            add(*rs, i + 1, nomes[i], "1");
+        }
+        rs->addIndex({QStringLiteral("INDEX"), QStringLiteral("NOME"), descendente ? QStringLiteral("NOME") : QString(),
+                      QStringLiteral("NOME")});
+        rs->setIndexName(QStringLiteral("INDEX"));
+        QCOMPARE(names(*rs), ordem);
+    }
+
+    void aPostedRowTakesItsPortuguesePlace()
+    {
+        auto rs = make();
+        for (const char *nome : {"Banca", "Zebra", "Árvore", "Cão"}) {
+            add(*rs, rs->recordCount() + 1, QString::fromUtf8(nome), "1");
+        }
+        rs->addIndex({QStringLiteral("INDEX"), QStringLiteral("NOME"), QString(), QStringLiteral("NOME")});
+        rs->setIndexName(QStringLiteral("INDEX"));
+        add(*rs, 5, QStringLiteral("Ábaco"), "1");
+        add(*rs, 6, QStringLiteral("cabo"), "1");
+        QCOMPARE(names(*rs), (QStringList{"Ábaco", "Árvore", "Banca", "cabo", "Cão", "Zebra"}));
+    }
+
     void navigationAndDisabledControls()
     {
         auto rs = make();

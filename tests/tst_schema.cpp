@@ -1,12 +1,159 @@
 #include "TestDb.h"
 
+#include "data/DemoData.h"
+#include "dataset/Currency.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/Statement.h"
 
 #include <QSet>
 #include <QTest>
 
 using db::Connection;
+
+namespace {
+
+// The names and titles people search for: they compare and sort with the
+// collation WIN_PTBR (case and accents ignored, "Álbum" among the A's).
+const QList<QPair<QString, QString>> ColunasPtBr{
+    {"ASSUNTO", "NOME"}, {"AUTOR", "NOME"},   {"EDITORA", "NOME"},  {"GRUPO", "NOME"},   {"HISTORICO", "NOME"},
+    {"FORNECEDOR", "NOME"}, {"CLIENTE", "NOME"}, {"VENDEDOR", "NOME"}, {"PRODUTO", "NOME"}, {"EDICAO", "TITULO_CAPA"},
+};
+
+QStringList linhas(Connection &c, const QString &sql, const QVariantMap &params = {})
+{
+    QStringList out;
+    for (const auto &row : c.query(sql, params).rows) {
+        QStringList campos;
+        for (const QVariant &v : row) {
+            if (v.isNull()) {
+                campos << QStringLiteral("<null>");
+            } else if (v.metaType().id() == qMetaTypeId<Currency>()) {
+                campos << v.value<Currency>().toString();
+            } else {
+                if (!v.canConvert<QString>()) {
+                    QTest::qFail(v.metaType().name(), __FILE__, __LINE__); // a value that could hide a difference
+                }
+                campos << v.toString().trimmed();
+            }
+        }
+        out << campos.join(u' ');
+    }
+    return out;
+}
+
+// "TABELA.COLUNA COLACAO" of every column of the program's tables that has a
+// collation other than its character set's own.
+QStringList colacoes(Connection &c)
+{
+    return linhas(c, QStringLiteral(
+        "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), TRIM(CO.RDB$COLLATION_NAME) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+        " AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
+        "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) <> 0 "
+        "ORDER BY 1"));
+}
+
+QStringList colacoesEsperadas()
+{
+    QStringList out;
+    for (const auto &[tabela, coluna] : ColunasPtBr) {
+        out << tabela + u'.' + coluna + QStringLiteral(" WIN_PTBR");
+    }
+    out.sort();
+    return out;
+}
+
+// Everything of the structure but the collations: columns with their
+// position, type, size, character set, scale, NOT NULL and default;
+// constraints (NOT NULL ones aside: their names are made up by the server,
+// and the columns' NOT NULL stands for them); indexes with their columns and state; triggers with their
+// kind, order and state; privileges.
+QStringList estrutura(Connection &c)
+{
+    QStringList out = linhas(c, QStringLiteral(
+        "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
+        "F.RDB$FIELD_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), F.RDB$CHARACTER_SET_ID, "
+        "F.RDB$FIELD_SCALE, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+        "CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS VARCHAR(200)) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    out << linhas(c, QStringLiteral(
+        "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$RELATION_NAME), "
+        "TRIM(C.RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R "
+        "ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL' ORDER BY 1"));
+    out << linhas(c, QStringLiteral(
+        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+        "COALESCE(I.RDB$INDEX_TYPE, 0), COALESCE(I.RDB$INDEX_INACTIVE, 0), TRIM(S.RDB$FIELD_NAME), "
+        "S.RDB$FIELD_POSITION FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 7"));
+    out << linhas(c, QStringLiteral(
+        "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+        "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    out << linhas(c, QStringLiteral(
+        "SELECT TRIM(RDB$USER), TRIM(RDB$PRIVILEGE), TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), "
+        "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
+        "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' "
+        "ORDER BY 1, 2, 3, 4"));
+    return out;
+}
+
+// Every row of every table of the program, each value as text, in key order.
+QStringList dados(Connection &c)
+{
+    QStringList out;
+    const QStringList tabelas = linhas(c, QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    for (const QString &tabela : tabelas) {
+        QStringList colunas = linhas(c, QStringLiteral(
+            "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+            "ORDER BY RDB$FIELD_POSITION"), {{"T", tabela}});
+        colunas.removeOne(QStringLiteral("VERSAO_BANCO_DADOS")); // moves with every upgrade
+        out << tabela + u' ' + colunas.join(u' ');
+        out << linhas(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(colunas.join(u','), tabela));
+    }
+    return out;
+}
+
+// The searches people make on these columns, on rows made for them in the
+// subjects and editions of any database with the current structure:
+// case and accents are ignored by =, LIKE, CONTAINING and STARTING WITH, the
+// name index still serves a prefix, and ORDER BY puts accented words among
+// their letters.
+void verificarBuscas(Connection &c)
+{
+    const int primeiro = c.scalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM ASSUNTO")).toInt();
+    const QStringList nomes{"Zoologia", "Álbum de Figurinhas", "Jardim e Horta", "Ação", "Banca", "acaso", "album"};
+    for (int i = 0; i < nomes.size(); ++i) {
+        c.execute(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (:C, :N)"),
+                  {{"C", primeiro + i}, {"N", nomes[i]}});
+    }
+    const QVariantMap faixa{{"DE", primeiro}};
+    const auto achados = [&](const QString &condicao) {
+        QStringList r = linhas(c, QStringLiteral("SELECT NOME FROM ASSUNTO WHERE CODIGO >= :DE AND ") + condicao, faixa);
+        r.sort();
+        return r;
+    };
+    QCOMPARE(achados(QStringLiteral("NOME LIKE '%jardim%'")), QStringList{"Jardim e Horta"});
+    QCOMPARE(achados(QStringLiteral("NOME LIKE '%FIGURINHAS%'")), QStringList{"Álbum de Figurinhas"});
+    QCOMPARE(achados(QStringLiteral("NOME CONTAINING 'acao'")), QStringList{"Ação"});
+    QCOMPARE(achados(QStringLiteral("NOME STARTING WITH 'ALB'")), (QStringList{"album", "Álbum de Figurinhas"}));
+    QCOMPARE(achados(QStringLiteral("NOME = 'ALBUM'")), QStringList{"album"});
+    QCOMPARE(linhas(c, QStringLiteral("SELECT NOME FROM ASSUNTO WHERE CODIGO >= :DE ORDER BY NOME"), faixa),
+             (QStringList{"Ação", "acaso", "album", "Álbum de Figurinhas", "Banca", "Jardim e Horta", "Zoologia"}));
+    db::Statement prefixo(c, QStringLiteral("SELECT ID FROM ASSUNTO WHERE NOME STARTING WITH 'alb'"));
+    QVERIFY2(prefixo.plan().contains(QStringLiteral("IN_ASSUNTO_NOME")), qPrintable(prefixo.plan()));
+    db::Statement titulo(c, QStringLiteral("SELECT ID FROM EDICAO WHERE TITULO_CAPA STARTING WITH 'coracao'"));
+    QVERIFY2(titulo.plan().contains(QStringLiteral("IN_EDICAO_TITULO_CAPA")), qPrintable(titulo.plan()));
+    c.execute(QStringLiteral("DELETE FROM ASSUNTO WHERE CODIGO >= :DE"), faixa);
+}
+
+} // namespace
 
 class TstSchema : public QObject
 {
@@ -203,6 +350,13 @@ private slots:
         QVERIFY2(st.plan().contains(index), qPrintable(st.plan()));
     }
 
+    // New databases have the collation from their first script.
+    void searchedNamesIgnoreCaseAndAccents()
+    {
+        QCOMPARE(colacoes(m_conn), colacoesEsperadas());
+        verificarBuscas(m_conn);
+    }
+
     void auditRecordsWhoChangedWhat()
     {
         m_conn.execute(QStringLiteral("INSERT INTO ASSUNTO (NOME) VALUES ('Auditado')"));
@@ -269,6 +423,83 @@ private slots:
         QCOMPARE(m_conn.scalar(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR WHERE ID = 1")).toString(),
                  QStringLiteral("Parcial"));
         QCOMPARE(db::schemaVersion(m_conn), antes + 1);
+    }
+
+    // A database made by the scripts of version 2, before the searched names
+    // had the collation WIN_PTBR, and filled with the demonstration
+    // newsstand: the upgrade gives those columns the collation and leaves
+    // everything else as it was, every row and value, the indexes (active,
+    // and used), the triggers and the privileges.
+    void upgradeGivesOldNamesTheCollation()
+    {
+        const db::ConnectionParams p = testdb::params(QStringLiteral("tst_schema_antigo.fdb"));
+        testdb::dropDatabase(p);
+        Connection c;
+        c.create(p);
+        // The scripts as they were: the first one without the collation clauses.
+        QVector<db::SchemaScript> antigos;
+        for (db::SchemaScript s : db::schemaScripts()) {
+            if (s.version <= 2) {
+                s.text.remove(QStringLiteral(" COLLATE WIN_PTBR"));
+                antigos << s;
+            }
+        }
+        QCOMPARE(db::upgradeSchema(c, antigos), 2);
+        QCOMPARE(colacoes(c), QStringList());
+        fillDemoData(c, 1);
+        const QStringList estruturaAntes = estrutura(c);
+        const QStringList dadosAntes = dados(c);
+        QVERIFY(dadosAntes.size() > 30000);
+        QVERIFY(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE NOME <> UPPER(NOME)")).toInt() > 0);
+
+        const QVariantMap auditado{{"ID", c.scalar(QStringLiteral("SELECT MAX(ID) FROM AUDITORIA"))}};
+        QCOMPARE(db::upgradeSchema(c), db::latestSchemaVersion() - 2);
+
+        // The audit trail tells of the version each script recorded, and of
+        // nothing else: the copy of the names wrote no row there.
+        QStringList versoes;
+        for (int v = 3; v <= db::latestSchemaVersion(); ++v) {
+            versoes << QStringLiteral("CONFIGURAR U");
+        }
+        QCOMPARE(linhas(c, QStringLiteral("SELECT TABELA, OPERACAO FROM AUDITORIA WHERE ID > :ID ORDER BY ID"), auditado),
+                 versoes);
+        c.execute(QStringLiteral("DELETE FROM AUDITORIA WHERE ID > :ID"), auditado);
+
+        QCOMPARE(db::schemaVersion(c), db::latestSchemaVersion());
+        QCOMPARE(colacoes(c), colacoesEsperadas());
+        QCOMPARE(estrutura(c), estruturaAntes);
+        QCOMPARE(dados(c), dadosAntes);
+        for (const auto &[tabela, coluna] : ColunasPtBr) {
+            QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS DISTINCT FROM UPPER(%2)")
+                                  .arg(tabela, coluna)).toInt(), 0);
+        }
+        verificarBuscas(c);
+
+        // The triggers of the tables that changed still fill keys and codes,
+        // audit, and keep the stock figures.
+        const int auditoria = c.scalar(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA")).toInt();
+        c.execute(QStringLiteral(
+            "INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+            "VALUES ('Coleção Nova', 1, 1, 1, 1, 1)"));
+        const auto produto = c.query(QStringLiteral(
+            "SELECT ID, CODIGO, CODIGOF FROM PRODUTO WHERE NOME = 'colecao nova'")).rows;
+        QCOMPARE(produto.size(), 1);
+        QCOMPARE(produto[0][0].toInt(), c.scalar(QStringLiteral("SELECT GEN_ID(SEQ_PRODUTO, 0) FROM RDB$DATABASE")).toInt());
+        QCOMPARE(produto[0][1].toInt(), c.scalar(QStringLiteral("SELECT MAX(CODIGO) FROM PRODUTO")).toInt());
+        QCOMPARE(produto[0][2], produto[0][1]);
+        c.execute(QStringLiteral(
+            "INSERT INTO EDICAO (TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
+            "VALUES ('Coração', :P, '1', CURRENT_DATE, CURRENT_DATE)"), {{"P", produto[0][0]}});
+        const QVariant edicao = c.scalar(QStringLiteral("SELECT ID FROM EDICAO WHERE TITULO_CAPA = 'CORACAO'"));
+        QVERIFY(!edicao.isNull());
+        c.execute(QStringLiteral("INSERT INTO NOTA_ITEM (REMESSA, NOTA_ID, EDICAO_ID) "
+                                 "VALUES (7, (SELECT MIN(ID) FROM NOTA), :E)"), {{"E", edicao}});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE ID = :E"), {{"E", edicao}}).toInt(), 7);
+        QCOMPARE(linhas(c, QStringLiteral("SELECT TABELA, OPERACAO FROM AUDITORIA WHERE ID > "
+                                          "(SELECT MAX(ID) - 4 FROM AUDITORIA) ORDER BY ID")),
+                 (QStringList{"PRODUTO I", "EDICAO I", "EDICAO U", "NOTA_ITEM I"}));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA")).toInt(), auditoria + 4);
+        c.dropDatabase();
     }
 
     // The first script makes the tables, the configuration row among them;

@@ -107,6 +107,7 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         r = veltoDb({"demo", "--database", file, "--scale", "1"});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral(": 1.000 produtos, ")), qPrintable(r.out)); // thousands grouped
 
         db::Connection c;
         c.open({QString(), file, QStringLiteral("SYSDBA"), QString(), 0});

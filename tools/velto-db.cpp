@@ -8,6 +8,7 @@
 // User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA.
 
 #include "data/DemoData.h"
+#include "data/Formatos.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -83,11 +84,12 @@ int demo(const db::ConnectionParams &params, int scale)
     QElapsedTimer timer;
     timer.start();
     const DemoSummary s = fillDemoData(connection, scale, [](const QString &line) { out() << line << Qt::endl; });
+    const auto n = [](int count) { return fmt::numero(u",0", count); };
     out() << QStringLiteral("Demonstração pronta em %1 s: %2 produtos, %3 edições, %4 notas (%5 itens), "
                             "%6 chamadas de encalhe (%7 itens), %8 clientes, %9 movimentos")
-                 .arg(timer.elapsed() / 1000.0, 0, 'f', 1)
-                 .arg(s.products).arg(s.editions).arg(s.notes).arg(s.noteItems).arg(s.returnCalls)
-                 .arg(s.returnItems).arg(s.customers).arg(s.movements)
+                 .arg(fmt::numero(u"0.0", timer.elapsed() / 1000.0))
+                 .arg(n(s.products), n(s.editions), n(s.notes), n(s.noteItems), n(s.returnCalls),
+                      n(s.returnItems), n(s.customers), n(s.movements))
           << Qt::endl;
     return 0;
 }
