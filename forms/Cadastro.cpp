@@ -386,6 +386,17 @@ bool TfCadastro::aAplicarExecute()
     return ok;
 }
 
+void TfCadastro::mostrarResultadoPesquisa()
+{
+    if (m_rs.active() && m_rs.isEmpty()) {
+        if (Prompt *p = dm().prompt()) {
+            p->informacao(QStringLiteral("Pesquisar"), QStringLiteral("Nenhum registro encontrado."));
+        }
+        return;
+    }
+    pcCadastro->setCurrentWidget(tsLista);
+}
+
 void TfCadastro::focarPrimeiroCampo()
 {
     if (pcCadastro->currentWidget() == tsLista) {

@@ -87,6 +87,9 @@ public:
     // Posts, sends every cached change; false when the server refused any.
     bool aAplicarExecute();
     void aCancelarExecute();
+    // After a search opened the record set: the list, or, when nothing was
+    // found, a message and the criteria left in sight to be changed.
+    void mostrarResultadoPesquisa();
     // A new row: the focus goes to the first field the user types (the first
     // editable column of the list, or the first edit of the form).
     void focarPrimeiroCampo();

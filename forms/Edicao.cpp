@@ -596,7 +596,7 @@ void TfEdicao::pesquisar()
         rs.open();
     });
     if (aberto) {
-        pcCadastro->setCurrentWidget(tsLista);
+        mostrarResultadoPesquisa();
     }
 }
 

@@ -314,17 +314,9 @@ void TPainelPesquisa::pesquisar()
         }
         rs.open();
     });
-    if (!aberto) {
-        return;
+    if (aberto) {
+        m_janela.mostrarResultadoPesquisa();
     }
-    if (rs.isEmpty()) {
-        // Nothing to list: say so and keep the criteria in sight to be changed.
-        if (Prompt *p = m_janela.dm().prompt()) {
-            p->informacao(QStringLiteral("Pesquisar"), QStringLiteral("Nenhum registro encontrado."));
-        }
-        return;
-    }
-    m_janela.pcCadastro->setCurrentWidget(m_janela.tsLista);
 }
 
 void TPainelPesquisa::contar()

@@ -385,6 +385,6 @@ void TfPessoa::aEnviarEmailExecute()
     if (cancelado) {
         erros += QStringLiteral("Envio cancelado.\n");
     }
-    p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ") + QString::number(enviados)
+    p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ") + fmt::numero(QStringLiteral(",0"), qint64(enviados))
                                                + QStringLiteral("\n\n") + erros);
 }

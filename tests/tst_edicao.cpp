@@ -796,6 +796,22 @@ private slots:
         QCOMPARE(w.dbgLista->model()->headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString(), titulo);
     }
 
+    // A filter that finds no edition says so and keeps the criteria in sight.
+    void aSearchThatFindsNothingSaysSo()
+    {
+        TfEdicao w(m_dm);
+        w.show();
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        w.painel->rbFiltro->setChecked(true);
+        w.eProdutoCodigoDe->setText(QStringLiteral("999999"));
+        w.eProdutoCodigoAte->setText(QStringLiteral("999999"));
+        m_respostas.vistas.clear();
+        w.aPesquisar->trigger();
+        QCOMPARE(m_respostas.vistas, QStringList{"Pesquisar|Nenhum registro encontrado."});
+        QCOMPARE(w.pcCadastro->currentWidget(), w.tsPesquisa);
+        w.close();
+    }
+
     // --- Counters ----------------------------------------------------------------
 
     // Only SYSDBA corrects the price and the counters, on the form and in the list.
