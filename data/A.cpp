@@ -5,6 +5,7 @@
 #include "data/Prompt.h"
 #include "data/Ui.h"
 #include "db/DbError.h"
+#include "db/LocalLogin.h"
 #include "dataset/Provider.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ TdmA::~TdmA()
 
 QString SenhaPadrao()
 {
-    return qEnvironmentVariable("VELTO_DEFAULT_PASSWORD", QStringLiteral("plumbtree"));
+    return db::defaultPassword();
 }
 
 QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados)

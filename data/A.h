@@ -45,7 +45,9 @@ public:
     TdmA &operator=(const TdmA &) = delete;
 
     // The start-up sequence: Velto.ini (`ini`), the log-in window, the
-    // connection, the seller, the configuration and the purge check.
+    // connection (with the server left empty, the database file opened on
+    // this computer, the password checked against the database's own
+    // users), the seller, the configuration and the purge check.
     // Returns false when the log-in was cancelled (nothing else happened);
     // throws Erro with the text to show when start-up cannot go on.
     bool DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini);
