@@ -164,7 +164,7 @@ void TdmA::aplicarRegras()
             throw Erro(code == 9729 ? QStringLiteral("Registro com este código já existe") : e.message());
         };
         rs->onReconcileError = [](RecordSet &, const Erro &e, UpdateKind kind) {
-            throw Erro(TraduzirErroGravacao(e.message(), kind));
+            throw Erro(TraduzirErroGravacao(e, kind));
         };
     }
 

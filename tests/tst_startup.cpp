@@ -50,6 +50,12 @@ public:
 
 const QString kSemVendedor = QStringLiteral("VSTART_SEMVEND");
 const QString kOutro = QStringLiteral("VSTART_OUTRO");
+// Server users who are not (or not wholly) users of this database.
+const QString kSemDireitos = QStringLiteral("VSTART_SEMDIREITO");
+const QString kSoVendedor = QStringLiteral("VSTART_SOVEND");
+
+const QString kSemPermissaoNecessaria =
+    QStringLiteral("\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
 
 } // namespace
 
@@ -110,23 +116,29 @@ private slots:
         m_params = testdb::createDatabase(QStringLiteral("tst_startup"));
         m_admin.open(m_params);
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
-        for (const QString &u : {kSemVendedor, kOutro}) {
+        for (const QString &u : {kSemVendedor, kOutro, kSemDireitos, kSoVendedor}) {
             dropUser(s, u);
             s.addUser({u, {}, {}, {}, false}, QStringLiteral("senha1"));
         }
-        novoVendedor(m_admin, kOutro);
+        for (const QString &u : {kOutro, kSemDireitos, kSoVendedor}) {
+            novoVendedor(m_admin, u);
+        }
         for (const char *t : {"VENDEDOR", "CONFIGURAR"}) {
             for (const QString &u : {kSemVendedor, kOutro}) {
                 m_admin.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(QString::fromLatin1(t), u));
             }
         }
+        m_admin.execute(QStringLiteral("GRANT SELECT ON VENDEDOR TO %1").arg(kSoVendedor));
 
-        // Created by SYSDBA with the built-in password; a user of its own.
+        // Created by SYSDBA with the built-in password; two users of its own.
         m_local.create(local());
         db::createSchema(m_local);
         db::Services servicos = db::Services::forConnection(local());
         servicos.addUser({QStringLiteral("VLOCAL_MARIA"), {}, {}, {}, false}, QStringLiteral("Maçã-1"));
-        novoVendedor(m_local, QStringLiteral("VLOCAL_MARIA"));
+        servicos.addUser({QStringLiteral("VLOCAL_JOAO"), {}, {}, {}, false}, QStringLiteral("joao-2"));
+        for (const char *u : {"VLOCAL_MARIA", "VLOCAL_JOAO"}) {
+            novoVendedor(m_local, QString::fromLatin1(u));
+        }
         for (const char *t : {"VENDEDOR", "CONFIGURAR"}) {
             m_local.execute(QStringLiteral("GRANT SELECT ON %1 TO VLOCAL_MARIA").arg(QString::fromLatin1(t)));
         }
@@ -137,8 +149,9 @@ private slots:
         m_local.dropDatabase();
         m_admin.dropDatabase();
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
-        dropUser(s, kSemVendedor);
-        dropUser(s, kOutro);
+        for (const QString &u : {kSemVendedor, kOutro, kSemDireitos, kSoVendedor}) {
+            dropUser(s, u);
+        }
     }
 
     void withoutIniTheDefaultsAreProposed()
@@ -197,6 +210,15 @@ private slots:
         QTest::newRow("wrong password") << testdb::server() << file << "errada"
                                         << "Usuário ou senha incorreta.\n\nYour user name and password are not defined."
                                         << "";
+        // Any other text of the server comes with Portuguese words first.
+        const QString texto = m_dir.filePath(QStringLiteral("nao-e-banco.fdb"));
+        QFile f(texto);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(16384, 'x'));
+        f.close();
+        QTest::newRow("a file that is no database, on this computer")
+            << "" << texto << testdb::password() << "Não foi possível entrar no banco de dados.\n\n"
+            << "is not a valid database";
     }
     void connectionFailuresAreTranslated()
     {
@@ -220,6 +242,29 @@ private slots:
         QCOMPARE(iniciar(dm, valores(kSemVendedor.toLower(), QStringLiteral("senha1")), prompt),
                  kSemVendedor + QStringLiteral("\n\nVendedor não cadastrado"));
         QVERIFY(!dm.Conexao().isOpen());
+    }
+
+    // A user of the server who lacks the rights the start-up needs (the
+    // permission "Necessária") is told so in Portuguese, the table named in
+    // words, and the program does not start.
+    void userWithoutRightsIsToldInPortuguese_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("no right at all") << kSemDireitos << "Sem permissão para consultar a tabela Vendedor.";
+        QTest::newRow("sellers but not the configuration")
+            << kSoVendedor << "Sem permissão para consultar a tabela Configuração.";
+    }
+    void userWithoutRightsIsToldInPortuguese()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, texto);
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, valores(usuario.toLower(), QStringLiteral("senha1")), prompt),
+                 usuario + QStringLiteral("\n\n") + texto + kSemPermissaoNecessaria);
+        QVERIFY(!dm.Conexao().isOpen());
+        QVERIFY(prompt.caixas.isEmpty());
     }
 
     void lowerCaseUserIsUpperCased()
@@ -339,6 +384,8 @@ private slots:
         QTest::newRow("a user, his own password") << "vlocal_maria" << "Maçã-1" << "";
         QTest::newRow("a user, SYSDBA's password") << "VLOCAL_MARIA" << "plumbtree" << incorreta;
         QTest::newRow("nobody's name") << "VLOCAL_NINGUEM" << "plumbtree" << incorreta;
+        QTest::newRow("a user without rights")
+            << "VLOCAL_JOAO" << "joao-2" << "VLOCAL_JOAO\n\nSem permissão para consultar a tabela Vendedor.";
     }
     void singleWorkstationChecksThePassword()
     {
