@@ -150,6 +150,61 @@ private slots:
         rs->close();
     }
 
+    // A required key that a look-up fills is never typed: the message names
+    // the look-up the user types into, and that field's control is asked to
+    // take the focus. Other required fields keep their own label.
+    void requiredLookUpNamesWhatTheUserTypes_data()
+    {
+        QTest::addColumn<QString>("registro");
+        QTest::addColumn<QVariantMap>("valores");
+        QTest::addColumn<QString>("rotuloDaJanela"); // given to the focused field by a window
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("foco");
+        const QVariantMap catalogos{{"NOME", "Revista"}, {"EDITORA_ID", 1}, {"AUTOR_ID", 1}, {"ASSUNTO_ID", 1}, {"GRUPO_ID", 1}};
+        QVariantMap semEditora = catalogos;
+        semEditora.remove(QStringLiteral("EDITORA_ID"));
+        semEditora.insert(QStringLiteral("FORNECEDOR_ID"), 1);
+        QTest::newRow("product without supplier") << "cdsProduto" << catalogos << "" << "Fornecedor" << "FORNECEDOR_CODIGO";
+        QTest::newRow("product without publisher") << "cdsProduto" << semEditora << "" << "Editora" << "EDITORA_CODIGO";
+        QTest::newRow("edition without product") << "cdsEdicao" << QVariantMap{{"EDICAO_CAPA", "12"}} << "" << "Produto"
+                                                 << "PRODUTO_CODIGO";
+        QTest::newRow("order without customer") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << "" << "Cliente"
+                                                << "CLIENTE_CODIGO";
+        QTest::newRow("movement without kind") << "cdsMovimento" << QVariantMap{{"VENDEDOR_ID", 1}} << "" << "Histórico"
+                                               << "HISTORICO_CODIGO";
+        QTest::newRow("look-up labelled by a window") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << "Freguês"
+                                                      << "Freguês" << "CLIENTE_CODIGO";
+        QTest::newRow("a plain required field") << "cdsAssunto" << QVariantMap{} << "" << "Nome" << "NOME";
+    }
+    void requiredLookUpNamesWhatTheUserTypes()
+    {
+        QFETCH(QString, registro);
+        QFETCH(QVariantMap, valores);
+        QFETCH(QString, rotuloDaJanela);
+        QFETCH(QString, campo);
+        QFETCH(QString, foco);
+        RecordSet &rs = m_dm.registro(registro);
+        Field &focado = rs.fieldByName(foco);
+        const QString rotulo = focado.displayLabel;
+        if (!rotuloDaJanela.isEmpty()) {
+            focado.displayLabel = rotuloDaJanela;
+        }
+        rs.open();
+        rs.append();
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+            rs.fieldByName(it.key()).setValue(it.value());
+        }
+        int pedido = -1;
+        const auto conexao = connect(&rs, &RecordSet::focusRequested, this, [&](int field) { pedido = field; });
+        const QString erro = erroDe([&] { rs.post(); });
+        disconnect(conexao);
+        focado.displayLabel = rotulo;
+        rs.cancel();
+        rs.close();
+        QCOMPARE(erro, QStringLiteral("O campo '%1' deve ter um valor").arg(campo));
+        QCOMPARE(pedido, focado.index());
+    }
+
     void fieldTextRules_data()
     {
         QTest::addColumn<QString>("campo");
