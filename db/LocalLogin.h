@@ -24,6 +24,11 @@ QString defaultPassword();
 // A database that has no users of its own yet (made before they were kept
 // there, or created without a password) gets SYSDBA with the built-in
 // password as its first user the first time it is opened.
+//
+// The engine makes PLG$SRP and its view PLG$SRP_VIEW as ordinary tables
+// (RDB$SYSTEM_FLAG 0). Lists of the shop's tables, above all those that
+// grant privileges, must leave out the names beginning "PLG$": a user
+// allowed to write PLG$SRP could set SYSDBA's password.
 
 // Refuses, with the server's own text and code for an unknown user or a
 // wrong password, unless `params.user` is an active user of the database
