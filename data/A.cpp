@@ -3,8 +3,10 @@
 #include "data/Ini.h"
 #include "data/Proc.h"
 #include "data/Prompt.h"
+#include "data/Regras.h"
 #include "data/Ui.h"
 #include "db/DbError.h"
+#include "db/LocalLogin.h"
 #include "dataset/Provider.h"
 
 #include <QDir>
@@ -19,7 +21,7 @@ TdmA::~TdmA()
 
 QString SenhaPadrao()
 {
-    return qEnvironmentVariable("VELTO_DEFAULT_PASSWORD", QStringLiteral("plumbtree"));
+    return db::defaultPassword();
 }
 
 QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados)
@@ -37,6 +39,24 @@ QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados)
         return QStringLiteral("Usuário ou senha incorreta.\n\n") + mensagem;
     }
     return mensagem;
+}
+
+QString TraduzirErroConexao(const Erro &erro, const QString &bancoDados, const QString &usuario)
+{
+    if (!TextoDoServidor(erro)) {
+        return TraduzirErroConexao(erro.message(), bancoDados); // the program's own text
+    }
+    if (SemPermissao(erro)) {
+        // A user of the server who is not (or not fully) a user of this
+        // database: the start-up reads the sellers and the configuration.
+        return usuario + QStringLiteral("\n\n") + TraduzirSemPermissao(erro.message())
+             + QStringLiteral("\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
+    }
+    const QString texto = TraduzirErroConexao(erro.message(), bancoDados);
+    if (texto != erro.message()) {
+        return texto;
+    }
+    return QStringLiteral("Não foi possível entrar no banco de dados.\n\n") + texto;
 }
 
 db::ConnectionParams TdmA::parametros() const
@@ -75,12 +95,11 @@ bool TdmA::DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini)
             throw Erro(Usuario + QStringLiteral("\n\nVendedor não cadastrado"));
         }
         VendedorID = id.toInt();
+        CarregarConfiguracao();
     } catch (const Erro &e) {
         m_conexao.close();
-        throw Erro(TraduzirErroConexao(e.message(), BancoDados));
+        throw Erro(TraduzirErroConexao(e, BancoDados, Usuario));
     }
-
-    CarregarConfiguracao();
 
     if (Expurgo) {
         if (Usuario != QLatin1String("SYSDBA")) {

@@ -45,7 +45,9 @@ public:
     TdmA &operator=(const TdmA &) = delete;
 
     // The start-up sequence: Velto.ini (`ini`), the log-in window, the
-    // connection, the seller, the configuration and the purge check.
+    // connection (with the server left empty, the database file opened on
+    // this computer, the password checked against the database's own
+    // users), the seller, the configuration and the purge check.
     // Returns false when the log-in was cancelled (nothing else happened);
     // throws Erro with the text to show when start-up cannot go on.
     bool DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini);
@@ -167,3 +169,9 @@ QString SenhaPadrao();
 // The Portuguese text for a failure to connect or to find the seller,
 // chosen by what the driver's message contains (case-sensitive).
 QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados);
+// The same for the failure itself, so that no text of the server reaches the
+// user in English: a refused privilege (a server user who is not a user of
+// this database) names the user and the table in words, and any other text
+// of the server is introduced in Portuguese. The program's own texts (the
+// seller not found) pass as the rule above leaves them.
+QString TraduzirErroConexao(const Erro &erro, const QString &bancoDados, const QString &usuario);

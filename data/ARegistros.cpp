@@ -172,7 +172,7 @@ void TdmA::aplicarRegras()
             throw Erro(code == 9729 ? QStringLiteral("Registro com este código já existe") : e.message());
         };
         rs->onReconcileError = [](RecordSet &, const Erro &e, UpdateKind kind) {
-            throw Erro(TraduzirErroGravacao(e.message(), kind));
+            throw Erro(TraduzirErroGravacao(e, kind));
         };
     }
 
@@ -210,11 +210,50 @@ void TdmA::VerificarChave(RecordSet &rs)
     VerificarObrigatorios(rs);
 }
 
+namespace {
+
+// The field the user types into for the key `chave` of a reference, when
+// the key is filled by a look-up: <X>_ID is found through <X>_CODIGO,
+// <X>_NOME or <X>_CODIGOF (the first the record set has and shows).
+const Field *campoDaBusca(const RecordSet &rs, const Field &chave)
+{
+    const QString nome = chave.name();
+    if (!nome.endsWith(QLatin1String("_ID")) || nome.size() <= 3) {
+        return nullptr;
+    }
+    const QString referencia = nome.chopped(3);
+    for (const char *sufixo : {"_CODIGO", "_NOME", "_CODIGOF"}) {
+        const Field *f = rs.findField(referencia + QLatin1String(sufixo));
+        if (f && f->visible && !f->internal) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+// The look-up as the user knows it: the label of its field without the
+// word of the column ("Fornecedor Código" -> "Fornecedor"); a label a
+// window gave it ("Chamada Encalhe") as it is.
+QString nomeDaBusca(const Field &busca)
+{
+    const QString coluna = busca.name().mid(busca.name().lastIndexOf(u'_') + 1);
+    const QString palavra = u' ' + RotuloCampo(QString(), coluna);
+    const QString rotulo = busca.displayLabel;
+    return rotulo.endsWith(palavra) && rotulo.size() > palavra.size() ? rotulo.chopped(palavra.size()) : rotulo;
+}
+
+} // namespace
+
 void TdmA::VerificarObrigatorios(RecordSet &rs)
 {
     for (int i = 0; i < rs.fieldCount(); ++i) {
         Field &f = rs.field(i);
         if (f.required && f.text().isEmpty()) {
+            // A key is never typed: the user is sent to the look-up that fills it.
+            if (const Field *busca = campoDaBusca(rs, f)) {
+                rs.focusField(busca->index());
+                throw db::DbError(QStringLiteral("O campo '%1' deve ter um valor").arg(nomeDaBusca(*busca)));
+            }
             rs.focusField(i);
             throw db::DbError(QStringLiteral("O campo '%1' deve ter um valor").arg(f.displayLabel));
         }

@@ -2,7 +2,13 @@
 
 #include "data/Formatos.h"
 #include "data/Proc.h"
+#include "data/Rotulos.h"
 #include "db/DbError.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <ibase.h>
 
 #include <functional>
 
@@ -148,4 +154,77 @@ QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)
         return QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n") + mensagem;
     }
     return QStringLiteral("Registro referênciado não esta cadastrado.\n\n") + mensagem;
+}
+
+namespace {
+
+// A table in the words of the windows that show it.
+QString tabelaEmPalavras(const QString &tabela)
+{
+    static const QHash<QString, QString> nomes = {
+        {QStringLiteral("CE"), QStringLiteral("Chamada Encalhe")},
+        {QStringLiteral("CE_ITEM"), QStringLiteral("Chamada Encalhe Item")},
+        {QStringLiteral("CONFIGURAR"), QStringLiteral("Configuração")},
+        {QStringLiteral("GENERICO"), QStringLiteral("Genérico")},
+        {QStringLiteral("PERMISSAO"), QStringLiteral("Permissão")},
+    };
+    return nomes.value(tabela, RotuloCampo(QString(), tabela));
+}
+
+} // namespace
+
+bool TextoDoServidor(const Erro &erro)
+{
+    // A lost link is told in Portuguese where it is found (DbError::linkLostAfterSending).
+    const auto *e = dynamic_cast<const db::DbError *>(&erro);
+    return e && !e->codes().isEmpty() && !e->isConnectionLost();
+}
+
+bool SemPermissao(const Erro &erro)
+{
+    const auto *e = dynamic_cast<const db::DbError *>(&erro);
+    return e && e->hasCode(isc_no_priv);
+}
+
+QString TraduzirSemPermissao(const QString &mensagem)
+{
+    // "no permission for SELECT access to TABLE VENDEDOR",
+    // "no permission for UPDATE access to COLUMN FORNECEDOR.NOME"
+    static const QRegularExpression texto(QStringLiteral(R"re(no permission for (\w+) access to (\w+) "?([^"\s]+)"?)re"));
+    const QRegularExpressionMatch m = texto.match(mensagem);
+    const QString privilegio = m.captured(1);
+    const QString objeto = m.captured(2);
+    const QString nome = m.captured(3);
+    const qsizetype ponto = nome.indexOf(u'.');
+    if (objeto == u"COLUMN" && ponto > 0) {
+        return QStringLiteral("Sem permissão para alterar o campo %1 da tabela %2.")
+            .arg(RotuloCampo(QString(), nome.mid(ponto + 1)), tabelaEmPalavras(nome.left(ponto)));
+    }
+    if (objeto != u"TABLE" && objeto != u"VIEW") {
+        return QStringLiteral("Sem permissão para esta operação no banco de dados.");
+    }
+    // The words of the permission window.
+    static const QHash<QString, QString> acoes = {
+        {QStringLiteral("SELECT"), QStringLiteral("consultar a tabela")},
+        {QStringLiteral("INSERT"), QStringLiteral("inserir na tabela")},
+        {QStringLiteral("UPDATE"), QStringLiteral("alterar a tabela")},
+        {QStringLiteral("DELETE"), QStringLiteral("deletar da tabela")},
+    };
+    return QStringLiteral("Sem permissão para %1 %2.")
+        .arg(acoes.value(privilegio, QStringLiteral("esta operação na tabela")), tabelaEmPalavras(nome));
+}
+
+QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind)
+{
+    if (!TextoDoServidor(erro)) {
+        return TraduzirErroGravacao(erro.message(), kind);
+    }
+    if (SemPermissao(erro)) {
+        return TraduzirSemPermissao(erro.message());
+    }
+    const QString texto = TraduzirErroGravacao(erro.message(), kind);
+    if (texto != erro.message()) {
+        return texto;
+    }
+    return QStringLiteral("O servidor recusou a gravação.\n\n") + texto;
 }

@@ -22,3 +22,18 @@ void CamposPessoa(RecordSet &rs, QStringView mascaraFone);
 // The text of a change the server refused, chosen by the constraint its
 // message names.
 QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind);
+// The same for the failure itself, so that no text of the server reaches the
+// user in English: a refused privilege names the table in words (below), and
+// any other refusal of the server is introduced in Portuguese. The program's
+// own messages pass unchanged.
+QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind);
+
+// The failure carries a text of the server (in English), not one of the
+// program's own.
+bool TextoDoServidor(const Erro &erro);
+// The server refused a privilege of the user (SELECT, INSERT, UPDATE or
+// DELETE on a table or a column).
+bool SemPermissao(const Erro &erro);
+// What the user is told: "Sem permissão para consultar a tabela Vendedor.",
+// the words of the privilege as the permission window shows them.
+QString TraduzirSemPermissao(const QString &mensagem);

@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 
 #include "db/FbApi.h"
+#include "db/LocalLogin.h"
 #include "db/Win1252.h"
 
 #include <QDir>
@@ -86,6 +87,10 @@ void Connection::open(const ConnectionParams &params)
 {
     close();
     m_params = params;
+    if (params.isEmbedded() && !m_trusted) {
+        // The embedded engine asks for no password: the database's own users do.
+        checkLocalLogin(params);
+    }
     attach(false);
 }
 
@@ -94,6 +99,17 @@ void Connection::create(const ConnectionParams &params)
     close();
     m_params = params;
     attach(true);
+    if (params.isEmbedded() && !params.password.isEmpty()) {
+        try {
+            createLocalUsers(*this, params.user, params.password);
+        } catch (...) {
+            try {
+                dropDatabase();
+            } catch (const DbError &) {
+            }
+            throw;
+        }
+    }
 }
 
 void Connection::attach(bool createNew)
@@ -109,9 +125,11 @@ void Connection::attach(bool createNew)
     dpb.string(isc_dpb_lc_ctype, "WIN1252");
     dpb.integer(isc_dpb_sql_dialect, 3);
     if (embedded) {
-        // Without this the client falls back to TCP when the file is busy,
-        // which would hide the real reason.
-        dpb.string(isc_dpb_config, "Providers=Engine12");
+        // Without the provider the client falls back to TCP when the file is
+        // busy, which would hide the real reason. The database is its own
+        // security database: its users are kept in it (db/LocalLogin.h).
+        dpb.string(isc_dpb_config, "Providers=Engine12\nSecurityDatabase="
+                                       + QFileInfo(m_params.database).absoluteFilePath().toUtf8());
     }
     if (createNew) {
         dpb.integer(isc_dpb_page_size, 8192);

@@ -13,10 +13,11 @@ class ITransaction;
 namespace db {
 
 // Where and as whom to connect. An empty `server` opens `database` with the
-// embedded engine in this process (single-workstation use); otherwise the
-// connection goes over TCP to `server` (port 3050 unless `port` says
-// otherwise). A `database` already written "host:path" or "host/port:path"
-// is used as it is.
+// embedded engine in this process (single-workstation use; the database
+// keeps its users itself and the password is checked against them first,
+// db/LocalLogin.h); otherwise the connection goes over TCP to `server` (port
+// 3050 unless `port` says otherwise). A `database` already written
+// "host:path" or "host/port:path" is used as it is.
 struct ConnectionParams {
     QString server;
     QString database;
@@ -61,6 +62,8 @@ public:
 
     void open(const ConnectionParams &params);
     // Creates the database (page size 8192, WIN1252) and stays attached to it.
+    // On this computer (embedded) the creating user with his password, when
+    // one is given, becomes the database's first user.
     void create(const ConnectionParams &params);
     void close();
     // Drops the attached database; the connection is closed afterwards.
@@ -87,6 +90,9 @@ public:
     Firebird::ITransaction *beginTransaction();
 
 private:
+    friend void checkLocalLogin(const ConnectionParams &params);
+    friend void prepareLocalUsers(const QString &database);
+
     void attach(bool createNew);
     void releaseAttachment();
 
@@ -94,6 +100,8 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     quint64 m_generation = 0;
+    // Opened by the password check itself, which needs the users' table.
+    bool m_trusted = false;
 };
 
 // RAII: starts an explicit transaction and rolls it back unless committed.

@@ -1,6 +1,7 @@
 #include "db/Services.h"
 
 #include "db/FbApi.h"
+#include "db/LocalLogin.h"
 
 #include <ibase.h>
 
@@ -138,7 +139,21 @@ Services::Services(QString server, QString user, QString password)
 
 Services Services::forConnection(const ConnectionParams &params)
 {
-    return Services(params.serverPart(), params.user, params.password);
+    Services s(params.serverPart(), params.user, params.password);
+    if (params.isEmbedded()) {
+        s.m_usersDatabase = params.database;
+    }
+    return s;
+}
+
+void Services::whereUsersLive(fb::Xpb &spb) const
+{
+    if (!m_usersDatabase.isEmpty()) {
+        // The engine's user management writes to a database of its own the
+        // first time it meets one without users: give it them first.
+        prepareLocalUsers(m_usersDatabase);
+        spb.string(isc_spb_dbname, m_usersDatabase.toUtf8());
+    }
 }
 
 ServerInfo Services::serverInfo()
@@ -286,6 +301,7 @@ QVector<UserInfo> Services::users()
     Session session(*this);
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_display_user);
+    whereUsersLive(spb);
     session.start(spb);
     QByteArray all;
     // The list may come in several pieces when it does not fit one answer.
@@ -339,6 +355,7 @@ void Services::addUser(const UserInfo &user, const QString &password)
     Session session(*this);
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_add_user);
+    whereUsersLive(spb);
     spb.string(isc_spb_sec_username, user.name.toUpper().toUtf8());
     spb.string(isc_spb_sec_password, password.toUtf8());
     if (!user.firstName.isEmpty()) spb.string(isc_spb_sec_firstname, user.firstName.toUtf8());
@@ -353,6 +370,7 @@ void Services::changePassword(const QString &name, const QString &password)
     Session session(*this);
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_modify_user);
+    whereUsersLive(spb);
     spb.string(isc_spb_sec_username, name.toUpper().toUtf8());
     spb.string(isc_spb_sec_password, password.toUtf8());
     session.start(spb);
@@ -364,6 +382,7 @@ void Services::deleteUser(const QString &name)
     Session session(*this);
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_delete_user);
+    whereUsersLive(spb);
     spb.string(isc_spb_sec_username, name.toUpper().toUtf8());
     session.start(spb);
     session.readLines({});

@@ -34,7 +34,9 @@ struct UserInfo {
 
 // The server's service manager: maintenance, information and users. Each
 // call attaches on its own and detaches when done. With an empty server the
-// embedded engine of this process does the work.
+// embedded engine of this process does the work; the users are then those
+// of the database a connection opens on this computer, which keeps them
+// itself (forConnection; db/LocalLogin.h).
 //
 // Long operations report their output lines through `progress`; returning
 // false from `keepGoing` between lines stops reading (the server finishes the
@@ -45,6 +47,8 @@ public:
     using LineFn = std::function<void(const QString &line)>;
 
     Services(QString server, QString user, QString password);
+    // The services of the server the connection goes to, or of the engine of
+    // this process with the users of the database it opens there.
     static Services forConnection(const ConnectionParams &params);
 
     ServerInfo serverInfo();
@@ -72,9 +76,13 @@ public:
 private:
     class Session;
     void setProperty(const QString &database, const std::function<void(fb::Xpb &)> &fill);
+    // Where the users live: the database of a connection on this computer,
+    // "" for the server's security database.
+    void whereUsersLive(fb::Xpb &spb) const;
     QString m_server;
     QString m_user;
     QString m_password;
+    QString m_usersDatabase;
 };
 
 } // namespace db

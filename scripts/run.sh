@@ -13,8 +13,10 @@ database="$data_dir/velto.fdb"
 if [ ! -f "$database" ]; then
     mkdir -p "$data_dir"
     echo "Criando o banco de dados $database com dados de demonstração..."
-    if ! ./build/tools/velto-db create --database "$database" --user SYSDBA --password velto \
-        || ! ./build/tools/velto-db demo --scale 1 --database "$database" --user SYSDBA --password velto; then
+    # The database keeps its own users: SYSDBA with the built-in password
+    # (VELTO_DEFAULT_PASSWORD when set), the one the log-in window proposes.
+    velto_db() { env -u ISC_USER -u ISC_PASSWORD ./build/tools/velto-db "$@" --database "$database" --user SYSDBA; }
+    if ! velto_db create || ! velto_db demo --scale 1; then
         rm -f "$database"
         echo "Não foi possível criar o banco de dados." >&2
         exit 1

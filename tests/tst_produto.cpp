@@ -218,11 +218,12 @@ private slots:
     {
         QTest::addColumn<QString>("tabela");
         QTest::addColumn<QString>("rotulo");
-        QTest::newRow("supplier") << "FORNECEDOR" << "Fornecedor ID";
-        QTest::newRow("publisher") << "EDITORA" << "Editora ID";
-        QTest::newRow("author") << "AUTOR" << "Autor ID";
-        QTest::newRow("subject") << "ASSUNTO" << "Assunto ID";
-        QTest::newRow("group") << "GRUPO" << "Grupo ID";
+        // Named as the look-up the user types into, not as the key it fills.
+        QTest::newRow("supplier") << "FORNECEDOR" << "Fornecedor";
+        QTest::newRow("publisher") << "EDITORA" << "Editora";
+        QTest::newRow("author") << "AUTOR" << "Autor";
+        QTest::newRow("subject") << "ASSUNTO" << "Assunto";
+        QTest::newRow("group") << "GRUPO" << "Grupo";
     }
 
     void aMissingReferenceStopsThePost()

@@ -5,6 +5,7 @@
 #include "data/Prompt.h"
 #include "data/Ui.h"
 #include "db/DbError.h"
+#include "db/Services.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -149,6 +150,61 @@ private slots:
         rs->close();
     }
 
+    // A required key that a look-up fills is never typed: the message names
+    // the look-up the user types into, and that field's control is asked to
+    // take the focus. Other required fields keep their own label.
+    void requiredLookUpNamesWhatTheUserTypes_data()
+    {
+        QTest::addColumn<QString>("registro");
+        QTest::addColumn<QVariantMap>("valores");
+        QTest::addColumn<QString>("rotuloDaJanela"); // given to the focused field by a window
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("foco");
+        const QVariantMap catalogos{{"NOME", "Revista"}, {"EDITORA_ID", 1}, {"AUTOR_ID", 1}, {"ASSUNTO_ID", 1}, {"GRUPO_ID", 1}};
+        QVariantMap semEditora = catalogos;
+        semEditora.remove(QStringLiteral("EDITORA_ID"));
+        semEditora.insert(QStringLiteral("FORNECEDOR_ID"), 1);
+        QTest::newRow("product without supplier") << "cdsProduto" << catalogos << "" << "Fornecedor" << "FORNECEDOR_CODIGO";
+        QTest::newRow("product without publisher") << "cdsProduto" << semEditora << "" << "Editora" << "EDITORA_CODIGO";
+        QTest::newRow("edition without product") << "cdsEdicao" << QVariantMap{{"EDICAO_CAPA", "12"}} << "" << "Produto"
+                                                 << "PRODUTO_CODIGO";
+        QTest::newRow("order without customer") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << "" << "Cliente"
+                                                << "CLIENTE_CODIGO";
+        QTest::newRow("movement without kind") << "cdsMovimento" << QVariantMap{{"VENDEDOR_ID", 1}} << "" << "Histórico"
+                                               << "HISTORICO_CODIGO";
+        QTest::newRow("look-up labelled by a window") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << "Freguês"
+                                                      << "Freguês" << "CLIENTE_CODIGO";
+        QTest::newRow("a plain required field") << "cdsAssunto" << QVariantMap{} << "" << "Nome" << "NOME";
+    }
+    void requiredLookUpNamesWhatTheUserTypes()
+    {
+        QFETCH(QString, registro);
+        QFETCH(QVariantMap, valores);
+        QFETCH(QString, rotuloDaJanela);
+        QFETCH(QString, campo);
+        QFETCH(QString, foco);
+        RecordSet &rs = m_dm.registro(registro);
+        Field &focado = rs.fieldByName(foco);
+        const QString rotulo = focado.displayLabel;
+        if (!rotuloDaJanela.isEmpty()) {
+            focado.displayLabel = rotuloDaJanela;
+        }
+        rs.open();
+        rs.append();
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+            rs.fieldByName(it.key()).setValue(it.value());
+        }
+        int pedido = -1;
+        const auto conexao = connect(&rs, &RecordSet::focusRequested, this, [&](int field) { pedido = field; });
+        const QString erro = erroDe([&] { rs.post(); });
+        disconnect(conexao);
+        focado.displayLabel = rotulo;
+        rs.cancel();
+        rs.close();
+        QCOMPARE(erro, QStringLiteral("O campo '%1' deve ter um valor").arg(campo));
+        QCOMPARE(pedido, focado.index());
+    }
+
     void fieldTextRules_data()
     {
         QTest::addColumn<QString>("campo");
@@ -250,6 +306,124 @@ private slots:
         rs->close();
         rs->commandText = QStringLiteral("SELECT * FROM FORNECEDOR WHERE 1 = 2");
         rs->params.clear();
+    }
+
+    // A user of the database lacking a right is told in Portuguese what he
+    // may not do and on which table; the refused change stays pending and
+    // nothing reaches the server.
+    void refusedPrivilegesAreTranslated_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("direito"); // besides reading
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("insert") << int(UpdateKind::Insert) << "" << "Sem permissão para inserir na tabela Fornecedor.";
+        QTest::newRow("change") << int(UpdateKind::Modify) << "" << "Sem permissão para alterar a tabela Fornecedor.";
+        QTest::newRow("change of a column not granted")
+            << int(UpdateKind::Modify) << "UPDATE (CONTATO)" << "Sem permissão para alterar o campo Nome da tabela Fornecedor.";
+        QTest::newRow("delete") << int(UpdateKind::Delete) << "" << "Sem permissão para deletar da tabela Fornecedor.";
+    }
+    void refusedPrivilegesAreTranslated()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, direito);
+        QFETCH(QString, erro);
+        const QString usuario = QStringLiteral("VPROV_CONSULTA");
+        const QString senha = QStringLiteral("consulta-1");
+        db::Services servicos(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
+        try {
+            servicos.deleteUser(usuario);
+        } catch (const db::DbError &) {
+        }
+        servicos.addUser({usuario, {}, {}, {}, false}, senha);
+        struct Remover {
+            db::Services &s;
+            QString u;
+            ~Remover()
+            {
+                try {
+                    s.deleteUser(u);
+                } catch (const db::DbError &) {
+                }
+            }
+        } remover{servicos, usuario};
+        // He may read (the permission "Necessária" and the suppliers); nothing else.
+        db::Connection &admin = m_dm.Conexao();
+        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM VENDEDOR WHERE NOME = :N"), {{"N", usuario}}).toInt() == 0) {
+            admin.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, UF, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO) "
+                                         "VALUES (:N, 'SP', 'S', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, 0)"),
+                          {{"N", usuario}});
+        }
+        admin.execute(QStringLiteral("REVOKE ALL ON FORNECEDOR FROM %1").arg(usuario));
+        for (const char *t : {"VENDEDOR", "CONFIGURAR", "FORNECEDOR"}) {
+            admin.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(QLatin1String(t), usuario));
+        }
+        if (!direito.isEmpty()) {
+            admin.execute(QStringLiteral("GRANT %1 ON FORNECEDOR TO %2").arg(direito, usuario));
+        }
+        const int existente = novoFornecedor(QStringLiteral("Só leitura"));
+        const auto contar = [&] {
+            return admin.scalar(QStringLiteral("SELECT COUNT(*) FROM FORNECEDOR WHERE NOME LIKE 'Só %'")).toInt();
+        };
+        const int antes = contar();
+
+        TdmA dm;
+        testdb::Respostas caixas;
+        QVERIFY(testdb::iniciar(dm, caixas, m_params, usuario, senha));
+        RecordSet &rs = *dm.cdsFornecedor;
+        rs.commandText = rs.baseSql + QStringLiteral("WHERE ID = :ID");
+        rs.params = {{QStringLiteral("ID"), existente}};
+        rs.open();
+        QString visto;
+        switch (UpdateKind(tipo)) {
+        case UpdateKind::Insert:
+            rs.append();
+            rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Só nova"));
+            rs.post();
+            visto = erroDe([&] { rs.applyUpdates(0); });
+            break;
+        case UpdateKind::Modify:
+            rs.edit();
+            rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Só mudada"));
+            rs.post();
+            visto = erroDe([&] { rs.applyUpdates(0); });
+            break;
+        case UpdateKind::Delete:
+            rs.remove();
+            visto = erroDe([&] { rs.applyUpdates(0); });
+            break;
+        }
+        const int pendentes = rs.changeCount();
+        rs.cancelUpdates();
+        rs.close();
+        QCOMPARE(visto, erro);
+        QCOMPARE(pendentes, 1);
+        QCOMPARE(contar(), antes);
+        QCOMPARE(admin.scalar(QStringLiteral("SELECT NOME FROM FORNECEDOR WHERE ID = :ID"), {{"ID", existente}}).toString(),
+                 QStringLiteral("Só leitura"));
+    }
+
+    // A save hook writes other tables (the note items write notes, products
+    // and editions): whatever else the server refuses there reaches the
+    // user with Portuguese words first.
+    void otherRefusalsOfTheServerAreIntroducedInPortuguese()
+    {
+        RecordSet *rs = m_dm.cdsAssunto;
+        Provider &p = m_dm.provedor(QStringLiteral("cdsAssunto"));
+        p.beforeUpdateRecord = [&](RecordSet &, UpdateKind, bool &) {
+            m_dm.Conexao().execute(QStringLiteral("INSERT INTO GRUPO (NOME) VALUES (NULL)"));
+        };
+        rs->open();
+        rs->append();
+        f(rs, "NOME").setText(QStringLiteral("Com gancho"));
+        rs->post();
+        const QString erro = erroDe([&] { rs->applyUpdates(0); });
+        p.beforeUpdateRecord = nullptr;
+        QVERIFY2(erro.startsWith(QStringLiteral("O servidor recusou a gravação.\n\nvalidation error for column "
+                                                "\"GRUPO\".\"NOME\"")),
+                 qPrintable(erro));
+        QCOMPARE(rs->changeCount(), 1);
+        rs->cancelUpdates();
+        rs->close();
     }
 
     // A save is all or nothing: a refused row undoes the rows before it,

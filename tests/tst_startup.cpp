@@ -4,6 +4,7 @@
 #include "data/Proc.h"
 #include "data/Prompt.h"
 #include "db/DbError.h"
+#include "db/Schema.h"
 #include "db/Services.h"
 
 #include <QDir>
@@ -49,6 +50,12 @@ public:
 
 const QString kSemVendedor = QStringLiteral("VSTART_SEMVEND");
 const QString kOutro = QStringLiteral("VSTART_OUTRO");
+// Server users who are not (or not wholly) users of this database.
+const QString kSemDireitos = QStringLiteral("VSTART_SEMDIREITO");
+const QString kSoVendedor = QStringLiteral("VSTART_SOVEND");
+
+const QString kSemPermissaoNecessaria =
+    QStringLiteral("\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
 
 } // namespace
 
@@ -59,6 +66,13 @@ class TstStartup : public QObject
     db::ConnectionParams m_params;
     db::Connection m_admin;
     QTemporaryDir m_dir;
+    // A database file opened on this computer, and SYSDBA attached to it.
+    db::Connection m_local;
+
+    db::ConnectionParams local() const
+    {
+        return {QString(), m_dir.filePath(QStringLiteral("local.fdb")), QStringLiteral("SYSDBA"), SenhaPadrao(), 0};
+    }
 
     LoginValores valores(const QString &usuario = QStringLiteral("SYSDBA"), const QString &senha = QString())
     {
@@ -80,6 +94,13 @@ class TstStartup : public QObject
         return QString();
     }
 
+    static void novoVendedor(db::Connection &c, const QString &nome)
+    {
+        c.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, UF, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO) "
+                                 "VALUES (:NOME, 'SP', 'S', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, 0)"),
+                  {{"NOME", nome}});
+    }
+
     static void dropUser(db::Services &s, const QString &name)
     {
         try {
@@ -95,26 +116,42 @@ private slots:
         m_params = testdb::createDatabase(QStringLiteral("tst_startup"));
         m_admin.open(m_params);
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
-        for (const QString &u : {kSemVendedor, kOutro}) {
+        for (const QString &u : {kSemVendedor, kOutro, kSemDireitos, kSoVendedor}) {
             dropUser(s, u);
             s.addUser({u, {}, {}, {}, false}, QStringLiteral("senha1"));
         }
-        m_admin.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, UF, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, "
-                                       "COMISSAO) VALUES (:NOME, 'SP', 'S', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, 0)"),
-                        {{"NOME", kOutro}});
+        for (const QString &u : {kOutro, kSemDireitos, kSoVendedor}) {
+            novoVendedor(m_admin, u);
+        }
         for (const char *t : {"VENDEDOR", "CONFIGURAR"}) {
             for (const QString &u : {kSemVendedor, kOutro}) {
                 m_admin.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(QString::fromLatin1(t), u));
             }
         }
+        m_admin.execute(QStringLiteral("GRANT SELECT ON VENDEDOR TO %1").arg(kSoVendedor));
+
+        // Created by SYSDBA with the built-in password; two users of its own.
+        m_local.create(local());
+        db::createSchema(m_local);
+        db::Services servicos = db::Services::forConnection(local());
+        servicos.addUser({QStringLiteral("VLOCAL_MARIA"), {}, {}, {}, false}, QStringLiteral("Maçã-1"));
+        servicos.addUser({QStringLiteral("VLOCAL_JOAO"), {}, {}, {}, false}, QStringLiteral("joao-2"));
+        for (const char *u : {"VLOCAL_MARIA", "VLOCAL_JOAO"}) {
+            novoVendedor(m_local, QString::fromLatin1(u));
+        }
+        for (const char *t : {"VENDEDOR", "CONFIGURAR"}) {
+            m_local.execute(QStringLiteral("GRANT SELECT ON %1 TO VLOCAL_MARIA").arg(QString::fromLatin1(t)));
+        }
     }
 
     void cleanupTestCase()
     {
+        m_local.dropDatabase();
         m_admin.dropDatabase();
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
-        dropUser(s, kSemVendedor);
-        dropUser(s, kOutro);
+        for (const QString &u : {kSemVendedor, kOutro, kSemDireitos, kSoVendedor}) {
+            dropUser(s, u);
+        }
     }
 
     void withoutIniTheDefaultsAreProposed()
@@ -173,6 +210,15 @@ private slots:
         QTest::newRow("wrong password") << testdb::server() << file << "errada"
                                         << "Usuário ou senha incorreta.\n\nYour user name and password are not defined."
                                         << "";
+        // Any other text of the server comes with Portuguese words first.
+        const QString texto = m_dir.filePath(QStringLiteral("nao-e-banco.fdb"));
+        QFile f(texto);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(16384, 'x'));
+        f.close();
+        QTest::newRow("a file that is no database, on this computer")
+            << "" << texto << testdb::password() << "Não foi possível entrar no banco de dados.\n\n"
+            << "is not a valid database";
     }
     void connectionFailuresAreTranslated()
     {
@@ -196,6 +242,29 @@ private slots:
         QCOMPARE(iniciar(dm, valores(kSemVendedor.toLower(), QStringLiteral("senha1")), prompt),
                  kSemVendedor + QStringLiteral("\n\nVendedor não cadastrado"));
         QVERIFY(!dm.Conexao().isOpen());
+    }
+
+    // A user of the server who lacks the rights the start-up needs (the
+    // permission "Necessária") is told so in Portuguese, the table named in
+    // words, and the program does not start.
+    void userWithoutRightsIsToldInPortuguese_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("no right at all") << kSemDireitos << "Sem permissão para consultar a tabela Vendedor.";
+        QTest::newRow("sellers but not the configuration")
+            << kSoVendedor << "Sem permissão para consultar a tabela Configuração.";
+    }
+    void userWithoutRightsIsToldInPortuguese()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, texto);
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, valores(usuario.toLower(), QStringLiteral("senha1")), prompt),
+                 usuario + QStringLiteral("\n\n") + texto + kSemPermissaoNecessaria);
+        QVERIFY(!dm.Conexao().isOpen());
+        QVERIFY(prompt.caixas.isEmpty());
     }
 
     void lowerCaseUserIsUpperCased()
@@ -297,6 +366,142 @@ private slots:
             QVERIFY(!dm.Conexao().isOpen());
         }
         m_admin.execute(QStringLiteral("UPDATE CONFIGURAR SET EXPURGO = 'N' WHERE ID = 1"));
+    }
+
+    // Single-workstation mode: with the server left empty the database file
+    // is opened by the engine in this process, which asks for no password;
+    // the database's own users do, and they are those the server services
+    // of the program administer.
+    void singleWorkstationChecksThePassword_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("erro"); // the start of the text; empty: it starts
+        const QString incorreta = QStringLiteral("Usuário ou senha incorreta.\n\nYour user name and password are not defined.");
+        QTest::newRow("SYSDBA, the built-in password") << "SYSDBA" << "plumbtree" << "";
+        QTest::newRow("SYSDBA, a wrong password") << "SYSDBA" << "errada" << incorreta;
+        QTest::newRow("SYSDBA, the password in other case") << "sysdba" << "PLUMBTREE" << incorreta;
+        QTest::newRow("a user, his own password") << "vlocal_maria" << "Maçã-1" << "";
+        QTest::newRow("a user, SYSDBA's password") << "VLOCAL_MARIA" << "plumbtree" << incorreta;
+        QTest::newRow("nobody's name") << "VLOCAL_NINGUEM" << "plumbtree" << incorreta;
+        QTest::newRow("a user without rights")
+            << "VLOCAL_JOAO" << "joao-2" << "VLOCAL_JOAO\n\nSem permissão para consultar a tabela Vendedor.";
+    }
+    void singleWorkstationChecksThePassword()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        QFETCH(QString, erro);
+        TdmA dm;
+        FakePrompt prompt;
+        const QString texto = iniciar(dm, {QString(), local().database, usuario, senha}, prompt);
+        if (erro.isEmpty()) {
+            QCOMPARE(texto, QString());
+            QCOMPARE(dm.Usuario, usuario.toUpper());
+            QCOMPARE(dm.Conexao().scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(),
+                     usuario.toUpper());
+            // Opened in this process, not through a server.
+            QCOMPARE(dm.Conexao().scalar(QStringLiteral("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS "
+                                                        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
+                     QVariant());
+        } else {
+            QVERIFY2(texto.startsWith(erro), qPrintable(texto));
+            QVERIFY(!dm.Conexao().isOpen());
+        }
+    }
+
+    // Changing a password or deleting a user through the program's user
+    // administration is what the next log-in checks.
+    void singleWorkstationUsersAreAdministeredThroughTheServices()
+    {
+        const auto entra = [&](const QString &usuario, const QString &senha) {
+            TdmA dm;
+            FakePrompt prompt;
+            return iniciar(dm, {QString(), local().database, usuario, senha}, prompt);
+        };
+        const QString incorreta = QStringLiteral("Usuário ou senha incorreta.");
+        db::Services servicos = db::Services::forConnection(local());
+        servicos.addUser({QStringLiteral("VLOCAL_ANA"), {}, {}, {}, false}, QStringLiteral("ana-1"));
+        novoVendedor(m_local, QStringLiteral("VLOCAL_ANA"));
+        m_local.execute(QStringLiteral("GRANT SELECT ON VENDEDOR TO VLOCAL_ANA"));
+        m_local.execute(QStringLiteral("GRANT SELECT ON CONFIGURAR TO VLOCAL_ANA"));
+        QVERIFY(servicos.users().size() >= 3);
+        QCOMPARE(entra(QStringLiteral("VLOCAL_ANA"), QStringLiteral("ana-1")), QString());
+
+        servicos.changePassword(QStringLiteral("VLOCAL_ANA"), QStringLiteral("ana-2"));
+        QVERIFY(entra(QStringLiteral("VLOCAL_ANA"), QStringLiteral("ana-1")).startsWith(incorreta));
+        QCOMPARE(entra(QStringLiteral("VLOCAL_ANA"), QStringLiteral("ana-2")), QString());
+
+        servicos.deleteUser(QStringLiteral("VLOCAL_ANA"));
+        QVERIFY(entra(QStringLiteral("VLOCAL_ANA"), QStringLiteral("ana-2")).startsWith(incorreta));
+        // None of this reached the users of the server.
+        const auto doServidor = db::Services(testdb::server(), QStringLiteral("SYSDBA"), testdb::password()).users();
+        for (const db::UserInfo &u : doServidor) {
+            QVERIFY2(!u.name.startsWith(QLatin1String("VLOCAL_")), qPrintable(u.name));
+        }
+    }
+
+    // A database file without users of its own (made before they were kept
+    // in it) admits SYSDBA with the built-in password, the setting
+    // VELTO_DEFAULT_PASSWORD when it is set, and only that.
+    void singleWorkstationDatabaseWithoutUsersTakesTheBuiltInPassword()
+    {
+        const db::ConnectionParams antigo{QString(), m_dir.filePath(QStringLiteral("antigo.fdb")), QStringLiteral("SYSDBA"),
+                                          QString(), 0};
+        {
+            db::Connection c;
+            c.create(antigo); // no password: no users
+            db::createSchema(c);
+        }
+        qputenv("VELTO_DEFAULT_PASSWORD", "outra-padrao");
+        const auto entra = [&](const QString &senha) {
+            TdmA dm;
+            FakePrompt prompt;
+            return iniciar(dm, {QString(), antigo.database, QStringLiteral("SYSDBA"), senha}, prompt);
+        };
+        const QString naoEntra = entra(QStringLiteral("plumbtree"));
+        const QString entrou = entra(QStringLiteral("outra-padrao"));
+        const QString naoEntraDepois = entra(QStringLiteral("qualquer"));
+        qunsetenv("VELTO_DEFAULT_PASSWORD");
+        QVERIFY2(naoEntra.startsWith(QStringLiteral("Usuário ou senha incorreta.")), qPrintable(naoEntra));
+        QCOMPARE(entrou, QString());
+        QVERIFY2(naoEntraDepois.startsWith(QStringLiteral("Usuário ou senha incorreta.")), qPrintable(naoEntraDepois));
+        // SYSDBA is now the database's first user, with that password: the
+        // built-in one of the moment no longer counts.
+        QCOMPARE(entra(QStringLiteral("outra-padrao")), QString());
+        QVERIFY(entra(QStringLiteral("plumbtree")).startsWith(QStringLiteral("Usuário ou senha incorreta.")));
+        const auto usuarios = db::Services::forConnection(antigo).users();
+        QCOMPARE(usuarios.size(), 1);
+        QCOMPARE(usuarios.first().name, QStringLiteral("SYSDBA"));
+    }
+
+    // The user administration may add the first user of such a database:
+    // SYSDBA keeps his place beside him, with the built-in password.
+    void singleWorkstationFirstUserAddedKeepsSysdba()
+    {
+        const db::ConnectionParams banco{QString(), m_dir.filePath(QStringLiteral("sem-usuarios.fdb")),
+                                         QStringLiteral("SYSDBA"), QString(), 0};
+        {
+            db::Connection c;
+            c.create(banco);
+            db::createSchema(c);
+        }
+        db::Services::forConnection(banco).addUser({QStringLiteral("VLOCAL_PRIMEIRO"), {}, {}, {}, false},
+                                                   QStringLiteral("primeiro-1"));
+        {
+            db::Connection sysdba;
+            sysdba.open({QString(), banco.database, QStringLiteral("SYSDBA"), SenhaPadrao(), 0});
+            novoVendedor(sysdba, QStringLiteral("VLOCAL_PRIMEIRO"));
+            for (const char *t : {"VENDEDOR", "CONFIGURAR"}) {
+                sysdba.execute(QStringLiteral("GRANT SELECT ON %1 TO VLOCAL_PRIMEIRO").arg(QString::fromLatin1(t)));
+            }
+        }
+        for (const auto &[usuario, senha] : {std::pair{"VLOCAL_PRIMEIRO", "primeiro-1"}, {"SYSDBA", "plumbtree"}}) {
+            TdmA dm;
+            FakePrompt prompt;
+            QCOMPARE(iniciar(dm, {QString(), banco.database, QString::fromLatin1(usuario), QString::fromLatin1(senha)}, prompt),
+                     QString());
+        }
     }
 
     // Without the configuration row every value is empty, and the program starts.

@@ -1,6 +1,8 @@
 #include "TestDb.h"
 
 #include "dataset/Currency.h"
+#include "db/DbError.h"
+#include "db/LocalLogin.h"
 #include "db/Schema.h"
 
 #include <QFile>
@@ -109,8 +111,11 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral(": 1.000 produtos, ")), qPrintable(r.out)); // thousands grouped
 
+        // The file keeps its own users: SYSDBA with the built-in password,
+        // the one the log-in window proposes; no other password opens it.
         db::Connection c;
-        c.open({QString(), file, QStringLiteral("SYSDBA"), QString(), 0});
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.open({QString(), file, QStringLiteral("SYSDBA"), QStringLiteral("errada"), 0}));
+        c.open({QString(), file, QStringLiteral("SYSDBA"), db::defaultPassword(), 0});
         const auto counts = c.query(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM PRODUTO), (SELECT COUNT(*) FROM EDICAO), (SELECT COUNT(*) FROM MOVIMENTO), "
             "(SELECT COUNT(DISTINCT TIPO_ARQUIVO) FROM FORNECEDOR), (SELECT COUNT(*) FROM CE_ITEM), "

@@ -5,12 +5,15 @@
 //   velto-db demo    --database DB --scale N [--user U] [--password P]
 //
 // DB is a file path (embedded engine) or host:path / host:alias (server).
-// User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA.
+// User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA and the
+// built-in password. A file created here keeps its users itself, the
+// creating user with his password first.
 
 #include "data/DemoData.h"
 #include "data/Formatos.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/LocalLogin.h"
 #include "db/Schema.h"
 
 #include <QCommandLineParser>
@@ -107,7 +110,7 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade ou demo"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD)."), QStringLiteral("P"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."), QStringLiteral("P"));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."), QStringLiteral("N"));
     parser.addOptions({database, user, password, scale});
     parser.process(app);
@@ -122,7 +125,8 @@ int main(int argc, char *argv[])
     db::ConnectionParams params;
     params.database = parser.value(database).trimmed();
     params.user = parser.isSet(user) ? parser.value(user) : qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-    params.password = parser.isSet(password) ? parser.value(password) : qEnvironmentVariable("ISC_PASSWORD");
+    params.password = parser.isSet(password) ? parser.value(password)
+                                             : qEnvironmentVariable("ISC_PASSWORD", db::defaultPassword());
 
     const QString command = args.first();
     try {
