@@ -149,9 +149,23 @@ void TdmA::CarregarConfiguracao()
     Expurgo = sim(12);
     VersaoBancoDados = v[13].toInt();
     Data = v[14].toDate();
+    ZerarUltimos();
+}
+
+void TdmA::ZerarUltimos()
+{
+    NotaID = NotaCodigo = NotaCodigof = 0;
     Item = 0;
+    FornecedorID = FornecedorCodigo = FornecedorCodigof = 0;
+    FornecedorNome.clear();
+    EditoraID = EditoraCodigo = AutorID = AutorCodigo = AssuntoID = AssuntoCodigo = GrupoID = GrupoCodigo = 0;
+    EditoraNome.clear();
+    AutorNome.clear();
+    AssuntoNome.clear();
+    GrupoNome.clear();
     Lancamento = Data;
     Recolhimento = Data;
+    Desconto = Currency();
 }
 
 int TdmA::ConexaoAtiva()

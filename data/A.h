@@ -134,10 +134,34 @@ public:
     int VersaoBancoDados = 0;
     // The working date: the server's date read with the configuration.
     QDate Data;
-    // Last values typed on item lines.
+    // The last values typed on item lines, which the next line inherits.
+    // They change only when a line is saved. The note's belong to delivery
+    // lines alone; the others are shared with the return-call lines.
+    int NotaID = 0;
+    int NotaCodigo = 0;
+    int NotaCodigof = 0;
     int Item = 0;
+    int FornecedorID = 0;
+    int FornecedorCodigo = 0;
+    int FornecedorCodigof = 0;
+    QString FornecedorNome;
+    int EditoraID = 0;
+    int EditoraCodigo = 0;
+    QString EditoraNome;
+    int AutorID = 0;
+    int AutorCodigo = 0;
+    QString AutorNome;
+    int AssuntoID = 0;
+    int AssuntoCodigo = 0;
+    QString AssuntoNome;
+    int GrupoID = 0;
+    int GrupoCodigo = 0;
+    QString GrupoNome;
     QDate Lancamento;
     QDate Recolhimento;
+    Currency Desconto;
+    // Forgets them: the values of the start-up (dates: the working date).
+    void ZerarUltimos();
     // When true, a dialog's OK leaves the dialog open (switched by the main window).
     bool RetornarJanelaAnterior = false;
     // The saved search that was current when the window "Pesquisa" last closed.

@@ -7,6 +7,7 @@
 #include "dataset/Provider.h"
 #include "data/Regras.h"
 #include "data/RegrasEdicao.h"
+#include "data/RegrasNotaItem.h"
 #include "data/RegrasProduto.h"
 #include "data/Rotulos.h"
 #include "db/DbError.h"
@@ -150,6 +151,12 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     }
     if (nome == u"cdsEdicao") {
         RegrasEdicao(*this, rs);
+    }
+    if (nome == u"cdsNota") {
+        RegrasNota(*this, rs);
+    }
+    if (nome == u"cdsNotaItem") {
+        RegrasNotaItem(*this, rs);
     }
     if (nome == u"cdsCliente") {
         // The balance is the server's: kept by its rules from the movements.

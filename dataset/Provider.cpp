@@ -358,7 +358,10 @@ std::optional<Conflict> conflictOf(const RecordSet &rs, const RecordSet::Change 
     throw Erro(db::recordInUseMessage());
 }
 
-// Values drawn for the user (Field::draw) of the logged rows, drawn anew.
+// Values drawn for the user (Field::draw) of the logged rows, drawn anew in
+// the order of the fields. Each new value is in the row before the next is
+// drawn, so a value copied from a drawn one (a distributor code left equal
+// to the code) follows it.
 void drawAgain(RecordSet &rs)
 {
     for (const RecordSet::Change &change : rs.changes()) {
@@ -373,6 +376,7 @@ void drawAgain(RecordSet &rs)
                 Field &f = rs.field(i);
                 if (f.drawValue) {
                     values[i] = f.convert(f.drawValue(f));
+                    rs.replaceRow(change.row, values, false);
                 }
             }
         } catch (...) {

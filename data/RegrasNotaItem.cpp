@@ -1,0 +1,622 @@
+#include "data/RegrasNotaItem.h"
+
+#include "data/A.h"
+#include "data/Referencias.h"
+#include "data/RegrasEdicao.h"
+#include "dataset/Field.h"
+#include "dataset/Provider.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+Field &campo(const RecordSet &rs, const char *nome)
+{
+    return rs.fieldByName(QString::fromLatin1(nome));
+}
+
+// "Missing": no value, or a key or code not above 0.
+bool falta(const Field &f)
+{
+    return f.isNull() || f.asInteger() <= 0;
+}
+
+void seAcimaDeZero(Field &f, int valor)
+{
+    if (valor > 0) {
+        f.setValue(valor);
+    }
+}
+
+// The catalogues a line refers to through its product, in the order their
+// look-ups run.
+const char *const Catalogos[] = {"EDITORA", "AUTOR", "ASSUNTO", "GRUPO"};
+
+// --- Note ------------------------------------------------------------------------------------
+
+void buscarNota(TdmA &dm, Field &f, const QString &texto)
+{
+    RecordSet &rs = f.dataSet();
+    const QVariant codigo = texto.trimmed().isEmpty() ? QVariant() : f.convert(texto.trimmed());
+    if (!codigo.isNull()) {
+        const auto q = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGOF FROM NOTA WHERE CODIGO = :CODIGO"), {codigo});
+        if (!q->isEmpty()) {
+            f.setValue(codigo);
+            campo(rs, "NOTA_ID").setValue(q->field(0).value());
+            campo(rs, "NOTA_CODIGOF").setValue(q->field(1).value());
+            return;
+        }
+    }
+    // Unknown: the line will create a new note when saved.
+    f.clear();
+    campo(rs, "NOTA_ID").clear();
+}
+
+// --- Product -----------------------------------------------------------------------------------
+
+enum class Chave { Codigo, Codigof, Nome, Barras };
+
+// The product with the codes of its supplier and catalogues, and every
+// column of it that saving the line writes back.
+const QString SelectProduto = QStringLiteral(
+    "SELECT FIRST 1 P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, "
+    "F.CODIGO FORNECEDOR_CODIGO, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
+    "G.CODIGO GRUPO_CODIGO, P.MINIMO, P.LOCALIZACAO "
+    "FROM PRODUTO P "
+    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+
+// Fills the line from the product found (the current row of `p`).
+void aplicarProduto(RecordSet &rs, const RecordSet &p, Chave chave, const QString &digitado)
+{
+    {
+        const auto de = [&p](const char *n) { return campo(p, n).value(); };
+        campo(rs, "PRODUTO_ID").setValue(de("ID"));
+        if (chave != Chave::Codigo) {
+            campo(rs, "PRODUTO_CODIGO").setValue(de("CODIGO"));
+        }
+        if (chave != Chave::Codigof) {
+            campo(rs, "PRODUTO_CODIGOF").setValue(de("CODIGOF"));
+        }
+        campo(rs, "PRODUTO_NOME").setValue(de("NOME"));
+        if (chave == Chave::Barras) {
+            // A periodical's code carries the edition after its 13 digits.
+            Field &capa = campo(rs, "EDICAO_CAPA");
+            if (capa.asString().isEmpty() && digitado.size() > 13) {
+                capa.setValue(digitado.mid(13, 5));
+            }
+        } else {
+            Field &barras = campo(rs, "CODIGO_BARRAS");
+            const QString barrasProduto = campo(p, "CODIGO_BARRAS").asString();
+            if (barras.asString().isEmpty() && !barrasProduto.isEmpty()) {
+                barras.setValue(CodigoBarrasDigitado(barrasProduto, campo(rs, "EDICAO_CAPA").asString()));
+            }
+        }
+        campo(rs, "ISBN").setValue(de("ISBN"));
+        campo(rs, "PRECO").setValue(QVariant::fromValue(campo(p, "PRECO").asCurrency()));
+        // The supplier's and catalogues' own look-ups: an inactive supplier
+        // is refused there, and the supplier's discount set.
+        campo(rs, "FORNECEDOR_CODIGO").setText(campo(p, "FORNECEDOR_CODIGO").asString());
+        for (const char *t : Catalogos) {
+            const QString codigo = QString::fromLatin1(t) + QStringLiteral("_CODIGO");
+            rs.fieldByName(codigo).setText(p.fieldByName(codigo).asString());
+        }
+        // The product's own discount wins over the supplier's, whichever way
+        // it was found: saving the line writes it back to the product.
+        campo(rs, "DESCONTO").setValue(QVariant::fromValue(campo(p, "DESCONTO").asCurrency()));
+        campo(rs, "MINIMO").setValue(de("MINIMO"));
+        campo(rs, "LOCALIZACAO").setValue(de("LOCALIZACAO"));
+    }
+}
+
+void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
+{
+    RecordSet &rs = f.dataSet();
+    const QString t = texto.trimmed();
+    if (rs.state() != DataState::Insert) {
+        // A saved line keeps its product: what is typed is stored as it is.
+        switch (chave) {
+        case Chave::Codigo:
+            return;
+        case Chave::Codigof:
+            f.setValue(f.convert(t));
+            return;
+        case Chave::Nome:
+        case Chave::Barras:
+            f.setValue(texto);
+            return;
+        }
+    }
+    const auto semProduto = [&rs] {
+        campo(rs, "PRODUTO_ID").clear();
+        campo(rs, "PRODUTO_CODIGO").clear();
+    };
+
+    QString condicao;
+    QVariant parametro;
+    switch (chave) {
+    case Chave::Codigo:
+        if (t.isEmpty()) {
+            semProduto();
+            return;
+        }
+        parametro = f.convert(t);
+        condicao = QStringLiteral("WHERE P.CODIGO = :CODIGO ");
+        break;
+    case Chave::Codigof:
+        parametro = t.isEmpty() ? QVariant() : f.convert(t);
+        f.setValue(parametro); // the distributor's code stays: a new product takes it
+        if (t.isEmpty()) {
+            semProduto();
+            return;
+        }
+        condicao = QStringLiteral("WHERE P.CODIGOF = :CODIGOF ");
+        break;
+    case Chave::Nome:
+        f.setValue(t.isEmpty() ? QVariant() : QVariant(t.left(f.size() > 0 ? f.size() : t.size())));
+        if (t.isEmpty()) {
+            semProduto();
+            return;
+        }
+        parametro = PadraoNome(t);
+        condicao = QStringLiteral("WHERE P.NOME LIKE :NOME ");
+        break;
+    case Chave::Barras:
+        f.setValue(t.isEmpty() ? QVariant() : QVariant(t));
+        if (t.isEmpty()) {
+            return; // clearing the bar code leaves the product as it is
+        }
+        parametro = t.left(13);
+        condicao = QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS ");
+        break;
+    }
+    const auto produto = dm.Pesquisar(SelectProduto + condicao, {parametro});
+    if (produto->isEmpty()) {
+        if (chave == Chave::Codigo) {
+            f.clear();
+        }
+        semProduto();
+        return;
+    }
+    if (chave == Chave::Codigo) {
+        f.setValue(parametro);
+    }
+    aplicarProduto(rs, *produto, chave, t);
+}
+
+// --- Before post -------------------------------------------------------------------------------
+
+QVariant proximo(TdmA &dm, const char *sequencia)
+{
+    return dm.Conexao().scalar(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(sequencia)));
+}
+
+// A code the user left empty: drawn, so that saving draws it again when
+// another workstation takes it first.
+void sortear(Field &f)
+{
+    if (falta(f)) {
+        f.draw();
+    }
+}
+
+void antesDeGravar(TdmA &dm, RecordSet &rs)
+{
+    const std::pair<const char *, const char *> chaves[] = {
+        {"ID", "SEQ_NOTA_ITEM"}, {"NOTA_ID", "SEQ_NOTA"}, {"PRODUTO_ID", "SEQ_PRODUTO"}, {"EDICAO_ID", "SEQ_EDICAO"}};
+    for (const auto &[nome, sequencia] : chaves) {
+        Field &f = campo(rs, nome);
+        if (falta(f)) {
+            f.setValue(proximo(dm, sequencia));
+        }
+    }
+    // A distributor code left empty is the code itself; drawn with it, it
+    // follows it when the code is drawn again.
+    for (const char *tabela : {"NOTA", "PRODUTO", "EDICAO"}) {
+        Field &codigo = rs.fieldByName(QString::fromLatin1(tabela) + QStringLiteral("_CODIGO"));
+        Field &codigof = rs.fieldByName(QString::fromLatin1(tabela) + QStringLiteral("_CODIGOF"));
+        sortear(codigo);
+        sortear(codigof);
+    }
+    Field &capa = campo(rs, "EDICAO_CAPA");
+    const QString barras = campo(rs, "CODIGO_BARRAS").asString();
+    if (capa.asString().trimmed().isEmpty() && barras.startsWith(QLatin1String("977"))) {
+        capa.setValue(barras.mid(13, 5));
+    }
+    if (capa.asString().trimmed().isEmpty()) {
+        if (campo(rs, "EDICAO_CODIGOF").isDrawn()) {
+            capa.draw();
+        } else {
+            capa.setValue(campo(rs, "EDICAO_CODIGOF").asString());
+        }
+    }
+    dm.VerificarObrigatorios(rs);
+}
+
+// The values the next line inherits, from a line just saved.
+void lembrar(TdmA &dm, const RecordSet &rs)
+{
+    const auto inteiro = [&rs](const char *n) { return campo(rs, n).asInteger(); };
+    const auto texto = [&rs](const char *n) { return campo(rs, n).asString(); };
+    dm.NotaID = inteiro("NOTA_ID");
+    dm.NotaCodigo = inteiro("NOTA_CODIGO");
+    dm.NotaCodigof = inteiro("NOTA_CODIGOF");
+    dm.Item = inteiro("ITEM");
+    dm.FornecedorID = inteiro("FORNECEDOR_ID");
+    dm.FornecedorCodigo = inteiro("FORNECEDOR_CODIGO");
+    dm.FornecedorCodigof = inteiro("FORNECEDOR_CODIGOF");
+    dm.FornecedorNome = texto("FORNECEDOR_NOME");
+    dm.EditoraID = inteiro("EDITORA_ID");
+    dm.EditoraCodigo = inteiro("EDITORA_CODIGO");
+    dm.EditoraNome = texto("EDITORA_NOME");
+    dm.AutorID = inteiro("AUTOR_ID");
+    dm.AutorCodigo = inteiro("AUTOR_CODIGO");
+    dm.AutorNome = texto("AUTOR_NOME");
+    dm.AssuntoID = inteiro("ASSUNTO_ID");
+    dm.AssuntoCodigo = inteiro("ASSUNTO_CODIGO");
+    dm.AssuntoNome = texto("ASSUNTO_NOME");
+    dm.GrupoID = inteiro("GRUPO_ID");
+    dm.GrupoCodigo = inteiro("GRUPO_CODIGO");
+    dm.GrupoNome = texto("GRUPO_NOME");
+    dm.Lancamento = campo(rs, "LANCAMENTO").asDate();
+    dm.Recolhimento = campo(rs, "RECOLHIMENTO").asDate();
+    dm.Desconto = campo(rs, "DESCONTO").asCurrency();
+}
+
+void novaLinha(TdmA &dm, RecordSet &rs)
+{
+    seAcimaDeZero(campo(rs, "NOTA_ID"), dm.NotaID);
+    seAcimaDeZero(campo(rs, "NOTA_CODIGO"), dm.NotaCodigo);
+    seAcimaDeZero(campo(rs, "NOTA_CODIGOF"), dm.NotaCodigof);
+    campo(rs, "ITEM").setValue(dm.Item + 1);
+    seAcimaDeZero(campo(rs, "FORNECEDOR_ID"), dm.FornecedorID);
+    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGO"), dm.FornecedorCodigo);
+    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGOF"), dm.FornecedorCodigof);
+    if (!dm.FornecedorNome.isEmpty()) {
+        campo(rs, "FORNECEDOR_NOME").setValue(dm.FornecedorNome);
+    }
+    const struct {
+        const char *tabela;
+        int id;
+        int codigo;
+        const QString &nome;
+    } catalogos[] = {{"EDITORA", dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome},
+                     {"AUTOR", dm.AutorID, dm.AutorCodigo, dm.AutorNome},
+                     {"ASSUNTO", dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome},
+                     {"GRUPO", dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome}};
+    for (const auto &c : catalogos) {
+        const QString t = QString::fromLatin1(c.tabela);
+        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_ID")), c.id);
+        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_CODIGO")), c.codigo);
+        if (!c.nome.isEmpty()) {
+            rs.fieldByName(t + QStringLiteral("_NOME")).setValue(c.nome);
+        }
+    }
+    campo(rs, "LANCAMENTO").setValue(dm.Lancamento.isValid() ? dm.Lancamento : dm.Data);
+    campo(rs, "RECOLHIMENTO").setValue(dm.Recolhimento.isValid() ? dm.Recolhimento : dm.Data);
+    campo(rs, "DESCONTO").setValue(QVariant::fromValue(dm.Desconto));
+}
+
+// --- Saving ------------------------------------------------------------------------------------
+
+// The statements of the save hook, prepared once for the connection.
+class Gravacao
+{
+public:
+    explicit Gravacao(db::Connection &c) : m_conn(c) {}
+
+    void gravar(const RecordSet &rs)
+    {
+        const auto inteiro = [&rs](const char *n) -> QVariant { return campo(rs, n).asInteger(); };
+        const auto texto = [&rs](const char *n) -> QVariant {
+            const QString t = campo(rs, n).asString();
+            return t.isEmpty() ? QVariant() : QVariant(t);
+        };
+        const auto dinheiro = [&rs](const char *n) { return QVariant::fromValue(campo(rs, n).asCurrency()); };
+        const auto data = [&rs](const char *n) -> QVariant { return campo(rs, n).asDate(); };
+        const QVariant barras = texto("CODIGO_BARRAS");
+        const QVariant barrasProduto = barras.isNull() ? barras : QVariant(barras.toString().left(13));
+
+        // The note: only its distributor code follows the line.
+        gravarOuIncluir(m_nota, QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
+                        {inteiro("NOTA_CODIGOF"), inteiro("NOTA_ID")}, m_notaNova,
+                        QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
+                        {inteiro("NOTA_ID"), inteiro("NOTA_CODIGO"), inteiro("NOTA_CODIGOF")});
+
+        // The product: everything but its code.
+        const QVariantList produto = {inteiro("PRODUTO_CODIGOF"), texto("PRODUTO_NOME"), inteiro("FORNECEDOR_ID"),
+                                      inteiro("EDITORA_ID"), inteiro("AUTOR_ID"), inteiro("ASSUNTO_ID"),
+                                      inteiro("GRUPO_ID"), barrasProduto, texto("ISBN"), dinheiro("PRECO"),
+                                      dinheiro("DESCONTO"), inteiro("MINIMO"), texto("LOCALIZACAO")};
+        gravarOuIncluir(
+            m_produto,
+            QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
+                           "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
+                           "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
+                           "DESCONTO = :DESCONTO, MINIMO = :MINIMO, LOCALIZACAO = :LOCALIZACAO WHERE ID = :ID"),
+            produto + QVariantList{inteiro("PRODUTO_ID")}, m_produtoNovo,
+            QStringLiteral("INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, "
+                           "ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO) "
+                           "VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, :EDITORA_ID, :AUTOR_ID, "
+                           ":ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :ISBN, :PRECO, :DESCONTO, :MINIMO, :LOCALIZACAO)"),
+            QVariantList{inteiro("PRODUTO_ID"), inteiro("PRODUTO_CODIGO")} + produto);
+
+        // The edition: everything but its code and product; the full bar code.
+        const QVariantList edicao = {inteiro("EDICAO_CODIGOF"), texto("TITULO_CAPA"), texto("EDICAO_CAPA"), barras,
+                                     texto("ISBN"), dinheiro("PRECO"), data("LANCAMENTO"), data("RECOLHIMENTO"),
+                                     texto("TIPO_RECOLHIMENTO"), inteiro("NOTA_ID"), texto("CAPA"),
+                                     texto("OBSERVACAO")};
+        gravarOuIncluir(
+            m_edicao,
+            QStringLiteral("UPDATE EDICAO SET CODIGOF = :CODIGOF, TITULO_CAPA = :TITULO_CAPA, EDICAO_CAPA = :EDICAO_CAPA, "
+                           "CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, LANCAMENTO = :LANCAMENTO, "
+                           "RECOLHIMENTO = :RECOLHIMENTO, TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO, NOTA_ID = :NOTA_ID, "
+                           "CAPA = :CAPA, OBSERVACAO = :OBSERVACAO WHERE ID = :ID"),
+            edicao + QVariantList{inteiro("EDICAO_ID")}, m_edicaoNova,
+            QStringLiteral("INSERT INTO EDICAO(ID, CODIGO, PRODUTO_ID, CODIGOF, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, "
+                           "ISBN, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA, OBSERVACAO) "
+                           "VALUES(:ID, :CODIGO, :PRODUTO_ID, :CODIGOF, :TITULO_CAPA, :EDICAO_CAPA, :CODIGO_BARRAS, "
+                           ":ISBN, :PRECO, :LANCAMENTO, :RECOLHIMENTO, :TIPO_RECOLHIMENTO, :NOTA_ID, :CAPA, :OBSERVACAO)"),
+            QVariantList{inteiro("EDICAO_ID"), inteiro("EDICAO_CODIGO"), inteiro("PRODUTO_ID")} + edicao);
+    }
+
+private:
+    // Updates the row by its key (the last value); when there is none yet,
+    // inserts it. One statement for a row that exists, as the lines of a
+    // delivery mostly refer to a note and products already saved.
+    void gravarOuIncluir(std::unique_ptr<db::Statement> &alterar, const QString &sqlAlterar, const QVariantList &valores,
+                         std::unique_ptr<db::Statement> &incluir, const QString &sqlIncluir,
+                         const QVariantList &valoresIncluir)
+    {
+        if (executar(alterar, sqlAlterar, valores) == 0) {
+            executar(incluir, sqlIncluir, valoresIncluir);
+        }
+    }
+
+    int executar(std::unique_ptr<db::Statement> &st, const QString &sql, const QVariantList &valores)
+    {
+        if (!st) {
+            st = std::make_unique<db::Statement>(m_conn, sql);
+        }
+        for (int i = 0; i < valores.size(); ++i) {
+            st->setParam(i, valores[i]);
+        }
+        st->execute();
+        return st->rowsAffected();
+    }
+
+    db::Connection &m_conn;
+    std::unique_ptr<db::Statement> m_nota, m_notaNova, m_produto, m_produtoNovo, m_edicao, m_edicaoNova;
+};
+
+// Copies the fields of a picked row; `pares` name (line field, source field).
+void copiar(RecordSet &item, const RecordSet &origem, std::initializer_list<std::pair<const char *, const char *>> pares)
+{
+    for (const auto &[destino, fonte] : pares) {
+        campo(item, destino).setValue(campo(origem, fonte).value());
+    }
+}
+
+bool temCodigo(const RecordSet &rs)
+{
+    return rs.active() && !rs.isEmpty() && rs.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0;
+}
+
+} // namespace
+
+void RegrasNota(TdmA &dm, RecordSet &rs)
+{
+    for (const char *n : {"CODIGO", "USUARIO"}) {
+        if (Field *f = rs.findField(QString::fromLatin1(n))) {
+            f->readOnly = true;
+        }
+    }
+    if (Field *id = rs.findField(QStringLiteral("ID"))) {
+        id->visible = false;
+    }
+    rs.onNewRecord = [&dm](RecordSet &r) {
+        const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+        campo(r, "EMISSAO").setValue(hoje);
+        campo(r, "ALTERACAO").setValue(hoje);
+        campo(r, "FECHADA").setValue(QStringLiteral("N"));
+    };
+}
+
+void RegrasNotaItem(TdmA &dm, RecordSet &rs)
+{
+    const auto com = [&rs](const char *n, auto &&ajuste) {
+        if (Field *f = rs.findField(QString::fromLatin1(n))) {
+            ajuste(*f);
+        }
+    };
+    for (const char *n : {"ID", "NOTA_ID", "EDICAO_ID", "PRODUTO_ID", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID",
+                          "ASSUNTO_ID", "GRUPO_ID"}) {
+        com(n, [](Field &f) { f.visible = false; });
+    }
+    for (const char *n : {"ID", "ITEM", "REMESSA", "NOTA_ID", "EDICAO_ID", "EDICAO_CAPA", "PRECO", "LANCAMENTO",
+                          "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "PRODUTO_ID", "PRODUTO_CODIGO", "PRODUTO_CODIGOF",
+                          "PRODUTO_NOME", "DESCONTO", "MINIMO", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID", "ASSUNTO_ID",
+                          "GRUPO_ID"}) {
+        com(n, [](Field &f) { f.required = true; });
+    }
+    // The edition's code is the system's, drawn when the line is saved.
+    com("EDICAO_CODIGO", [](Field &f) { f.readOnly = true; });
+    com("ITEM", [](Field &f) { f.defaultValue = 1; });
+    for (const char *n : {"REMESSA", "MINIMO"}) {
+        com(n, [](Field &f) { f.defaultValue = 0; });
+    }
+    for (const char *n : {"PRECO", "DESCONTO"}) {
+        com(n, [](Field &f) {
+            f.displayFormat = QStringLiteral(",##0.00");
+            f.editFormat = QStringLiteral("0.00");
+            f.defaultValue = QVariant::fromValue(Currency());
+        });
+    }
+    com("TIPO_RECOLHIMENTO", [](Field &f) {
+        f.defaultValue = QStringLiteral("T");
+        f.pickList = {QStringLiteral("Parcial"), QStringLiteral("Total")};
+    });
+    for (const char *n : {"LANCAMENTO", "RECOLHIMENTO"}) {
+        com(n, [](Field &f) { f.editMask = QStringLiteral("99/99/9999;1; "); });
+    }
+    for (const char *n : {"REMESSA_BRUTO", "REMESSA_LIQUIDO"}) {
+        com(n, [](Field &f) { f.displayFormat = QStringLiteral(",##0.00"); });
+    }
+
+    // Look-ups.
+    campo(rs, "NOTA_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarNota(dm, f, t); };
+    RegraFornecedor(dm, rs);
+    for (const char *t : Catalogos) {
+        RegraCatalogo(dm, rs, QString::fromLatin1(t));
+    }
+    const std::pair<const char *, Chave> produtos[] = {{"PRODUTO_CODIGO", Chave::Codigo},
+                                                       {"PRODUTO_CODIGOF", Chave::Codigof},
+                                                       {"PRODUTO_NOME", Chave::Nome},
+                                                       {"CODIGO_BARRAS", Chave::Barras}};
+    for (const auto &[n, chave] : produtos) {
+        // All of the look-up or nothing of it: an inactive supplier met on
+        // the way leaves the line as it was, the typed field included.
+        campo(rs, n).onSetText = [&dm, chave = chave](Field &f, const QString &t) {
+            TudoOuNada(f.dataSet(), [&] { buscarProduto(dm, chave, f, t); });
+        };
+    }
+
+    // Codes drawn for the user, and what is copied from them.
+    const std::pair<const char *, const char *> codigos[] = {
+        {"NOTA", "NOTA"}, {"PRODUTO", "PRODUTO"}, {"EDICAO", "EDICAO"}};
+    for (const auto &[prefixo, tabela] : codigos) {
+        const QString codigo = QString::fromLatin1(prefixo) + QStringLiteral("_CODIGO");
+        const QString sql = QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(QLatin1String(tabela));
+        rs.fieldByName(codigo).drawValue = [&dm, sql](Field &) { return dm.Conexao().scalar(sql); };
+        rs.fieldByName(codigo + u'F').drawValue = [codigo](Field &f) { return f.dataSet().fieldByName(codigo).value(); };
+    }
+    campo(rs, "EDICAO_CAPA").drawValue = [](Field &f) { return campo(f.dataSet(), "EDICAO_CODIGOF").asString(); };
+
+    rs.onNewRecord = [&dm](RecordSet &r) { novaLinha(dm, r); };
+    rs.beforePost = [&dm](RecordSet &r) { antesDeGravar(dm, r); };
+    // Each line is saved as soon as it is posted; its values are the next
+    // line's only once it is saved, so a refused line leaves them alone.
+    rs.afterPost = [&dm](RecordSet &r) {
+        if (r.changeCount() == 0) {
+            return;
+        }
+        if (r.applyUpdates(0) > 0) {
+            throw ErroSilencioso();
+        }
+        lembrar(dm, r);
+    };
+    rs.onCalcFields = [](RecordSet &r) {
+        const int remessa = campo(r, "REMESSA").asInteger();
+        const Currency preco = campo(r, "PRECO").asCurrency();
+        campo(r, "REMESSA_BRUTO").setValue(QVariant::fromValue(preco * remessa));
+        campo(r, "REMESSA_LIQUIDO")
+            .setValue(QVariant::fromValue(PrecoLiquido(preco, campo(r, "DESCONTO").asCurrency()) * remessa));
+    };
+
+    auto gravacao = std::make_shared<Gravacao>(dm.Conexao());
+    rs.provider->beforeUpdateRecord = [gravacao](RecordSet &r, UpdateKind kind, bool &) {
+        // dspNotaItemBeforeUpdateRecord: a deleted line takes only its own row.
+        if (kind != UpdateKind::Delete) {
+            gravacao->gravar(r);
+        }
+    };
+}
+
+bool NotaNoItem(RecordSet &item, const RecordSet &nota)
+{
+    if (!temCodigo(nota) || campo(nota, "FECHADA").asString() != u"N") {
+        return false;
+    }
+    copiar(item, nota, {{"NOTA_ID", "ID"}, {"NOTA_CODIGO", "CODIGO"}, {"NOTA_CODIGOF", "CODIGOF"}});
+    return true;
+}
+
+bool FornecedorNoItem(RecordSet &item, const RecordSet &fornecedor)
+{
+    if (!temCodigo(fornecedor) || campo(fornecedor, "ATIVO").asString() != u"S") {
+        return false;
+    }
+    copiar(item, fornecedor,
+           {{"FORNECEDOR_ID", "ID"}, {"FORNECEDOR_CODIGO", "CODIGO"}, {"FORNECEDOR_CODIGOF", "CODIGOF"},
+            {"FORNECEDOR_NOME", "NOME"}});
+    return true;
+}
+
+bool CatalogoNoItem(RecordSet &item, const RecordSet &catalogo, const QString &tabela)
+{
+    if (!temCodigo(catalogo)) {
+        return false;
+    }
+    for (const char *c : {"ID", "CODIGO", "NOME"}) {
+        item.fieldByName(tabela + u'_' + QLatin1String(c)).setValue(catalogo.fieldByName(QLatin1String(c)).value());
+    }
+    return true;
+}
+
+bool ProdutoNoItem(RecordSet &item, const RecordSet &produto, bool completo)
+{
+    if (!temCodigo(produto)) {
+        return false;
+    }
+    copiar(item, produto,
+           {{"PRODUTO_ID", "ID"}, {"PRODUTO_CODIGO", "CODIGO"}, {"PRODUTO_CODIGOF", "CODIGOF"}, {"PRODUTO_NOME", "NOME"},
+            {"FORNECEDOR_ID", "FORNECEDOR_ID"}, {"FORNECEDOR_CODIGO", "FORNECEDOR_CODIGO"},
+            {"FORNECEDOR_CODIGOF", "FORNECEDOR_CODIGOF"}, {"FORNECEDOR_NOME", "FORNECEDOR_NOME"},
+            {"EDITORA_ID", "EDITORA_ID"}, {"EDITORA_CODIGO", "EDITORA_CODIGO"}, {"EDITORA_NOME", "EDITORA_NOME"},
+            {"AUTOR_ID", "AUTOR_ID"}, {"AUTOR_CODIGO", "AUTOR_CODIGO"}, {"AUTOR_NOME", "AUTOR_NOME"},
+            {"ASSUNTO_ID", "ASSUNTO_ID"}, {"ASSUNTO_CODIGO", "ASSUNTO_CODIGO"}, {"ASSUNTO_NOME", "ASSUNTO_NOME"},
+            {"GRUPO_ID", "GRUPO_ID"}, {"GRUPO_CODIGO", "GRUPO_CODIGO"}, {"GRUPO_NOME", "GRUPO_NOME"},
+            {"DESCONTO", "DESCONTO"}, {"MINIMO", "MINIMO"}, {"LOCALIZACAO", "LOCALIZACAO"}});
+    const QString barras =
+        CodigoBarrasEscolhido(campo(produto, "CODIGO_BARRAS").asString(), campo(item, "EDICAO_CAPA").asString());
+    if (completo || campo(item, "CODIGO_BARRAS").asString().isEmpty()) {
+        campo(item, "CODIGO_BARRAS").setValue(barras.isEmpty() ? QVariant() : QVariant(barras));
+    }
+    if (completo || campo(item, "ISBN").asString().isEmpty()) {
+        campo(item, "ISBN").setValue(campo(produto, "ISBN").value());
+    }
+    if (completo || campo(item, "PRECO").asCurrency() == Currency()) {
+        campo(item, "PRECO").setValue(QVariant::fromValue(campo(produto, "PRECO").asCurrency()));
+    }
+    return true;
+}
+
+bool EdicaoNoItem(RecordSet &item, const RecordSet &edicao)
+{
+    if (!temCodigo(edicao)) {
+        return false;
+    }
+    copiar(item, edicao,
+           {{"EDICAO_CODIGOF", "CODIGOF"}, {"TITULO_CAPA", "TITULO_CAPA"}, {"CODIGO_BARRAS", "CODIGO_BARRAS"},
+            {"ISBN", "ISBN"}, {"CAPA", "CAPA"}});
+    campo(item, "PRECO").setValue(QVariant::fromValue(campo(edicao, "PRECO").asCurrency()));
+    return true;
+}
+
+int FecharNotas(TdmA &dm, const QList<int> &ids)
+{
+    const QSet<int> unicas(ids.begin(), ids.end());
+    if (unicas.isEmpty()) {
+        return 0;
+    }
+    db::Connection &c = dm.Conexao();
+    int fechadas = 0;
+    db::TransactionGuard transacao(c);
+    db::Statement fechar(c, QStringLiteral("UPDATE NOTA SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'"));
+    for (int id : unicas) {
+        fechar.setParam(QStringLiteral("FECHADA"), QStringLiteral("S"));
+        fechar.setParam(QStringLiteral("ID"), id);
+        fechar.execute();
+        fechadas += fechar.rowsAffected();
+    }
+    transacao.commit();
+    return fechadas;
+}
