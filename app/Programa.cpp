@@ -5,6 +5,8 @@
 #include "app/Principal.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
+#include "forms/Nota.h"
+#include "forms/NotaItem.h"
 #include "forms/Pesquisas.h"
 #include "forms/Pessoas.h"
 #include "forms/Produto.h"
@@ -92,7 +94,12 @@ void registrarJanelas(TfPrincipal &principal)
     // The catalogue pickers of products and editions open the supplier window.
     TfProduto::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     TfEdicao::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
+    TfNotaItem::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
+    // The note picker of the editions window.
+    TfEdicao::fabricaNota() = [](TdmA &dm) -> TfCadastro * { return new TfNota(dm); };
     modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
+    modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
+    modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
 }

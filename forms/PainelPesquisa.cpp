@@ -11,7 +11,9 @@
 #include "data/Ui.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +35,9 @@ QString textoDe(const QWidget *controle)
     if (const auto *c = qobject_cast<const QComboBox *>(controle)) {
         return c->currentIndex() >= 0 ? c->currentText() : QString();
     }
+    if (const auto *c = qobject_cast<const QCheckBox *>(controle)) {
+        return c->isChecked() ? QStringLiteral("S") : QString();
+    }
     return QString();
 }
 
@@ -42,6 +47,8 @@ void limpar(QWidget *controle)
         e->clear();
     } else if (auto *c = qobject_cast<QComboBox *>(controle)) {
         c->setCurrentIndex(-1);
+    } else if (auto *c = qobject_cast<QCheckBox *>(controle)) {
+        c->setChecked(false);
     }
 }
 
@@ -187,8 +194,46 @@ void TPainelPesquisa::adicionarCriterio(const Criterio &criterio)
         connect(e, &QLineEdit::textChanged, this, [this] { atualizar(); });
     } else if (auto *cb = qobject_cast<QComboBox *>(c)) {
         connect(cb, &QComboBox::currentIndexChanged, this, [this] { atualizar(); });
+    } else if (auto *marca = qobject_cast<QCheckBox *>(c)) {
+        connect(marca, &QCheckBox::toggled, this, [this] { atualizar(); });
+    }
+    if (criterio.data && !m_datas.contains(criterio.data)) {
+        m_datas.append(criterio.data);
+        criterio.data->installEventFilter(this);
     }
     atualizar();
+}
+
+TPainelPesquisa::Datas TPainelPesquisa::adicionarDatas(const QString &rotulo, const QString &nome, const QDate &inicial,
+                                                       const QString &condicaoDe, const QString &parametroDe,
+                                                       const QString &condicaoAte, const QString &parametroAte)
+{
+    auto *linha = new QWidget(this);
+    auto *h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    const auto par = [&](const char *sufixo, QCheckBox *&c, QDateEdit *&d) {
+        c = new QCheckBox(linha);
+        c->setObjectName(QStringLiteral("cb") + nome + QLatin1String(sufixo));
+        d = new QDateEdit(inicial, linha);
+        d->setObjectName(QStringLiteral("dtp") + nome + QLatin1String(sufixo));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        h->addWidget(c);
+        h->addWidget(d);
+    };
+    Datas datas{};
+    par("De", datas.cbDe, datas.dtpDe);
+    h->addWidget(new QLabel(QStringLiteral("até"), linha));
+    par("Ate", datas.cbAte, datas.dtpAte);
+    h->addStretch();
+    adicionarControle(rotulo, linha);
+    auto *label = qobject_cast<QLabel *>(m_criterios->itemAtPosition(m_criterios->rowCount() - 1, 0)->widget());
+    if (label) {
+        label->setBuddy(datas.cbDe);
+    }
+    adicionarCriterio({datas.cbDe, condicaoDe, parametroDe, Valor::Data, {}, datas.dtpDe});
+    adicionarCriterio({datas.cbAte, condicaoAte, parametroAte, Valor::Data, {}, datas.dtpAte});
+    return datas;
 }
 
 bool TPainelPesquisa::eventFilter(QObject *watched, QEvent *event)
@@ -198,7 +243,8 @@ bool TPainelPesquisa::eventFilter(QObject *watched, QEvent *event)
             rbPersonalizada->setChecked(true);
         } else if (watched == bContar) {
             rbTodos->setChecked(true);
-        } else if (m_controles.contains(static_cast<QWidget *>(watched))) {
+        } else if (m_controles.contains(static_cast<QWidget *>(watched))
+                   || m_datas.contains(static_cast<QWidget *>(watched))) {
             rbFiltro->setChecked(true);
         }
     } else if (watched == cbPersonalizada && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
@@ -273,6 +319,9 @@ QVariantMap TPainelPesquisa::parametrosFiltro() const
             break;
         case Valor::Texto:
             params.insert(c.parametro, texto);
+            break;
+        case Valor::Data:
+            params.insert(c.parametro, c.data ? c.data->date() : QDate());
             break;
         }
     }

@@ -5,7 +5,10 @@
 #include <QWidget>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QDate;
+class QDateEdit;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +36,7 @@ public:
         Inteiro, // the number typed
         Texto,   // the text as it is
         Nome,    // "%" + the first 28 characters + "%" (LIKE)
+        Data,    // the date of `data`, when the box `controle` is ticked
     };
 
     struct Criterio {
@@ -41,6 +45,15 @@ public:
         QString parametro;           // "CODIGO_DE"
         Valor valor = Valor::Texto;
         QString juncao;              // appended to the FROM part only when the criterion applies
+        QDateEdit *data = nullptr;   // Valor::Data: the date picker of the tick box `controle`
+    };
+
+    // A date range: two date pickers, each with a tick box that applies it.
+    struct Datas {
+        QCheckBox *cbDe;
+        QDateEdit *dtpDe;
+        QCheckBox *cbAte;
+        QDateEdit *dtpAte;
     };
 
     // `janela` is the window's key in PESQUISA.JANELA (its caption);
@@ -54,6 +67,12 @@ public:
     // Declares a criterion; its control starts the filter mode when entered
     // and is emptied when a mode is clicked.
     void adicionarCriterio(const Criterio &criterio);
+    // Adds a row "rotulo" with a date range whose pickers start at `inicial`
+    // unticked (named cb/dtp + `nome` + De/Ate), and its two criteria: the
+    // conditions with their parameters, applied when ticked. The time of day
+    // plays no part.
+    Datas adicionarDatas(const QString &rotulo, const QString &nome, const QDate &inicial, const QString &condicaoDe,
+                         const QString &parametroDe, const QString &condicaoAte, const QString &parametroAte);
 
     // The statement of the filter mode and its parameters, as the search runs it.
     QString comandoFiltro() const;
@@ -100,4 +119,5 @@ private:
     QGridLayout *m_criterios;
     QVector<Criterio> m_lista;
     QVector<QWidget *> m_controles;
+    QVector<QWidget *> m_datas; // date pickers: entering one starts the filter mode too
 };
