@@ -220,20 +220,30 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     auto *formulario = new QFormLayout(tsFormulario);
     const QColor verde = QColor::fromRgb(CorCodigo);
     const QColor info = QPalette().color(QPalette::ToolTipBase);
-    // One row of the form: its label and the edits of its fields.
-    const auto linha = [this, formulario](const QString &rotulo,
-                                          std::initializer_list<std::pair<const char *, QString>> campos) {
+    // One row of the form: its label and the edits of its fields, each after
+    // a label of its own when it has one.
+    struct Campo {
+        const char *nome;
+        QString dica;
+        QString rotulo;
+    };
+    const auto linha = [this, formulario](const QString &rotulo, std::initializer_list<Campo> campos) {
         auto *caixa = new QWidget(tsFormulario);
         auto *h = new QHBoxLayout(caixa);
         h->setContentsMargins(0, 0, 0, 0);
         TDBEdit *primeiro = nullptr;
-        for (const auto &[n, dica] : campos) {
+        for (const Campo &c : campos) {
             auto *e = new TDBEdit(caixa);
-            const QString campo = QString::fromLatin1(n);
+            const QString campo = QString::fromLatin1(c.nome);
             e->setObjectName(QStringLiteral("dbe") + campo);
             e->setDataField(&registros(), campo);
             e->setPrompt(this->dm().prompt());
-            e->setToolTip(dica);
+            e->setToolTip(c.dica);
+            if (!c.rotulo.isEmpty()) {
+                auto *l = new QLabel(c.rotulo, caixa);
+                l->setBuddy(e);
+                h->addWidget(l);
+            }
             h->addWidget(e, campo.endsWith(QLatin1String("NOME")) || campo == u"TITULO_CAPA" ? 3 : 1);
             m_edits.append(e);
             primeiro = primeiro ? primeiro : e;
@@ -242,6 +252,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
         if (auto *l = qobject_cast<QLabel *>(formulario->labelForField(caixa))) {
             l->setBuddy(primeiro);
         }
+        return h;
     };
     eLeitor = new QLineEdit(tsFormulario);
     eLeitor->setObjectName(QStringLiteral("eLeitor"));
@@ -252,43 +263,45 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     formulario->addRow(QStringLiteral("&Leitor"), eLeitor);
     linha(QStringLiteral("&Nota"), {{"NOTA_CODIGO", QStringLiteral("Código Nota")},
                                     {"NOTA_CODIGOF", QStringLiteral("Códigof Nota\r\nDefinido pelo fornecedor")}});
-    linha(QStringLiteral("&Item"), {{"ITEM", QString()}});
-    linha(QStringLiteral("Forne&cedor"),
-          {{"FORNECEDOR_CODIGO", QString()}, {"FORNECEDOR_CODIGOF", QString()}, {"FORNECEDOR_NOME", QString()}});
+    linha(QStringLiteral("&Item"), {{"ITEM"}});
+    linha(QStringLiteral("Forne&cedor"), {{"FORNECEDOR_CODIGO"}, {"FORNECEDOR_CODIGOF"}, {"FORNECEDOR_NOME"}});
     linha(QStringLiteral("Prod&uto"), {{"PRODUTO_CODIGO", QStringLiteral("Código Produto")},
                                        {"PRODUTO_CODIGOF", QStringLiteral("Códigof Produto\r\nDefinido pelo fornecedor")},
-                                       {"PRODUTO_NOME", QString()}});
+                                       {"PRODUTO_NOME"}});
     linha(QStringLiteral("&Edição"),
           {{"EDICAO_CODIGO", QStringLiteral("Código Edição\r\nPreenchimento automático")},
            {"EDICAO_CODIGOF",
             QStringLiteral("Códigof Edição\r\nDefinido pelo fornecedor\r\nSe não informar, será igual ao código")},
-           {"TITULO_CAPA", QString()}});
-    linha(QStringLiteral("Edição Capa"), {{"EDICAO_CAPA", QString()}});
-    linha(QStringLiteral("Código &Barras"), {{"CODIGO_BARRAS", QString()}});
-    linha(QStringLiteral("ISBN"), {{"ISBN", QString()}});
-    linha(QStringLiteral("Preç&o"), {{"PRECO", QString()}});
-    linha(QStringLiteral("Reme&ssa"), {{"REMESSA", QString()}});
-    linha(QStringLiteral("&Desconto"),
-          {{"DESCONTO", QStringLiteral("Desconto é a porcentagem de lucro sobre o preço de venda.\r\n"
-                                       "Exemplo: preço 10,00 com desconto 30 custa 7,00 à banca e dá 3,00 de lucro.")}});
-    linha(QStringLiteral("&Mínimo"), {{"MINIMO", QString()}});
-    linha(QStringLiteral("Lançamento"), {{"LANCAMENTO", QString()}});
-    linha(QStringLiteral("Recol&himento"), {{"RECOLHIMENTO", QString()}});
+           {"TITULO_CAPA"}});
+    linha(QStringLiteral("Edição Capa"), {{"EDICAO_CAPA"}});
+    linha(QStringLiteral("Código &Barras"), {{"CODIGO_BARRAS"}, {"ISBN", QString(), QStringLiteral("ISBN")}});
+    linha(QStringLiteral("Preç&o"),
+          {{"PRECO"},
+           {"REMESSA", QString(), QStringLiteral("Reme&ssa")},
+           {"DESCONTO",
+            QStringLiteral("Desconto é a porcentagem de lucro sobre o preço de venda.\r\n"
+                           "Exemplo: preço 10,00 com desconto 30 custa 7,00 à banca e dá 3,00 de lucro."),
+            QStringLiteral("&Desconto")},
+           {"MINIMO", QString(), QStringLiteral("&Mínimo")}});
+    QHBoxLayout *linhaDatas = linha(QStringLiteral("Lançamento"),
+                               {{"LANCAMENTO"}, {"RECOLHIMENTO", QString(), QStringLiteral("Recol&himento")}});
     dbcbTipoRecolhimento = new TDBComboBox(tsFormulario);
     dbcbTipoRecolhimento->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
     dbcbTipoRecolhimento->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
     dbcbTipoRecolhimento->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
     dbcbTipoRecolhimento->setPrompt(dm.prompt());
-    formulario->addRow(QStringLiteral("&Tipo Recolhimento"), dbcbTipoRecolhimento);
-    linha(QStringLiteral("Editora"), {{"EDITORA_CODIGO", QString()}, {"EDITORA_NOME", QString()}});
-    linha(QStringLiteral("Autor"), {{"AUTOR_CODIGO", QString()}, {"AUTOR_NOME", QString()}});
-    linha(QStringLiteral("Assunto"), {{"ASSUNTO_CODIGO", QString()}, {"ASSUNTO_NOME", QString()}});
-    linha(QStringLiteral("&Grupo"), {{"GRUPO_CODIGO", QString()}, {"GRUPO_NOME", QString()}});
-    linha(QStringLiteral("Locali&zação"), {{"LOCALIZACAO", QString()}});
-    linha(QStringLiteral("Capa"), {{"CAPA", QString()}});
-    linha(QStringLiteral("Obser&vação"), {{"OBSERVACAO", QString()}});
-    linha(QStringLiteral("Total"), {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa")},
-                                    {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa")}});
+    auto *tipo = new QLabel(QStringLiteral("&Tipo Recolhimento"), tsFormulario);
+    tipo->setBuddy(dbcbTipoRecolhimento);
+    linhaDatas->addWidget(tipo);
+    linhaDatas->addWidget(dbcbTipoRecolhimento, 1);
+    linha(QStringLiteral("Editora"), {{"EDITORA_CODIGO"}, {"EDITORA_NOME"}});
+    linha(QStringLiteral("Autor"), {{"AUTOR_CODIGO"}, {"AUTOR_NOME"}});
+    linha(QStringLiteral("Assunto"), {{"ASSUNTO_CODIGO"}, {"ASSUNTO_NOME"}});
+    linha(QStringLiteral("&Grupo"), {{"GRUPO_CODIGO"}, {"GRUPO_NOME"}});
+    linha(QStringLiteral("Locali&zação"), {{"LOCALIZACAO"}, {"CAPA", QString(), QStringLiteral("Capa")}});
+    linha(QStringLiteral("Obser&vação"), {{"OBSERVACAO"}});
+    linha(QStringLiteral("Total Remessa"), {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
+                                            {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
     for (const char *n : {"NOTA_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "EDICAO_CODIGOF"}) {
         fundo(edit(QString::fromLatin1(n)), verde);
     }
@@ -307,6 +320,9 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
             dbgLista->moverColuna(c, posicao++);
         }
     }
+
+    // Tall enough for the whole form on a common screen.
+    resize(820, 700);
 
     // A line begun by the scanner is finished by its copies: leaving it any
     // other way ends the scanner's turn.
