@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Prompt;
@@ -184,6 +185,7 @@ private:
     Prompt *m_prompt = nullptr;
     std::vector<std::unique_ptr<Provider>> m_provedores;
     std::vector<std::unique_ptr<RecordSet>> m_registros;
+    std::unordered_map<QString, std::unique_ptr<Provider>> m_pesquisas; // Pesquisar's, by statement
 };
 
 // The built-in default password of the log-in window: the setting

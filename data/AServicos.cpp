@@ -10,12 +10,19 @@
 
 std::unique_ptr<RecordSet> TdmA::Pesquisar(const QString &sql, const QVariantList &valores)
 {
-    Provider provedor(m_conexao, QString());
+    // The look-ups of the rules run the same few statements over and over:
+    // each keeps its provider, and so its prepared statement.
+    if (m_pesquisas.size() > 64) {
+        m_pesquisas.clear();
+    }
+    auto &provedor = m_pesquisas[sql];
+    if (!provedor) {
+        provedor = std::make_unique<Provider>(m_conexao, QString());
+    }
     auto rs = std::make_unique<RecordSet>(QStringLiteral("cdsPesquisar"));
     rs->commandText = sql;
-    provedor.open(*rs, valores);
-    rs->provider = nullptr; // detached: the rows stay, the temporary provider goes
-    return rs;
+    provedor->open(*rs, valores);
+    return rs; // detached: the rows stay with the caller
 }
 
 void TdmA::Contar(const QString &sql)

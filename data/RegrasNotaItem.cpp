@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -61,12 +62,16 @@ void buscarNota(TdmA &dm, Field &f, const QString &texto)
 
 enum class Chave { Codigo, Codigof, Nome, Barras };
 
-// The product with the codes of its supplier and catalogues, and every
-// column of it that saving the line writes back.
+// The product with its supplier and catalogues, and every column of it that
+// saving the line writes back. The supplier and catalogues come with the
+// product (as the look-ups by their codes would find them), in one query.
 const QString SelectProduto = QStringLiteral(
     "SELECT FIRST 1 P.ID, P.CODIGO, P.CODIGOF, P.NOME, P.CODIGO_BARRAS, P.ISBN, P.PRECO, P.DESCONTO, "
     "F.CODIGO FORNECEDOR_CODIGO, D.CODIGO EDITORA_CODIGO, U.CODIGO AUTOR_CODIGO, A.CODIGO ASSUNTO_CODIGO, "
-    "G.CODIGO GRUPO_CODIGO, P.MINIMO, P.LOCALIZACAO "
+    "G.CODIGO GRUPO_CODIGO, P.MINIMO, P.LOCALIZACAO, "
+    "F.ID FORNECEDOR_ID, F.CODIGOF FORNECEDOR_CODIGOF, F.NOME FORNECEDOR_NOME, F.ATIVO FORNECEDOR_ATIVO, "
+    "D.ID EDITORA_ID, D.NOME EDITORA_NOME, U.ID AUTOR_ID, U.NOME AUTOR_NOME, "
+    "A.ID ASSUNTO_ID, A.NOME ASSUNTO_NOME, G.ID GRUPO_ID, G.NOME GRUPO_NOME "
     "FROM PRODUTO P "
     "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
     "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
@@ -74,7 +79,6 @@ const QString SelectProduto = QStringLiteral(
     "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
 
-// Fills the line from the product found (the current row of `p`).
 void aplicarProduto(RecordSet &rs, const RecordSet &p, Chave chave, const QString &digitado)
 {
     {
@@ -102,12 +106,19 @@ void aplicarProduto(RecordSet &rs, const RecordSet &p, Chave chave, const QStrin
         }
         campo(rs, "ISBN").setValue(de("ISBN"));
         campo(rs, "PRECO").setValue(QVariant::fromValue(campo(p, "PRECO").asCurrency()));
-        // The supplier's and catalogues' own look-ups: an inactive supplier
-        // is refused there, and the supplier's discount set.
-        campo(rs, "FORNECEDOR_CODIGO").setText(campo(p, "FORNECEDOR_CODIGO").asString());
+        // The product's supplier and catalogues, as their look-ups by code
+        // would fill them: an inactive supplier is refused.
+        if (campo(p, "FORNECEDOR_ATIVO").asString() == u"N") {
+            throw Erro(QStringLiteral("Fornecedor desativado"));
+        }
+        for (const char *n : {"FORNECEDOR_ID", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME"}) {
+            campo(rs, n).setValue(de(n));
+        }
         for (const char *t : Catalogos) {
-            const QString codigo = QString::fromLatin1(t) + QStringLiteral("_CODIGO");
-            rs.fieldByName(codigo).setText(p.fieldByName(codigo).asString());
+            for (const char *coluna : {"_ID", "_CODIGO", "_NOME"}) {
+                const QString n = QLatin1String(t) + QLatin1String(coluna);
+                rs.fieldByName(n).setValue(p.fieldByName(n).value());
+            }
         }
         // The product's own discount wins over the supplier's, whichever way
         // it was found: saving the line writes it back to the product.
@@ -194,11 +205,6 @@ void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
 
 // --- Before post -------------------------------------------------------------------------------
 
-QVariant proximo(TdmA &dm, const char *sequencia)
-{
-    return dm.Conexao().scalar(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(QLatin1String(sequencia)));
-}
-
 // A code the user left empty: drawn, so that saving draws it again when
 // another workstation takes it first.
 void sortear(Field &f)
@@ -210,21 +216,42 @@ void sortear(Field &f)
 
 void antesDeGravar(TdmA &dm, RecordSet &rs)
 {
+    // The missing keys from their sequences and the missing codes as
+    // MAX(CODIGO) + 1, all read in one statement.
     const std::pair<const char *, const char *> chaves[] = {
         {"ID", "SEQ_NOTA_ITEM"}, {"NOTA_ID", "SEQ_NOTA"}, {"PRODUTO_ID", "SEQ_PRODUTO"}, {"EDICAO_ID", "SEQ_EDICAO"}};
+    QStringList expressoes;
+    QList<Field *> sorteados;
     for (const auto &[nome, sequencia] : chaves) {
-        Field &f = campo(rs, nome);
-        if (falta(f)) {
-            f.setValue(proximo(dm, sequencia));
+        if (Field &f = campo(rs, nome); falta(f)) {
+            expressoes << QStringLiteral("NEXT VALUE FOR %1").arg(QLatin1String(sequencia));
+            sorteados << &f;
+        }
+    }
+    QList<Field *> codigos;
+    for (const char *tabela : {"NOTA", "PRODUTO", "EDICAO"}) {
+        if (Field &f = rs.fieldByName(QLatin1String(tabela) + QStringLiteral("_CODIGO")); falta(f)) {
+            expressoes << QStringLiteral("(SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1)").arg(QLatin1String(tabela));
+            codigos << &f;
+        }
+    }
+    if (!expressoes.isEmpty()) {
+        const auto valores = dm.Pesquisar(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(expressoes.join(u", ")));
+        int i = 0;
+        for (Field *f : std::as_const(sorteados)) {
+            f->setValue(valores->field(i++).value());
+        }
+        // Codes are drawn for the user: another workstation taking one
+        // first makes the save draw it again.
+        for (Field *f : std::as_const(codigos)) {
+            f->setValue(valores->field(i++).value());
+            rs.markDrawn(f->index());
         }
     }
     // A distributor code left empty is the code itself; drawn with it, it
     // follows it when the code is drawn again.
     for (const char *tabela : {"NOTA", "PRODUTO", "EDICAO"}) {
-        Field &codigo = rs.fieldByName(QString::fromLatin1(tabela) + QStringLiteral("_CODIGO"));
-        Field &codigof = rs.fieldByName(QString::fromLatin1(tabela) + QStringLiteral("_CODIGOF"));
-        sortear(codigo);
-        sortear(codigof);
+        sortear(rs.fieldByName(QString::fromLatin1(tabela) + QStringLiteral("_CODIGOF")));
     }
     Field &capa = campo(rs, "EDICAO_CAPA");
     const QString barras = campo(rs, "CODIGO_BARRAS").asString();
@@ -447,8 +474,10 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
                           "GRUPO_ID"}) {
         com(n, [](Field &f) { f.required = true; });
     }
-    // The edition's code is the system's, drawn when the line is saved.
+    // The edition's key and code are the system's, drawn when a new line is
+    // saved: a line is never typed (nor cloned) onto another line's edition.
     com("EDICAO_CODIGO", [](Field &f) { f.readOnly = true; });
+    com("EDICAO_ID", [](Field &f) { f.readOnly = true; });
     com("ITEM", [](Field &f) { f.defaultValue = 1; });
     for (const char *n : {"REMESSA", "MINIMO"}) {
         com(n, [](Field &f) { f.defaultValue = 0; });

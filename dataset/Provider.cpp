@@ -1,5 +1,7 @@
 #include "dataset/Provider.h"
 
+#include <QScopeGuard>
+
 #include "data/Ui.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -127,7 +129,20 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
 
 void Provider::open(RecordSet &rs, const QVariantList &positional)
 {
-    db::Statement st(m_conn, rs.commandText);
+    // The statement stays prepared for the next open of the same text (a
+    // look-up typed again and again, a search run once more).
+    if (!m_select || m_select->sql() != rs.commandText) {
+        m_select.reset();
+        m_select = std::make_unique<db::Statement>(m_conn, rs.commandText);
+    }
+    db::Statement &st = *m_select;
+    const auto fechar = qScopeGuard([&st] {
+        try {
+            st.close();
+        } catch (const Erro &) {
+        }
+    });
+    st.clearParams();
     for (auto it = rs.params.begin(); it != rs.params.end(); ++it) {
         if (st.hasParam(it.key())) {
             st.setParam(it.key(), it.value());
@@ -256,8 +271,8 @@ void Provider::write(RecordSet &rs, const RecordSet::Change &change)
         sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(table), where);
         break;
     }
-    // One prepared statement per distinct text for the whole save: a save of
-    // many new rows prepares its INSERT once.
+    // One prepared statement per distinct text: a save of many new rows
+    // prepares its INSERT once.
     auto &cached = m_prepared[sql];
     if (!cached) {
         cached = std::make_unique<db::Statement>(m_conn, sql);
@@ -425,10 +440,18 @@ int Provider::applyOnce(RecordSet &rs, int maxErrors)
     const QVector<RecordSet::Change> changes = rs.changes();
     int errors = 0;
     QVector<RecordSet::Change> done;
-    struct ClearCache {
+    // The statements stay prepared from one save to the next (a window
+    // saving row by row prepares its INSERT and its re-read once); the
+    // few texts a set uses are kept, a growing variety is let go.
+    struct TrimCache {
         std::unordered_map<QString, std::unique_ptr<db::Statement>> &c;
-        ~ClearCache() { c.clear(); }
-    } clearCache{m_prepared};
+        ~TrimCache()
+        {
+            if (c.size() > 16) {
+                c.clear();
+            }
+        }
+    } trimCache{m_prepared};
     {
         db::TransactionGuard transaction(m_conn);
         for (const RecordSet::Change &change : changes) {

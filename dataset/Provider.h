@@ -71,6 +71,7 @@ private:
     const QHash<QString, QVariant> &columnDefaults();
 
     db::Connection &m_conn;
+    std::unique_ptr<db::Statement> m_select; // the last statement opened
     std::unordered_map<QString, std::unique_ptr<db::Statement>> m_prepared;
     QHash<QString, QVariant> m_defaults;
     bool m_defaultsRead = false;

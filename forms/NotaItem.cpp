@@ -260,7 +260,9 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     eLeitor->setPlaceholderText(QStringLiteral("Passe o leitor no código de barras"));
     eLeitor->setToolTip(QStringLiteral("Leitor de código de barras\r\nO código e Enter começam uma linha; "
                                        "a remessa e Enter a gravam"));
-    formulario->addRow(QStringLiteral("&Leitor"), eLeitor);
+    // No Alt key of its own: Alt+L is the list's; the focus comes back here
+    // after each line saved from it.
+    formulario->addRow(QStringLiteral("Leitor"), eLeitor);
     linha(QStringLiteral("&Nota"), {{"NOTA_CODIGO", QStringLiteral("Código Nota")},
                                     {"NOTA_CODIGOF", QStringLiteral("Códigof Nota\r\nDefinido pelo fornecedor")}});
     linha(QStringLiteral("&Item"), {{"ITEM"}});

@@ -155,6 +155,18 @@ private slots:
         QCOMPARE(rs.recordCount(), 2);
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF = 555")), 1);
 
+        // A cloned line is a new delivery of the same product: its own edition.
+        const int edicoes = escalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO"));
+        const int ultima = rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger();
+        w->aClonar->trigger();
+        QCOMPARE(rs.state(), DataState::Insert);
+        rs.fieldByName(QStringLiteral("REMESSA")).setText(QStringLiteral("2"));
+        w->bGravar->click();
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO")), edicoes + 1);
+        QVERIFY(rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() != ultima);
+        QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(ultima)), 4);
+
         m_respostas.planejadas = {Prompt::Ok};
         w->close();
         QVERIFY(!w->isVisible());
@@ -163,6 +175,25 @@ private slots:
                  QStringLiteral("S"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE FECHADA = 'N'")), outrasAbertas);
         m_dm.FecharNota = false;
+    }
+
+    // A note that still has lines is not deleted: the refusal says why.
+    void notaComItensNaoSaiDoBanco()
+    {
+        RecordSet &rs = *m_dm.cdsNota;
+        rs.close();
+        rs.commandText = QStringLiteral("SELECT * FROM NOTA WHERE CODIGOF = 555");
+        rs.open();
+        QCOMPARE(rs.recordCount(), 1);
+        rs.remove();
+        try {
+            rs.applyUpdates(0);
+            QFAIL("a note with lines was deleted");
+        } catch (const Erro &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Existe outra tabela fazendo referência a este registro.")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF = 555")), 1);
     }
 
     // F6 from the product code of a new line copies the whole product; from
