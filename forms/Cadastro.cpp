@@ -282,6 +282,19 @@ bool TfCadastro::executar(const std::function<void()> &trabalho)
     return true;
 }
 
+QAction *TfCadastro::novoSeletor(const char *nome, const QString &tecla, const QString &dica,
+                                 const QKeySequence &atalho, int tag)
+{
+    auto *a = new QAction(tecla, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setToolTip(dica);
+    a->setShortcut(atalho);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setProperty("tag", tag);
+    addAction(a);
+    return a;
+}
+
 void TfCadastro::atualizarAcoes()
 {
     const DataState state = m_rs.state();

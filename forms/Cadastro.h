@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 enum class FormatoExportar;
+class QKeySequence;
 class QMenu;
 class QPushButton;
 class TMDBGrid;
@@ -105,6 +106,11 @@ public:
 
     // Runs an action's work, showing a refusal in the standard error box.
     bool executar(const std::function<void()> &trabalho);
+
+    // An action that opens a catalogue's window to pick a row: its caption
+    // is the key, its hint the window; `tag` is its permission key.
+    QAction *novoSeletor(const char *nome, const QString &tecla, const QString &dica, const QKeySequence &atalho,
+                         int tag);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -14,6 +14,18 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
+QColor CorInformacao()
+{
+    return QPalette().color(QPalette::ToolTipBase);
+}
+
+void Colorir(QWidget *w, const QColor &cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, cor);
+    w->setPalette(p);
+}
+
 void destacarCodigo(TMDBGrid *grade)
 {
     grade->setDesenhoCelula([grade](QPainter *painter, const QStyleOptionViewItem &opcao, const QModelIndex &indice) {

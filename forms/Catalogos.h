@@ -75,5 +75,9 @@ public:
 
 // Light green of the code columns and edits.
 inline constexpr QRgb CorCodigo = 0xFFCCFFCC;
+// The information colour of what the system fills (pale yellow).
+QColor CorInformacao();
+// Paints the background of an edit.
+void Colorir(QWidget *w, const QColor &cor);
 // Shades the CODIGO column of a registration list.
 void destacarCodigo(TMDBGrid *grade);

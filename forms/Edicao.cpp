@@ -33,6 +33,7 @@
 #include <QTabWidget>
 
 #include <memory>
+#include <tuple>
 
 QColor CorVenda(int remessa, int venda)
 {
@@ -61,8 +62,6 @@ QColor CorVenda(int remessa, int venda)
 
 namespace {
 
-
-
 // The counters only SYSDBA may correct.
 const char *const Contadores[] = {"PRECO", "REMESSA", "ENCALHE", "VENDA", "PAGO"};
 
@@ -72,18 +71,6 @@ const char *const ColunasLista[] = {
     "REMESSA", "ENCALHE", "VENDA", "PAGO", "ESTOQUE", "MINIMO", "PERDIDO", "NOTA_CODIGO", "CE_CODIGO",
     "CAPA", "OBSERVACAO", "REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO",
     "VENDA_BRUTO", "VENDA_LIQUIDO"};
-
-QColor corInfo()
-{
-    return QPalette().color(QPalette::ToolTipBase);
-}
-
-void fundo(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
 
 } // namespace
 
@@ -101,78 +88,63 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     // --- Search tab ----------------------------------------------------------
-    const auto novoEdit = [this](const char *nome, int max, bool digitos) {
-        auto *e = new QLineEdit(painel);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setMaxLength(max);
-        if (digitos) {
-            TfBase::somenteDigitos(e);
-        }
-        return e;
+    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe,
+                              QLineEdit *&eAte, const char *coluna, const char *parametro, const char *juncao = "") {
+        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate),
+                                                     QString::fromLatin1(coluna), QString::fromLatin1(parametro),
+                                                     QString::fromLatin1(juncao));
     };
-    const auto faixa = [this, &novoEdit](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe,
-                                         QLineEdit *&eAte) {
-        eDe = novoEdit(de, 10, true);
-        eAte = novoEdit(ate, 10, true);
-        auto *linha = new QWidget(painel);
-        auto *h = new QHBoxLayout(linha);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(eDe);
-        h->addWidget(new QLabel(QStringLiteral("até"), linha));
-        h->addWidget(eAte);
-        h->addStretch();
-        painel->adicionarControle(rotulo, linha);
-        QLineEdit *a = eAte;
-        QLineEdit *d = eDe;
-        connect(d, &QLineEdit::editingFinished, a, [d, a] { a->setText(d->text()); });
+    const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
+                             const char *parametro) {
+        e = new QLineEdit(painel);
+        e->setObjectName(QString::fromLatin1(objeto));
+        e->setMaxLength(30);
+        painel->adicionarControle(rotulo, e);
+        painel->adicionarCriterio({e, QString::fromLatin1(condicao), QString::fromLatin1(parametro),
+                                   TPainelPesquisa::Valor::Nome, {}});
     };
-    faixa(QStringLiteral("&Produto Código"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe, eProdutoCodigoAte);
+    faixa(QStringLiteral("&Produto Código"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe,
+          eProdutoCodigoAte, "P.CODIGO", "PRODUTO_CODIGO");
     faixa(QStringLiteral("Produto Códigof"), "eProdutoCodigofDe", "eProdutoCodigofAte", eProdutoCodigofDe,
-          eProdutoCodigofAte);
-    eProdutoNome = novoEdit("eProdutoNome", 30, false);
-    painel->adicionarControle(QStringLiteral("&Nome Produto"), eProdutoNome);
-    faixa(QStringLiteral("&Edição Código"), "eEdicaoCodigoDe", "eEdicaoCodigoAte", eEdicaoCodigoDe, eEdicaoCodigoAte);
+          eProdutoCodigofAte, "P.CODIGOF", "PRODUTO_CODIGOF");
+    nome(QStringLiteral("&Nome Produto"), "eProdutoNome", eProdutoNome, "P.NOME LIKE :NOME ", "NOME");
+    faixa(QStringLiteral("&Edição Código"), "eEdicaoCodigoDe", "eEdicaoCodigoAte", eEdicaoCodigoDe, eEdicaoCodigoAte,
+          "E.CODIGO", "EDICAO_CODIGO");
     faixa(QStringLiteral("Edição Códigof"), "eEdicaoCodigofDe", "eEdicaoCodigofAte", eEdicaoCodigofDe,
-          eEdicaoCodigofAte);
-    eEdicaoTituloCapa = novoEdit("eEdicaoTituloCapa", 30, false);
-    painel->adicionarControle(QStringLiteral("Título Capa"), eEdicaoTituloCapa);
-    faixa(QStringLiteral("&Fornecedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte);
-    faixa(QStringLiteral("E&ditora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte);
-    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte);
-    faixa(QStringLiteral("Ass&unto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte);
-    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte);
-    faixa(QStringLiteral("N&ota"), "eNotaDe", "eNotaAte", eNotaDe, eNotaAte);
-    faixa(QStringLiteral("C&hamada Encalhe"), "eCEDe", "eCEAte", eCEDe, eCEAte);
+          eEdicaoCodigofAte, "E.CODIGOF", "EDICAO_CODIGOF");
+    nome(QStringLiteral("Título Capa"), "eEdicaoTituloCapa", eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ",
+         "TITULO_CAPA");
+    // The catalogue tables are joined in this order, each only when one of
+    // its edits is filled.
+    faixa(QStringLiteral("&Fornecedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte, "F.CODIGO",
+          "FORNECEDOR_CODIGO", "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ");
+    faixa(QStringLiteral("E&ditora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte, "D.CODIGO",
+          "EDITORA_CODIGO", "JOIN EDITORA D ON D.ID = P.EDITORA_ID ");
+    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO",
+          "JOIN AUTOR U ON U.ID = P.AUTOR_ID ");
+    faixa(QStringLiteral("Ass&unto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte, "A.CODIGO",
+          "ASSUNTO_CODIGO", "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ");
+    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO",
+          "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+    faixa(QStringLiteral("N&ota"), "eNotaDe", "eNotaAte", eNotaDe, eNotaAte, "N.CODIGO", "NOTA_CODIGO");
+    faixa(QStringLiteral("C&hamada Encalhe"), "eCEDe", "eCEAte", eCEDe, eCEAte, "C.CODIGO", "CE_CODIGO");
 
-    const auto datas = [this](const QString &rotulo, const char *nome, QCheckBox *&cDe, QDateEdit *&dDe,
-                              QCheckBox *&cAte, QDateEdit *&dAte) {
-        auto *linha = new QWidget(painel);
-        auto *h = new QHBoxLayout(linha);
-        h->setContentsMargins(0, 0, 0, 0);
-        const auto par = [&](const char *sufixo, QCheckBox *&c, QDateEdit *&d) {
-            c = new QCheckBox(linha);
-            c->setObjectName(QStringLiteral("cb%1%2").arg(QString::fromLatin1(nome), QString::fromLatin1(sufixo)));
-            d = new QDateEdit(this->dm().Data.isValid() ? this->dm().Data : QDate::currentDate(), linha);
-            d->setObjectName(QStringLiteral("dtp%1%2").arg(QString::fromLatin1(nome), QString::fromLatin1(sufixo)));
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            h->addWidget(c);
-            h->addWidget(d);
-            for (QWidget *w : {static_cast<QWidget *>(c), static_cast<QWidget *>(d)}) {
-                w->installEventFilter(this);
-            }
-            connect(c, &QCheckBox::toggled, this, [this] { atualizarPesquisar(); });
-        };
-        par("De", cDe, dDe);
-        h->addWidget(new QLabel(QStringLiteral("até"), linha));
-        par("Ate", cAte, dAte);
-        h->addStretch();
-        painel->adicionarControle(rotulo, linha);
-    };
-    datas(QStringLiteral("Lan&çamento"), "Lancamento", cbLancamentoDe, dtpLancamentoDe, cbLancamentoAte,
-          dtpLancamentoAte);
-    datas(QStringLiteral("Recolhi&mento"), "Recolhimento", cbRecolhimentoDe, dtpRecolhimentoDe, cbRecolhimentoAte,
-          dtpRecolhimentoAte);
+    const QDate hoje = this->dm().Data.isValid() ? this->dm().Data : QDate::currentDate();
+    const auto lancamento = painel->adicionarDatas(
+        QStringLiteral("Lan&çamento"), QStringLiteral("Lancamento"), hoje, QStringLiteral("E.LANCAMENTO >= :LANCAMENTO_DE "),
+        QStringLiteral("LANCAMENTO_DE"), QStringLiteral("E.LANCAMENTO <= :LANCAMENTO_ATE "), QStringLiteral("LANCAMENTO_ATE"));
+    const auto recolhimento = painel->adicionarDatas(
+        QStringLiteral("Recolhi&mento"), QStringLiteral("Recolhimento"), hoje,
+        QStringLiteral("E.RECOLHIMENTO >= :RECOLHIMENTO_DE "), QStringLiteral("RECOLHIMENTO_DE"),
+        QStringLiteral("E.RECOLHIMENTO <= :RECOLHIMENTO_ATE "), QStringLiteral("RECOLHIMENTO_ATE"));
+    cbLancamentoDe = lancamento.cbDe;
+    dtpLancamentoDe = lancamento.dtpDe;
+    cbLancamentoAte = lancamento.cbAte;
+    dtpLancamentoAte = lancamento.dtpAte;
+    cbRecolhimentoDe = recolhimento.cbDe;
+    dtpRecolhimentoDe = recolhimento.dtpDe;
+    cbRecolhimentoAte = recolhimento.cbAte;
+    dtpRecolhimentoAte = recolhimento.dtpAte;
     cbEstoque = new QComboBox(painel);
     cbEstoque->setObjectName(QStringLiteral("cbEstoque"));
     cbEstoque->addItems({QStringLiteral("N"), QStringLiteral("S")});
@@ -181,51 +153,13 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     painel->adicionarControle(QStringLiteral("Esto&que"), cbEstoque);
     connect(cbEstoque, &QComboBox::currentIndexChanged, this, [this] { atualizarPesquisar(); });
 
-    using V = TPainelPesquisa::Valor;
-    const auto criterio = [this](QLineEdit *e, const char *condicao, const char *parametro, V valor,
-                                 const char *juncao = "") {
-        painel->adicionarCriterio(
-            {e, QString::fromLatin1(condicao), QString::fromLatin1(parametro), valor, QString::fromLatin1(juncao)});
-    };
-    criterio(eProdutoCodigoDe, "P.CODIGO >= :PRODUTO_CODIGO_DE ", "PRODUTO_CODIGO_DE", V::Inteiro);
-    criterio(eProdutoCodigoAte, "P.CODIGO <= :PRODUTO_CODIGO_ATE ", "PRODUTO_CODIGO_ATE", V::Inteiro);
-    criterio(eProdutoCodigofDe, "P.CODIGOF >= :PRODUTO_CODIGOF_DE ", "PRODUTO_CODIGOF_DE", V::Inteiro);
-    criterio(eProdutoCodigofAte, "P.CODIGOF <= :PRODUTO_CODIGOF_ATE ", "PRODUTO_CODIGOF_ATE", V::Inteiro);
-    criterio(eProdutoNome, "P.NOME LIKE :NOME ", "NOME", V::Nome);
-    criterio(eEdicaoCodigoDe, "E.CODIGO >= :EDICAO_CODIGO_DE ", "EDICAO_CODIGO_DE", V::Inteiro);
-    criterio(eEdicaoCodigoAte, "E.CODIGO <= :EDICAO_CODIGO_ATE ", "EDICAO_CODIGO_ATE", V::Inteiro);
-    criterio(eEdicaoCodigofDe, "E.CODIGOF >= :EDICAO_CODIGOF_DE ", "EDICAO_CODIGOF_DE", V::Inteiro);
-    criterio(eEdicaoCodigofAte, "E.CODIGOF <= :EDICAO_CODIGOF_ATE ", "EDICAO_CODIGOF_ATE", V::Inteiro);
-    criterio(eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ", "TITULO_CAPA", V::Nome);
-    // The catalogue tables are joined in this order, each only when one of
-    // its edits is filled.
-    const char *const jF = "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ";
-    const char *const jD = "JOIN EDITORA D ON D.ID = P.EDITORA_ID ";
-    const char *const jU = "JOIN AUTOR U ON U.ID = P.AUTOR_ID ";
-    const char *const jA = "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ";
-    const char *const jG = "JOIN GRUPO G ON G.ID = P.GRUPO_ID ";
-    criterio(eFornecedorDe, "F.CODIGO >= :FORNECEDOR_CODIGO_DE ", "FORNECEDOR_CODIGO_DE", V::Inteiro, jF);
-    criterio(eFornecedorAte, "F.CODIGO <= :FORNECEDOR_CODIGO_ATE ", "FORNECEDOR_CODIGO_ATE", V::Inteiro, jF);
-    criterio(eEditoraDe, "D.CODIGO >= :EDITORA_CODIGO_DE ", "EDITORA_CODIGO_DE", V::Inteiro, jD);
-    criterio(eEditoraAte, "D.CODIGO <= :EDITORA_CODIGO_ATE ", "EDITORA_CODIGO_ATE", V::Inteiro, jD);
-    criterio(eAutorDe, "U.CODIGO >= :AUTOR_CODIGO_DE ", "AUTOR_CODIGO_DE", V::Inteiro, jU);
-    criterio(eAutorAte, "U.CODIGO <= :AUTOR_CODIGO_ATE ", "AUTOR_CODIGO_ATE", V::Inteiro, jU);
-    criterio(eAssuntoDe, "A.CODIGO >= :ASSUNTO_CODIGO_DE ", "ASSUNTO_CODIGO_DE", V::Inteiro, jA);
-    criterio(eAssuntoAte, "A.CODIGO <= :ASSUNTO_CODIGO_ATE ", "ASSUNTO_CODIGO_ATE", V::Inteiro, jA);
-    criterio(eGrupoDe, "G.CODIGO >= :GRUPO_CODIGO_DE ", "GRUPO_CODIGO_DE", V::Inteiro, jG);
-    criterio(eGrupoAte, "G.CODIGO <= :GRUPO_CODIGO_ATE ", "GRUPO_CODIGO_ATE", V::Inteiro, jG);
-    criterio(eNotaDe, "N.CODIGO >= :NOTA_CODIGO_DE ", "NOTA_CODIGO_DE", V::Inteiro);
-    criterio(eNotaAte, "N.CODIGO <= :NOTA_CODIGO_ATE ", "NOTA_CODIGO_ATE", V::Inteiro);
-    criterio(eCEDe, "C.CODIGO >= :CE_CODIGO_DE ", "CE_CODIGO_DE", V::Inteiro);
-    criterio(eCEAte, "C.CODIGO <= :CE_CODIGO_ATE ", "CE_CODIGO_ATE", V::Inteiro);
-
-    // The date ranges and the stock choice are not edits of the panel: the
-    // window builds the filter statement and keeps "Pe&squisar" itself.
+    // The stock choice is no edit of the panel: the window adds its
+    // condition to the filter statement and keeps "Pe&squisar" itself.
     disconnect(aPesquisar, &QAction::triggered, painel, nullptr);
     connect(aPesquisar, &QAction::triggered, this, [this] { pesquisar(); });
     connect(aPesquisar, &QAction::changed, this, [this] { atualizarPesquisar(); });
     for (QRadioButton *rb : {painel->rbFiltro, painel->rbTodos, painel->rbPersonalizada}) {
-        connect(rb, &QRadioButton::clicked, this, [this] { limparDatasEstoque(); });
+        connect(rb, &QRadioButton::clicked, this, [this] { cbEstoque->setCurrentIndex(-1); });
     }
 
     // --- Actions -------------------------------------------------------------
@@ -259,26 +193,15 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     pmCadastro->addAction(aRelatorioExtratoEdicao);
     connect(aPintarVenda, &QAction::toggled, this, [this](bool ligado) { pintarVenda(ligado); });
 
-    // The pickers: the caption is the shortcut, the hint the window.
-    const auto seletor = [this](const char *nome, const QString &texto, const QString &dica,
-                                const QKeySequence &tecla, int tag) {
-        auto *a = new QAction(texto, this);
-        a->setObjectName(QString::fromLatin1(nome));
-        a->setToolTip(dica);
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setProperty("tag", tag);
-        addAction(a);
-        return a;
-    };
-    aProduto = seletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
-    aFornecedor = seletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
-    aAutor = seletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = seletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
-    aNota = seletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
-    aCE = seletor("aCE", QStringLiteral("F12"), QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12), 310);
-    aEditora = seletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = seletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
+    aNota = novoSeletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
+    aCE = novoSeletor("aCE", QStringLiteral("F12"), QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12), 310);
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"),
+                           QKeySequence(Qt::CTRL | Qt::Key_E), 670);
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
     mostrarModal = [](TfCadastro &w) { w.exec(); };
     const auto fabrica = [this](std::function<TfCadastro *(TdmA &)> &(*f)()) {
         return [this, f]() -> TfCadastro * { return f() ? f()(this->dm()) : nullptr; };
@@ -319,10 +242,10 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     campo("PRODUTO_CODIGOF", QStringLiteral("Produto Códigof"), QStringLiteral("Códigof Produto\r\nDefinido pelo fornecedor"));
     TDBEdit *codigo = campo("CODIGO", QStringLiteral("&Código"), QStringLiteral("Código Edição\r\nPreenchimento automático"));
     codigo->setSomenteLeitura(true);
-    fundo(codigo, corInfo());
+    Colorir(codigo, CorInformacao());
     TDBEdit *codigof = campo("CODIGOF", QStringLiteral("Códigof"),
                              QStringLiteral("Códigof Edição\r\nDefinido pelo fornecedor\r\nSe não informar, será igual ao código"));
-    fundo(codigof, QColor::fromRgb(CorCodigo));
+    Colorir(codigof, QColor::fromRgb(CorCodigo));
     campo("TITULO_CAPA", QStringLiteral("&Título Capa"));
     campo("EDICAO_CAPA", QStringLiteral("&Edição Capa"));
     campo("CODIGO_BARRAS", QStringLiteral("Código &Barras"));
@@ -362,7 +285,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         const Field *f = registros().findField(QString::fromLatin1(nome));
         TDBEdit *e = campo(nome, f ? f->displayLabel : QString::fromLatin1(nome), dica);
         e->setSomenteLeitura(true);
-        fundo(e, corInfo());
+        Colorir(e, CorInformacao());
     }
     setFocusProxy(produto);
 
@@ -547,10 +470,6 @@ QString TfEdicao::comandoFiltro() const
     const int w = resto.indexOf(QLatin1String("WHERE "));
     QString juncoes = w >= 0 ? resto.left(w) : resto;
     QString where = w >= 0 ? resto.mid(w) : QString();
-    AdicionarCondicao(cbLancamentoDe->isChecked(), where, QStringLiteral("E.LANCAMENTO >= :LANCAMENTO_DE "));
-    AdicionarCondicao(cbLancamentoAte->isChecked(), where, QStringLiteral("E.LANCAMENTO <= :LANCAMENTO_ATE "));
-    AdicionarCondicao(cbRecolhimentoDe->isChecked(), where, QStringLiteral("E.RECOLHIMENTO >= :RECOLHIMENTO_DE "));
-    AdicionarCondicao(cbRecolhimentoAte->isChecked(), where, QStringLiteral("E.RECOLHIMENTO <= :RECOLHIMENTO_ATE "));
     const QString estoque = cbEstoque->currentIndex() >= 0 ? cbEstoque->currentText() : QString();
     AdicionarCondicao(estoque == u"S", where,
                       QStringLiteral("EXISTS(SELECT 1 FROM EDICAO X WHERE E.ID = X.ID AND X.REMESSA - X.ENCALHE - "
@@ -563,19 +482,7 @@ QString TfEdicao::comandoFiltro() const
 
 QVariantMap TfEdicao::parametrosFiltro() const
 {
-    QVariantMap p = painel->parametrosFiltro();
-    const std::tuple<QCheckBox *, QDateEdit *, const char *> datas[] = {
-        {cbLancamentoDe, dtpLancamentoDe, "LANCAMENTO_DE"},
-        {cbLancamentoAte, dtpLancamentoAte, "LANCAMENTO_ATE"},
-        {cbRecolhimentoDe, dtpRecolhimentoDe, "RECOLHIMENTO_DE"},
-        {cbRecolhimentoAte, dtpRecolhimentoAte, "RECOLHIMENTO_ATE"},
-    };
-    for (const auto &[marca, data, nome] : datas) {
-        if (marca->isChecked()) {
-            p.insert(QString::fromLatin1(nome), data->date());
-        }
-    }
-    return p;
+    return painel->parametrosFiltro();
 }
 
 void TfEdicao::pesquisar()
@@ -602,34 +509,16 @@ void TfEdicao::pesquisar()
 
 void TfEdicao::atualizarPesquisar()
 {
-    const bool proprios = cbLancamentoDe->isChecked() || cbLancamentoAte->isChecked() || cbRecolhimentoDe->isChecked()
-                          || cbRecolhimentoAte->isChecked() || cbEstoque->currentIndex() >= 0;
-    if (painel->rbFiltro->isChecked() && proprios && !aPesquisar->isEnabled()) {
+    if (painel->rbFiltro->isChecked() && cbEstoque->currentIndex() >= 0 && !aPesquisar->isEnabled()) {
         aPesquisar->setEnabled(true);
     }
     painel->bPesquisar->setEnabled(aPesquisar->isEnabled());
 }
 
-void TfEdicao::limparDatasEstoque()
-{
-    for (QCheckBox *c : {cbLancamentoDe, cbLancamentoAte, cbRecolhimentoDe, cbRecolhimentoAte}) {
-        c->setChecked(false);
-    }
-    cbEstoque->setCurrentIndex(-1);
-}
-
 bool TfEdicao::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        for (QObject *o : {static_cast<QObject *>(cbEstoque), static_cast<QObject *>(cbLancamentoDe),
-                           static_cast<QObject *>(cbLancamentoAte), static_cast<QObject *>(cbRecolhimentoDe),
-                           static_cast<QObject *>(cbRecolhimentoAte), static_cast<QObject *>(dtpLancamentoDe),
-                           static_cast<QObject *>(dtpLancamentoAte), static_cast<QObject *>(dtpRecolhimentoDe),
-                           static_cast<QObject *>(dtpRecolhimentoAte)}) {
-            if (watched == o) {
-                painel->rbFiltro->setChecked(true);
-            }
-        }
+    if (event->type() == QEvent::FocusIn && watched == cbEstoque) {
+        painel->rbFiltro->setChecked(true);
     }
     return TfCadastro::eventFilter(watched, event);
 }
@@ -646,7 +535,7 @@ void TfEdicao::pintarVenda(bool ligado)
         }
         QStyleOptionViewItem o(opcao);
         if (f->readOnly || f->calculated || grade->modelo()->isReadOnlyColumn(f)) {
-            o.backgroundBrush = corInfo();
+            o.backgroundBrush = CorInformacao();
         } else if (f->name() == QLatin1String("CODIGOF")) {
             o.backgroundBrush = QColor::fromRgb(CorCodigo);
         } else if (!ligado) {
@@ -675,7 +564,7 @@ void TfEdicao::showEvent(QShowEvent *event)
         modelo->setReadOnlyColumn(QString::fromLatin1(nome), bloquear);
         if (TDBEdit *e = edit(QString::fromLatin1(nome))) {
             e->setSomenteLeitura(bloquear);
-            fundo(e, bloquear ? corInfo() : QPalette().color(QPalette::Base));
+            Colorir(e, bloquear ? CorInformacao() : QPalette().color(QPalette::Base));
         }
     }
     if (TDBEdit *e = edit(QStringLiteral("PRODUTO_CODIGO"))) {

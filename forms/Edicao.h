@@ -113,7 +113,6 @@ protected:
 private:
     void pesquisar();
     void atualizarPesquisar();
-    void limparDatasEstoque();
     void pintarVenda(bool ligado);
     // The focus is on one of these form edits, or on the list with the
     // current column showing one of these fields.

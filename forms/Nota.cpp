@@ -14,16 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-
-void fundo(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
-
-} // namespace
+#include <tuple>
 
 TfNota::TfNota(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fNota"), *dm.cdsNota, parent)
@@ -40,36 +31,12 @@ TfNota::TfNota(TdmA &dm, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     // --- Search tab ------------------------------------------------------------------------------
-    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe,
-                              QLineEdit *&eAte) {
-        auto *linha = new QWidget(painel);
-        auto *h = new QHBoxLayout(linha);
-        h->setContentsMargins(0, 0, 0, 0);
-        eDe = new QLineEdit(linha);
-        eDe->setObjectName(QString::fromLatin1(de));
-        eAte = new QLineEdit(linha);
-        eAte->setObjectName(QString::fromLatin1(ate));
-        for (QLineEdit *e : {eDe, eAte}) {
-            e->setMaxLength(10);
-            TfBase::somenteDigitos(e);
-        }
-        h->addWidget(eDe);
-        h->addWidget(new QLabel(QStringLiteral("até"), linha));
-        h->addWidget(eAte);
-        h->addStretch();
-        painel->adicionarControle(rotulo, linha);
-        QLineEdit *d = eDe;
-        QLineEdit *a = eAte;
-        // Leaving "de" searches exactly that code unless "até" is changed.
-        connect(d, &QLineEdit::editingFinished, a, [d, a] { a->setText(d->text()); });
-    };
-    faixa(QStringLiteral("&Código"), "eCodigoDe", "eCodigoAte", eCodigoDe, eCodigoAte);
-    faixa(QStringLiteral("Có&digof"), "eCodigofDe", "eCodigofAte", eCodigofDe, eCodigofAte);
-    using V = TPainelPesquisa::Valor;
-    painel->adicionarCriterio({eCodigoDe, QStringLiteral("CODIGO >= :CODIGO_DE "), QStringLiteral("CODIGO_DE"), V::Inteiro});
-    painel->adicionarCriterio({eCodigoAte, QStringLiteral("CODIGO <= :CODIGO_ATE "), QStringLiteral("CODIGO_ATE"), V::Inteiro});
-    painel->adicionarCriterio({eCodigofDe, QStringLiteral("CODIGOF >= :CODIGOF_DE "), QStringLiteral("CODIGOF_DE"), V::Inteiro});
-    painel->adicionarCriterio({eCodigofAte, QStringLiteral("CODIGOF <= :CODIGOF_ATE "), QStringLiteral("CODIGOF_ATE"), V::Inteiro});
+    std::tie(eCodigoDe, eCodigoAte) = painel->adicionarFaixa(QStringLiteral("&Código"), QStringLiteral("eCodigoDe"),
+                                                             QStringLiteral("eCodigoAte"), QStringLiteral("CODIGO"),
+                                                             QStringLiteral("CODIGO"));
+    std::tie(eCodigofDe, eCodigofAte) = painel->adicionarFaixa(QStringLiteral("Có&digof"), QStringLiteral("eCodigofDe"),
+                                                               QStringLiteral("eCodigofAte"), QStringLiteral("CODIGOF"),
+                                                               QStringLiteral("CODIGOF"));
     const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
     emissao = painel->adicionarDatas(QStringLiteral("&Emissão"), QStringLiteral("Emissao"), hoje,
                                      QStringLiteral("EMISSAO >= :EMISSAO_DE "), QStringLiteral("EMISSAO_DE"),
@@ -87,7 +54,7 @@ TfNota::TfNota(TdmA &dm, QWidget *parent)
 
     // --- Form tab --------------------------------------------------------------------------------
     auto *formulario = new QFormLayout(tsFormulario);
-    const QColor info = QPalette().color(QPalette::ToolTipBase);
+    const QColor info = CorInformacao();
     const auto campo = [this, formulario](const char *nome, const QString &rotulo) {
         auto *e = new TDBEdit(tsFormulario);
         const QString n = QString::fromLatin1(nome);
@@ -101,13 +68,13 @@ TfNota::TfNota(TdmA &dm, QWidget *parent)
     };
     dbeCodigo = campo("CODIGO", QStringLiteral("&Código"));
     dbeCodigo->setSomenteLeitura(true);
-    fundo(dbeCodigo, info);
+    Colorir(dbeCodigo, info);
     dbeCodigof = campo("CODIGOF", QStringLiteral("Có&digof"));
     dbeCodigof->setToolTip(QStringLiteral("Códigof Nota\r\nDefinido pelo fornecedor"));
-    fundo(dbeCodigof, QColor::fromRgb(CorCodigo));
+    Colorir(dbeCodigof, QColor::fromRgb(CorCodigo));
     dbeEmissao = campo("EMISSAO", QStringLiteral("&Emissão"));
     dbeAlteracao = campo("ALTERACAO", QStringLiteral("Alteração"));
-    fundo(dbeAlteracao, info);
+    Colorir(dbeAlteracao, info);
     dbcbFechada = new TDBComboBox(tsFormulario);
     dbcbFechada->setObjectName(QStringLiteral("dbcbFechada"));
     dbcbFechada->setItems({QStringLiteral("N"), QStringLiteral("S")});
@@ -116,7 +83,7 @@ TfNota::TfNota(TdmA &dm, QWidget *parent)
     formulario->addRow(QStringLiteral("Fec&hada"), dbcbFechada);
     dbeUsuario = campo("USUARIO", QStringLiteral("&Usuário"));
     dbeUsuario->setSomenteLeitura(true);
-    fundo(dbeUsuario, info);
+    Colorir(dbeUsuario, info);
     dbeObservacao = campo("OBSERVACAO", QStringLiteral("Obser&vação"));
     setFocusProxy(dbeCodigo);
 

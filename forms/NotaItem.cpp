@@ -27,6 +27,7 @@
 #include <QShowEvent>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -37,13 +38,6 @@ const char *const ColunasLista[] = {
     "MINIMO", "DESCONTO", "CAPA", "LOCALIZACAO", "OBSERVACAO", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_CODIGO",
     "AUTOR_NOME", "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_CODIGO", "GRUPO_NOME", "REMESSA_BRUTO",
     "REMESSA_LIQUIDO"};
-
-void fundo(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
 
 bool temRegistro(const RecordSet *rs)
 {
@@ -71,45 +65,19 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     // --- Search tab ------------------------------------------------------------------------------
-    const auto novoEdit = [this](const char *nome, int max, bool digitos) {
-        auto *e = new QLineEdit(painel);
-        e->setObjectName(QString::fromLatin1(nome));
-        e->setMaxLength(max);
-        if (digitos) {
-            TfBase::somenteDigitos(e);
-        }
-        return e;
-    };
     using V = TPainelPesquisa::Valor;
-    const auto criterio = [this](QLineEdit *e, const QString &coluna, const char *parametro, bool ate) {
-        painel->adicionarCriterio({e, QStringLiteral("%1 %2 :%3 ").arg(coluna, ate ? u"<=" : u">=", QLatin1String(parametro)),
-                                   QString::fromLatin1(parametro), V::Inteiro});
+    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
+                              const QString &coluna, const char *parametro) {
+        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate), coluna,
+                                                     QString::fromLatin1(parametro));
     };
-    // A code range: leaving "de" copies it into "até".
-    const auto faixa = [&](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
-                           const QString &coluna, const char *parametro) {
-        eDe = novoEdit(de, 10, true);
-        eAte = novoEdit(ate, 10, true);
-        auto *linha = new QWidget(painel);
-        auto *h = new QHBoxLayout(linha);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(eDe);
-        h->addWidget(new QLabel(QStringLiteral("até"), linha));
-        h->addWidget(eAte);
-        h->addStretch();
-        painel->adicionarControle(rotulo, linha);
-        QLineEdit *d = eDe;
-        QLineEdit *a = eAte;
-        connect(d, &QLineEdit::editingFinished, a, [d, a] { a->setText(d->text()); });
-        const QByteArray p = parametro;
-        criterio(eDe, coluna, p + "_DE", false);
-        criterio(eAte, coluna, p + "_ATE", true);
-    };
-    const auto nome = [&](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
-                          const char *parametro) {
-        e = novoEdit(objeto, 30, false);
+    const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
+                             const char *parametro) {
+        e = new QLineEdit(painel);
+        e->setObjectName(QString::fromLatin1(objeto));
+        e->setMaxLength(30);
         painel->adicionarControle(rotulo, e);
-        painel->adicionarCriterio({e, QString::fromLatin1(condicao), QString::fromLatin1(parametro), V::Nome});
+        painel->adicionarCriterio({e, QString::fromLatin1(condicao), QString::fromLatin1(parametro), V::Nome, {}});
     };
     faixa(QStringLiteral("&Código Nota"), "eNotaCodigoDe", "eNotaCodigoAte", eNotaCodigoDe, eNotaCodigoAte,
           QStringLiteral("N.CODIGO"), "NOTA_CODIGO");
@@ -155,26 +123,14 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     for (const auto &[acao, tag] : tags) {
         acao->setProperty("tag", tag);
     }
-    // The pickers: the caption is the key, the hint the window.
-    const auto seletor = [this](const char *objeto, const QString &texto, const QString &dica,
-                                const QKeySequence &tecla, int tag) {
-        auto *a = new QAction(texto, this);
-        a->setObjectName(QString::fromLatin1(objeto));
-        a->setToolTip(dica);
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setProperty("tag", tag);
-        addAction(a);
-        return a;
-    };
-    aFornecedor = seletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
-    aProduto = seletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
-    aEdicao = seletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7), 590);
-    aAutor = seletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = seletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
-    aNota = seletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
-    aEditora = seletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = seletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
+    aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7), 590);
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
+    aNota = novoSeletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
     mostrarModal = [](TfCadastro &w) { w.exec(); };
 
     const auto catalogo = [](const char *tabela) {
@@ -219,13 +175,13 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     // --- Form tab --------------------------------------------------------------------------------
     auto *formulario = new QFormLayout(tsFormulario);
     const QColor verde = QColor::fromRgb(CorCodigo);
-    const QColor info = QPalette().color(QPalette::ToolTipBase);
+    const QColor info = CorInformacao();
     // One row of the form: its label and the edits of its fields, each after
     // a label of its own when it has one.
     struct Campo {
         const char *nome;
-        QString dica;
-        QString rotulo;
+        QString dica = {};
+        QString rotulo = {};
     };
     const auto linha = [this, formulario](const QString &rotulo, std::initializer_list<Campo> campos) {
         auto *caixa = new QWidget(tsFormulario);
@@ -305,12 +261,12 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     linha(QStringLiteral("Total Remessa"), {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
                                             {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
     for (const char *n : {"NOTA_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "EDICAO_CODIGOF"}) {
-        fundo(edit(QString::fromLatin1(n)), verde);
+        Colorir(edit(QString::fromLatin1(n)), verde);
     }
     for (const char *n : {"EDICAO_CODIGO", "REMESSA_BRUTO", "REMESSA_LIQUIDO"}) {
         TDBEdit *e = edit(QString::fromLatin1(n));
         e->setSomenteLeitura(true);
-        fundo(e, info);
+        Colorir(e, info);
     }
     setFocusProxy(edit(QStringLiteral("NOTA_CODIGO")));
 

@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QString textoDe(const QWidget *controle)
@@ -137,38 +139,49 @@ TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const
 
 void TPainelPesquisa::comCodigoENome()
 {
-    auto *linha = new QWidget(this);
-    auto *h = new QHBoxLayout(linha);
-    h->setContentsMargins(0, 0, 0, 0);
-    eCodigoDe = new QLineEdit(linha);
-    eCodigoDe->setObjectName(QStringLiteral("eCodigoDe"));
-    eCodigoAte = new QLineEdit(linha);
-    eCodigoAte->setObjectName(QStringLiteral("eCodigoAte"));
-    for (QLineEdit *e : {eCodigoDe, eCodigoAte}) {
-        e->setMaxLength(10);
-        TfBase::somenteDigitos(e);
-    }
-    auto *ate = new QLabel(QStringLiteral("até"), linha);
-    ate->setBuddy(eCodigoAte);
-    h->addWidget(eCodigoDe);
-    h->addWidget(ate);
-    h->addWidget(eCodigoAte);
-    h->addStretch();
-    auto *rotulo = new QLabel(QStringLiteral("&Código"), this);
-    rotulo->setBuddy(eCodigoDe);
-    const int r = m_criterios->rowCount();
-    m_criterios->addWidget(rotulo, r, 0);
-    m_criterios->addWidget(linha, r, 1);
-
+    std::tie(eCodigoDe, eCodigoAte) = adicionarFaixa(QStringLiteral("&Código"), QStringLiteral("eCodigoDe"),
+                                                     QStringLiteral("eCodigoAte"), QStringLiteral("CODIGO"),
+                                                     QStringLiteral("CODIGO"));
     eNome = new QLineEdit(this);
     eNome->setObjectName(QStringLiteral("eNome"));
     eNome->setMaxLength(30);
     adicionarControle(QStringLiteral("&Nome"), eNome);
-
-    connect(eCodigoDe, &QLineEdit::editingFinished, this, [this] { eCodigoAte->setText(eCodigoDe->text()); });
-    adicionarCriterio({eCodigoDe, QStringLiteral("CODIGO >= :CODIGO_DE "), QStringLiteral("CODIGO_DE"), Valor::Inteiro, {}});
-    adicionarCriterio({eCodigoAte, QStringLiteral("CODIGO <= :CODIGO_ATE "), QStringLiteral("CODIGO_ATE"), Valor::Inteiro, {}});
     adicionarCriterio({eNome, QStringLiteral("NOME LIKE :NOME "), QStringLiteral("NOME"), Valor::Nome, {}});
+}
+
+QPair<QLineEdit *, QLineEdit *> TPainelPesquisa::adicionarFaixa(const QString &rotulo, const QString &nomeDe,
+                                                                const QString &nomeAte, const QString &coluna,
+                                                                const QString &parametro, const QString &juncao)
+{
+    auto *linha = new QWidget(this);
+    auto *h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *de = new QLineEdit(linha);
+    de->setObjectName(nomeDe);
+    auto *ate = new QLineEdit(linha);
+    ate->setObjectName(nomeAte);
+    for (QLineEdit *e : {de, ate}) {
+        e->setMaxLength(10);
+        TfBase::somenteDigitos(e);
+    }
+    auto *rotuloAte = new QLabel(QStringLiteral("até"), linha);
+    rotuloAte->setBuddy(ate);
+    h->addWidget(de);
+    h->addWidget(rotuloAte);
+    h->addWidget(ate);
+    h->addStretch();
+    auto *label = new QLabel(rotulo, this);
+    label->setBuddy(de);
+    const int r = m_criterios->rowCount();
+    m_criterios->addWidget(label, r, 0);
+    m_criterios->addWidget(linha, r, 1);
+    // Leaving "de" searches exactly that code unless "até" is changed.
+    connect(de, &QLineEdit::editingFinished, this, [de, ate] { ate->setText(de->text()); });
+    adicionarCriterio({de, QStringLiteral("%1 >= :%2_DE ").arg(coluna, parametro), parametro + QStringLiteral("_DE"),
+                       Valor::Inteiro, juncao});
+    adicionarCriterio({ate, QStringLiteral("%1 <= :%2_ATE ").arg(coluna, parametro), parametro + QStringLiteral("_ATE"),
+                       Valor::Inteiro, juncao});
+    return {de, ate};
 }
 
 void TPainelPesquisa::adicionarControle(const QString &rotulo, QWidget *controle)
@@ -226,11 +239,11 @@ TPainelPesquisa::Datas TPainelPesquisa::adicionarDatas(const QString &rotulo, co
     h->addWidget(new QLabel(QStringLiteral("até"), linha));
     par("Ate", datas.cbAte, datas.dtpAte);
     h->addStretch();
-    adicionarControle(rotulo, linha);
-    auto *label = qobject_cast<QLabel *>(m_criterios->itemAtPosition(m_criterios->rowCount() - 1, 0)->widget());
-    if (label) {
-        label->setBuddy(datas.cbDe);
-    }
+    auto *label = new QLabel(rotulo, this);
+    label->setBuddy(datas.cbDe);
+    const int r = m_criterios->rowCount();
+    m_criterios->addWidget(label, r, 0);
+    m_criterios->addWidget(linha, r, 1);
     adicionarCriterio({datas.cbDe, condicaoDe, parametroDe, Valor::Data, {}, datas.dtpDe});
     adicionarCriterio({datas.cbAte, condicaoAte, parametroAte, Valor::Data, {}, datas.dtpAte});
     return datas;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -67,6 +68,13 @@ public:
     // Declares a criterion; its control starts the filter mode when entered
     // and is emptied when a mode is clicked.
     void adicionarCriterio(const Criterio &criterio);
+    // Adds a row "rotulo" with a code range: two edits of 10 digits named
+    // `nomeDe` and `nomeAte` (leaving "de" copies it into "até"), and their
+    // criteria "<coluna> >= :<parametro>_DE " and "<coluna> <= :<parametro>_ATE ",
+    // with `juncao` when they apply. Returns the two edits.
+    QPair<QLineEdit *, QLineEdit *> adicionarFaixa(const QString &rotulo, const QString &nomeDe, const QString &nomeAte,
+                                                   const QString &coluna, const QString &parametro,
+                                                   const QString &juncao = QString());
     // Adds a row "rotulo" with a date range whose pickers start at `inicial`
     // unticked (named cb/dtp + `nome` + De/Ate), and its two criteria: the
     // conditions with their parameters, applied when ticked. The time of day

@@ -19,29 +19,7 @@
 #include <QToolButton>
 
 #include <memory>
-
-namespace {
-
-// Pale yellow of the code the system fills.
-constexpr QRgb CorAutomatico = 0xFFFFFFCC;
-
-void colorir(QWidget *w, QRgb cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QColor::fromRgb(cor));
-    w->setPalette(p);
-}
-
-QLineEdit *novoCriterio(QWidget *pai, const char *nome)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setMaxLength(10);
-    TfBase::somenteDigitos(e);
-    return e;
-}
-
-} // namespace
+#include <tuple>
 
 std::function<TfCadastro *(TdmA &)> &TfProduto::fabricaFornecedor()
 {
@@ -77,58 +55,25 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     using Valor = TPainelPesquisa::Valor;
-    const auto faixa = [this](const QString &rotulo, QLineEdit *de, QLineEdit *ate, const char *coluna,
-                              const char *parametro) {
-        auto *linha = new QWidget(painel);
-        auto *h = new QHBoxLayout(linha);
-        h->setContentsMargins(0, 0, 0, 0);
-        de->setParent(linha);
-        ate->setParent(linha);
-        auto *rotuloAte = new QLabel(QStringLiteral("até"), linha);
-        rotuloAte->setBuddy(ate);
-        h->addWidget(de);
-        h->addWidget(rotuloAte);
-        h->addWidget(ate);
-        h->addStretch();
-        painel->adicionarControle(rotulo, linha);
-        // The label's accelerator goes to the "de" edit.
-        painel->findChildren<QLabel *>(Qt::FindDirectChildrenOnly).constLast()->setBuddy(de);
-        connect(de, &QLineEdit::editingFinished, this, [de, ate] { ate->setText(de->text()); });
-        const QString c = QLatin1String(coluna);
-        const QString p = QLatin1String(parametro);
-        painel->adicionarCriterio({de, c + QStringLiteral(" >= :") + p + QStringLiteral("_DE "),
-                                   p + QStringLiteral("_DE"), Valor::Inteiro, {}});
-        painel->adicionarCriterio({ate, c + QStringLiteral(" <= :") + p + QStringLiteral("_ATE "),
-                                   p + QStringLiteral("_ATE"), Valor::Inteiro, {}});
+    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
+                              const char *coluna, const char *parametro) {
+        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate),
+                                                     QString::fromLatin1(coluna), QString::fromLatin1(parametro));
     };
-
-    eCodigoDe = novoCriterio(painel, "eCodigoDe");
-    eCodigoAte = novoCriterio(painel, "eCodigoAte");
-    eCodigofDe = novoCriterio(painel, "eCodigofDe");
-    eCodigofAte = novoCriterio(painel, "eCodigofAte");
-    eFornecedorDe = novoCriterio(painel, "eFornecedorDe");
-    eFornecedorAte = novoCriterio(painel, "eFornecedorAte");
-    eEditoraDe = novoCriterio(painel, "eEditoraDe");
-    eEditoraAte = novoCriterio(painel, "eEditoraAte");
-    eAutorDe = novoCriterio(painel, "eAutorDe");
-    eAutorAte = novoCriterio(painel, "eAutorAte");
-    eAssuntoDe = novoCriterio(painel, "eAssuntoDe");
-    eAssuntoAte = novoCriterio(painel, "eAssuntoAte");
-    eGrupoDe = novoCriterio(painel, "eGrupoDe");
-    eGrupoAte = novoCriterio(painel, "eGrupoAte");
+    faixa(QStringLiteral("&Código Produto"), "eCodigoDe", "eCodigoAte", eCodigoDe, eCodigoAte, "P.CODIGO", "CODIGO");
+    faixa(QStringLiteral("Có&digof Produto"), "eCodigofDe", "eCodigofAte", eCodigofDe, eCodigofAte, "P.CODIGOF",
+          "CODIGOF");
     eNome = new QLineEdit(painel);
     eNome->setObjectName(QStringLiteral("eNome"));
     eNome->setMaxLength(30);
-
-    faixa(QStringLiteral("&Código Produto"), eCodigoDe, eCodigoAte, "P.CODIGO", "CODIGO");
-    faixa(QStringLiteral("Có&digof Produto"), eCodigofDe, eCodigofAte, "P.CODIGOF", "CODIGOF");
     painel->adicionarControle(QStringLiteral("No&me Produto"), eNome);
     painel->adicionarCriterio({eNome, QStringLiteral("P.NOME LIKE :NOME "), QStringLiteral("NOME"), Valor::Nome, {}});
-    faixa(QStringLiteral("For&necedor"), eFornecedorDe, eFornecedorAte, "F.CODIGO", "FORNECEDOR_CODIGO");
-    faixa(QStringLiteral("&Editora"), eEditoraDe, eEditoraAte, "D.CODIGO", "EDITORA_CODIGO");
-    faixa(QStringLiteral("&Autor"), eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO");
-    faixa(QStringLiteral("Ass&unto"), eAssuntoDe, eAssuntoAte, "A.CODIGO", "ASSUNTO_CODIGO");
-    faixa(QStringLiteral("&Grupo"), eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO");
+    faixa(QStringLiteral("For&necedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte, "F.CODIGO",
+          "FORNECEDOR_CODIGO");
+    faixa(QStringLiteral("&Editora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte, "D.CODIGO", "EDITORA_CODIGO");
+    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO");
+    faixa(QStringLiteral("Ass&unto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte, "A.CODIGO", "ASSUNTO_CODIGO");
+    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO");
 
     // --- Actions ---------------------------------------------------------
     const std::pair<QAction *, int> tags[] = {{aInsert, 571}, {aUpdate, 572}, {aDelete, 573},
@@ -137,30 +82,21 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     for (const auto &[a, tag] : tags) {
         a->setProperty("tag", tag);
     }
-    const auto catalogo = [this](const char *nome, const QString &texto, const QKeySequence &tecla, int tag) {
-        auto *a = new QAction(texto, this);
-        a->setObjectName(QString::fromLatin1(nome));
-        a->setShortcut(tecla);
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setProperty("tag", tag);
-        addAction(a);
-        return a;
-    };
-    aFornecedor = catalogo("aFornecedor", QStringLiteral("F5"), QKeySequence(Qt::Key_F5), 550);
-    aAutor = catalogo("aAutor", QStringLiteral("F8"), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = catalogo("aAssunto", QStringLiteral("F10"), QKeySequence(Qt::Key_F10), 650);
-    aEditora = catalogo("aEditora", QStringLiteral("Ctrl E"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = catalogo("aGrupo", QStringLiteral("Ctrl G"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QString(), QKeySequence(Qt::Key_F5), 550);
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QString(), QKeySequence(Qt::Key_F8), 610);
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QString(), QKeySequence(Qt::Key_F10), 650);
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QString(), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QString(), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
 
     // --- Form --------------------------------------------------------------
     dbeCodigo = novoEdit("dbeCodigo", QStringLiteral("CODIGO"));
     dbeCodigo->setToolTip(QStringLiteral("Código Produto\nPreenchimento Automático"));
-    colorir(dbeCodigo, CorAutomatico);
+    Colorir(dbeCodigo, CorInformacao());
     dbeNome = novoEdit("dbeNome", QStringLiteral("NOME"));
     dbeCodigof = novoEdit("dbeCodigof", QStringLiteral("CODIGOF"));
     dbeCodigof->setToolTip(
         QStringLiteral("Códigof Produto\nDefinido pelo fornecedor\nSe não informar, será igual ao código"));
-    colorir(dbeCodigof, CorCodigo);
+    Colorir(dbeCodigof, QColor::fromRgb(CorCodigo));
     dbeFornecedorCodigo = novoEdit("dbeFornecedorCodigo", QStringLiteral("FORNECEDOR_CODIGO"));
     dbeFornecedorCodigof = novoEdit("dbeFornecedorCodigof", QStringLiteral("FORNECEDOR_CODIGOF"));
     dbeFornecedorCodigof->setToolTip(QStringLiteral("Códigof Fornecedor"));
