@@ -1,11 +1,13 @@
 #include "forms/Cadastro.h"
 
+#include "forms/DBControls.h"
 #include "forms/Importar.h"
 #include "forms/MDBGrid.h"
 
 #include "data/A.h"
 #include "data/Exportar.h"
 #include "data/Prompt.h"
+#include "dataset/Field.h"
 #include "dataset/RecordSetModel.h"
 #include "data/Ui.h"
 
@@ -280,6 +282,32 @@ bool TfCadastro::executar(const std::function<void()> &trabalho)
     }
     atualizarAcoes();
     return true;
+}
+
+TDBEdit *TfCadastro::edit(const QString &campo) const
+{
+    const auto edits = tsFormulario->findChildren<TDBEdit *>();
+    for (TDBEdit *e : edits) {
+        if (e->dataField() == campo) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+bool TfCadastro::focoNoRegistro(const QStringList &campos) const
+{
+    QWidget *foco = focusWidget();
+    for (const QString &c : campos) {
+        if (TDBEdit *e = edit(c); e && foco == e) {
+            return true;
+        }
+    }
+    if (pcCadastro->currentWidget() != tsLista) {
+        return false;
+    }
+    const Field *f = dbgLista->campoDaColuna(dbgLista->currentIndex().column());
+    return f && campos.contains(f->name());
 }
 
 QAction *TfCadastro::novoSeletor(const char *nome, const QString &tecla, const QString &dica,

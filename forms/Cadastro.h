@@ -8,6 +8,7 @@ enum class FormatoExportar;
 class QKeySequence;
 class QMenu;
 class QPushButton;
+class TDBEdit;
 class TMDBGrid;
 class QWidget;
 class RecordSet;
@@ -106,6 +107,13 @@ public:
 
     // Runs an action's work, showing a refusal in the standard error box.
     bool executar(const std::function<void()> &trabalho);
+
+    // The form's data-aware edit of a field ("PRECO"), or null.
+    TDBEdit *edit(const QString &campo) const;
+    // The focus is on the form's edit of one of these fields, or on the list
+    // with the current column showing one of them (where a picker's choice
+    // or "Colar" goes into the row).
+    bool focoNoRegistro(const QStringList &campos) const;
 
     // An action that opens a catalogue's window to pick a row: its caption
     // is the key, its hint the window; `tag` is its permission key.

@@ -96,12 +96,8 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     };
     const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
                              const char *parametro) {
-        e = new QLineEdit(painel);
-        e->setObjectName(QString::fromLatin1(objeto));
-        e->setMaxLength(30);
-        painel->adicionarControle(rotulo, e);
-        painel->adicionarCriterio({e, QString::fromLatin1(condicao), QString::fromLatin1(parametro),
-                                   TPainelPesquisa::Valor::Nome, {}});
+        e = painel->adicionarNome(rotulo, QString::fromLatin1(objeto), QString::fromLatin1(condicao),
+                                  QString::fromLatin1(parametro));
     };
     faixa(QStringLiteral("&Produto Código"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe,
           eProdutoCodigoAte, "P.CODIGO", "PRODUTO_CODIGO");
@@ -234,7 +230,6 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         e->setPrompt(this->dm().prompt());
         e->setToolTip(dica);
         m_formulario->addRow(rotulo, e);
-        m_edits.append(e);
         return e;
     };
     TDBEdit *produto = campo("PRODUTO_CODIGO", QStringLiteral("&Produto Código"), QStringLiteral("Código Produto"));
@@ -337,20 +332,6 @@ std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaCE()
     return fabrica;
 }
 
-bool TfEdicao::focoNoRegistro(const QStringList &campos) const
-{
-    QWidget *foco = focusWidget();
-    for (const QString &c : campos) {
-        if (TDBEdit *e = edit(c); e && foco == e) {
-            return true;
-        }
-    }
-    if (pcCadastro->currentWidget() != tsLista) {
-        return false;
-    }
-    const Field *f = dbgLista->campoDaColuna(dbgLista->currentIndex().column());
-    return f && campos.contains(f->name());
-}
 
 namespace {
 
@@ -450,15 +431,6 @@ void TfEdicao::colar()
     }
 }
 
-TDBEdit *TfEdicao::edit(const QString &campo) const
-{
-    for (TDBEdit *e : m_edits) {
-        if (e->dataField() == campo) {
-            return e;
-        }
-    }
-    return nullptr;
-}
 
 QString TfEdicao::comandoFiltro() const
 {

@@ -103,8 +103,6 @@ public:
     QString comandoFiltro() const;
     QVariantMap parametrosFiltro() const;
 
-    // Form controls by field name ("PRECO").
-    TDBEdit *edit(const QString &campo) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -114,9 +112,6 @@ private:
     void pesquisar();
     void atualizarPesquisar();
     void pintarVenda(bool ligado);
-    // The focus is on one of these form edits, or on the list with the
-    // current column showing one of these fields.
-    bool focoNoRegistro(const QStringList &campos) const;
 
     struct Ligacao {
         RecordSet *catalogo;
@@ -128,5 +123,4 @@ private:
     QVector<Ligacao> m_ligacoes;
 
     QFormLayout *m_formulario;
-    QList<TDBEdit *> m_edits;
 };

@@ -65,7 +65,6 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     // --- Search tab ------------------------------------------------------------------------------
-    using V = TPainelPesquisa::Valor;
     const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
                               const QString &coluna, const char *parametro) {
         std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate), coluna,
@@ -73,11 +72,8 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     };
     const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
                              const char *parametro) {
-        e = new QLineEdit(painel);
-        e->setObjectName(QString::fromLatin1(objeto));
-        e->setMaxLength(30);
-        painel->adicionarControle(rotulo, e);
-        painel->adicionarCriterio({e, QString::fromLatin1(condicao), QString::fromLatin1(parametro), V::Nome, {}});
+        e = painel->adicionarNome(rotulo, QString::fromLatin1(objeto), QString::fromLatin1(condicao),
+                                  QString::fromLatin1(parametro));
     };
     faixa(QStringLiteral("&Código Nota"), "eNotaCodigoDe", "eNotaCodigoAte", eNotaCodigoDe, eNotaCodigoAte,
           QStringLiteral("N.CODIGO"), "NOTA_CODIGO");
@@ -201,7 +197,6 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
                 h->addWidget(l);
             }
             h->addWidget(e, campo.endsWith(QLatin1String("NOME")) || campo == u"TITULO_CAPA" ? 3 : 1);
-            m_edits.append(e);
             primeiro = primeiro ? primeiro : e;
         }
         formulario->addRow(rotulo, caixa);
@@ -291,30 +286,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     });
 }
 
-TDBEdit *TfNotaItem::edit(const QString &campo) const
-{
-    for (TDBEdit *e : m_edits) {
-        if (e->dataField() == campo) {
-            return e;
-        }
-    }
-    return nullptr;
-}
 
-bool TfNotaItem::focoNoRegistro(const QStringList &campos) const
-{
-    QWidget *foco = focusWidget();
-    for (const QString &c : campos) {
-        if (TDBEdit *e = edit(c); e && foco == e) {
-            return true;
-        }
-    }
-    if (pcCadastro->currentWidget() != tsLista) {
-        return false;
-    }
-    const Field *f = dbgLista->campoDaColuna(dbgLista->currentIndex().column());
-    return f && campos.contains(f->name());
-}
 
 bool TfNotaItem::preencherPesquisa(const Seletor &s)
 {

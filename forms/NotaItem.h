@@ -83,8 +83,6 @@ public:
     TPainelPesquisa::Datas lancamento;
     TPainelPesquisa::Datas recolhimento;
 
-    // Form controls by field name ("REMESSA").
-    TDBEdit *edit(const QString &campo) const;
     TDBComboBox *dbcbTipoRecolhimento;
 
 protected:
@@ -93,9 +91,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The focus is on one of these form edits, or on the list with the
-    // current column showing one of these fields.
-    bool focoNoRegistro(const QStringList &campos) const;
     bool gravarLinhaDoLeitor();
 
     struct Seletor {
@@ -115,6 +110,5 @@ private:
     bool preencherPesquisa(const Seletor &s);
 
     QVector<Seletor> m_seletores;
-    QList<TDBEdit *> m_edits;
     bool m_linhaDoLeitor = false; // the line being inserted was begun by the scanner
 };

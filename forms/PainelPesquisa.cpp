@@ -142,11 +142,19 @@ void TPainelPesquisa::comCodigoENome()
     std::tie(eCodigoDe, eCodigoAte) = adicionarFaixa(QStringLiteral("&Código"), QStringLiteral("eCodigoDe"),
                                                      QStringLiteral("eCodigoAte"), QStringLiteral("CODIGO"),
                                                      QStringLiteral("CODIGO"));
-    eNome = new QLineEdit(this);
-    eNome->setObjectName(QStringLiteral("eNome"));
-    eNome->setMaxLength(30);
-    adicionarControle(QStringLiteral("&Nome"), eNome);
-    adicionarCriterio({eNome, QStringLiteral("NOME LIKE :NOME "), QStringLiteral("NOME"), Valor::Nome, {}});
+    eNome = adicionarNome(QStringLiteral("&Nome"), QStringLiteral("eNome"), QStringLiteral("NOME LIKE :NOME "),
+                          QStringLiteral("NOME"));
+}
+
+QLineEdit *TPainelPesquisa::adicionarNome(const QString &rotulo, const QString &objeto, const QString &condicao,
+                                          const QString &parametro)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(objeto);
+    e->setMaxLength(30);
+    adicionarControle(rotulo, e);
+    adicionarCriterio({e, condicao, parametro, Valor::Nome, {}});
+    return e;
 }
 
 QPair<QLineEdit *, QLineEdit *> TPainelPesquisa::adicionarFaixa(const QString &rotulo, const QString &nomeDe,

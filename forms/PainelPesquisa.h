@@ -75,6 +75,11 @@ public:
     QPair<QLineEdit *, QLineEdit *> adicionarFaixa(const QString &rotulo, const QString &nomeDe, const QString &nomeAte,
                                                    const QString &coluna, const QString &parametro,
                                                    const QString &juncao = QString());
+    // Adds a row "rotulo" with an edit of 30 characters named `objeto`, and
+    // its criterion `condicao` ("P.NOME LIKE :NOME ") with any part of the
+    // text typed. Returns the edit.
+    QLineEdit *adicionarNome(const QString &rotulo, const QString &objeto, const QString &condicao,
+                             const QString &parametro);
     // Adds a row "rotulo" with a date range whose pickers start at `inicial`
     // unticked (named cb/dtp + `nome` + De/Ate), and its two criteria: the
     // conditions with their parameters, applied when ticked. The time of day

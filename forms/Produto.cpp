@@ -54,7 +54,6 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
 
-    using Valor = TPainelPesquisa::Valor;
     const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
                               const char *coluna, const char *parametro) {
         std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate),
@@ -63,11 +62,8 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     faixa(QStringLiteral("&Código Produto"), "eCodigoDe", "eCodigoAte", eCodigoDe, eCodigoAte, "P.CODIGO", "CODIGO");
     faixa(QStringLiteral("Có&digof Produto"), "eCodigofDe", "eCodigofAte", eCodigofDe, eCodigofAte, "P.CODIGOF",
           "CODIGOF");
-    eNome = new QLineEdit(painel);
-    eNome->setObjectName(QStringLiteral("eNome"));
-    eNome->setMaxLength(30);
-    painel->adicionarControle(QStringLiteral("No&me Produto"), eNome);
-    painel->adicionarCriterio({eNome, QStringLiteral("P.NOME LIKE :NOME "), QStringLiteral("NOME"), Valor::Nome, {}});
+    eNome = painel->adicionarNome(QStringLiteral("No&me Produto"), QStringLiteral("eNome"),
+                                  QStringLiteral("P.NOME LIKE :NOME "), QStringLiteral("NOME"));
     faixa(QStringLiteral("For&necedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte, "F.CODIGO",
           "FORNECEDOR_CODIGO");
     faixa(QStringLiteral("&Editora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte, "D.CODIGO", "EDITORA_CODIGO");
