@@ -49,9 +49,18 @@ private slots:
         QVERIFY(!info.rootDirectory.isEmpty());
         QVERIFY(info.securityDatabase.endsWith(QStringLiteral("security3.fdb")));
 
-        Connection second;
-        second.open(m_params);
-        QCOMPARE(services().attachmentCount(), info.attachments + 1);
+        // The count is the whole server's: other tests attach and detach
+        // meanwhile, so a second attachment is seen as one more than without
+        // it in at least one of a few tries.
+        bool umaAMais = false;
+        for (int tentativa = 0; tentativa < 10 && !umaAMais; ++tentativa) {
+            Connection second;
+            second.open(m_params);
+            const int com = services().attachmentCount();
+            second.close();
+            umaAMais = com == services().attachmentCount() + 1;
+        }
+        QVERIFY(umaAMais);
     }
 
     void backupAndRestoreRoundTrip()
