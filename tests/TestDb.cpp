@@ -60,7 +60,7 @@ db::ConnectionParams createDatabase(const QString &name)
 bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario, const QString &senha)
 {
     LoginFixo login;
-    login.valores = {server(), banco.database, usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario,
+    login.valores = {banco.server.isEmpty() ? server() : banco.server, banco.database, usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario,
                      senha.isEmpty() ? password() : senha};
     return dm.DataModuleCreate(login, prompt, QString());
 }

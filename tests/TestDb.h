@@ -68,8 +68,9 @@ public:
     }
 };
 
-// Starts the data module on a database of the test server, as `usuario`
-// (SYSDBA with the server's password by default).
+// Starts the data module on a database of the test server (through the
+// server part of `banco`, a relay's for instance), as `usuario` (SYSDBA with
+// the server's password by default).
 bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario = QString(),
              const QString &senha = QString());
 

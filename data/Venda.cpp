@@ -1,0 +1,406 @@
+#include "data/Venda.h"
+
+#include "data/A.h"
+#include "data/Prompt.h"
+#include "data/Referencias.h"
+#include "data/Transacao.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+
+namespace {
+
+// The edition a line takes, with its product's name and minimum and the
+// copies on hand.
+const QString SelectEdicao = QStringLiteral(
+    "SELECT FIRST 1 E.ID, E.CODIGO, E.CODIGO_BARRAS, P.NOME, E.TITULO_CAPA, E.EDICAO_CAPA, E.PRECO, E.CAPA, "
+    "P.MINIMO, E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO) AS ESTOQUE "
+    "FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
+const QString ComEstoque = QStringLiteral("AND E.REMESSA - E.ENCALHE - E.VENDA > 0 ");
+const QString MaisNova = QStringLiteral("ORDER BY E.ID DESC");
+
+enum class Entrada { Barras, Codigo, Nome, Titulo };
+
+Field &campo(const RecordSet &rs, const char *nome)
+{
+    return rs.fieldByName(QString::fromLatin1(nome));
+}
+
+} // namespace
+
+struct Venda::Dados {
+    std::unique_ptr<RecordSet> linhas;
+};
+
+const QStringList &Venda::Historicos()
+{
+    static const QStringList lista = {QStringLiteral("Dinheiro"),   QStringLiteral("Cheque"),
+                                      QStringLiteral("Visa"),       QStringLiteral("Mastercard"),
+                                      QStringLiteral("Convênio 1"), QStringLiteral("Convênio 2"),
+                                      QStringLiteral("Convênio 3"), QStringLiteral("Fiado")};
+    return lista;
+}
+
+Venda::Venda(TdmA &dm)
+    : d(std::make_unique<Dados>())
+    , m_dm(dm)
+{
+    d->linhas = std::make_unique<RecordSet>(QStringLiteral("cdsVenda"));
+    RecordSet &rs = *d->linhas;
+    const struct {
+        const char *nome;
+        FieldType tipo;
+        int tamanho;
+        const char *rotulo;
+    } campos[] = {
+        {"QUANTIDADE", FieldType::Integer, 0, "Quantidade"},
+        {"CODIGO_BARRAS", FieldType::String, 18, "Código Barras"},
+        {"EDICAO_ID", FieldType::Integer, 0, "Edição ID"},
+        {"EDICAO_CODIGO", FieldType::Integer, 0, "Edição Código"},
+        {"PRODUTO_NOME", FieldType::String, 30, "Produto Nome"},
+        {"TITULO_CAPA", FieldType::String, 30, "Título Capa"},
+        {"EDICAO_CAPA", FieldType::String, 6, "Edição Capa"},
+        {"PRECO", FieldType::Currency, 0, "Preço"},
+        {"CAPA", FieldType::String, 20, "Capa"},
+        {"ESTOQUE", FieldType::Integer, 0, "Estoque"},
+        {"MINIMO", FieldType::Integer, 0, "Mínimo"},
+    };
+    for (const auto &c : campos) {
+        Field &f = rs.addField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
+        f.displayLabel = QString::fromUtf8(c.rotulo);
+    }
+    rs.createDataSet();
+    campo(rs, "EDICAO_ID").visible = false;
+    campo(rs, "CAPA").visible = false;
+    campo(rs, "PRECO").displayFormat = QStringLiteral(",#0.00");
+    // The price is the edition's: no discount at the counter.
+    for (const char *n : {"EDICAO_CAPA", "PRECO", "ESTOQUE", "MINIMO"}) {
+        campo(rs, n).readOnly = true;
+    }
+    campo(rs, "QUANTIDADE").onValidate = [](Field &f) {
+        if (!f.isNull() && f.asInteger() < 1) {
+            throw Erro(QStringLiteral("A quantidade deve ser 1 ou mais."));
+        }
+    };
+
+    const auto buscar = [this](Entrada entrada, Field &f, const QString &texto) {
+        RecordSet &r = f.dataSet();
+        const QString t = texto.trimmed();
+        if (t.isEmpty()) {
+            return;
+        }
+        const QString estoqueSql = estoque ? ComEstoque : QString();
+        std::unique_ptr<RecordSet> achado;
+        switch (entrada) {
+        case Entrada::Barras:
+            achado = m_dm.Pesquisar(SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ") + estoqueSql
+                                        + MaisNova,
+                                    {t});
+            break;
+        case Entrada::Codigo: {
+            bool ok = false;
+            const int codigo = t.toInt(&ok);
+            if (ok) {
+                achado = m_dm.Pesquisar(SelectEdicao + QStringLiteral("WHERE E.CODIGO = :CODIGO"), {codigo});
+            }
+            break;
+        }
+        case Entrada::Nome:
+        case Entrada::Titulo: {
+            // A word the name begins with first; only then anywhere in it.
+            const QString coluna = entrada == Entrada::Nome ? QStringLiteral("P.NOME") : QStringLiteral("E.TITULO_CAPA");
+            const QString sql = SelectEdicao + QStringLiteral("WHERE %1 LIKE :PADRAO ").arg(coluna) + estoqueSql + MaisNova;
+            achado = m_dm.Pesquisar(sql, {t.left(29) + u'%'});
+            if (achado->isEmpty()) {
+                achado = m_dm.Pesquisar(sql, {PadraoNome(t)});
+            }
+            break;
+        }
+        }
+        if (!achado || achado->isEmpty()) {
+            QString mensagem = t + QStringLiteral(" Não encontrou");
+            if (entrada == Entrada::Barras && t.size() == 13 && edicoesDoProduto(t)) {
+                mensagem = t + QStringLiteral(" Edição F7");
+            }
+            if (aviso) {
+                aviso(mensagem);
+            }
+            return;
+        }
+        const RecordSet &e = *achado;
+        f.setValue(entrada == Entrada::Codigo ? QVariant(t.toInt()) : QVariant(t));
+        if (campo(r, "QUANTIDADE").asInteger() <= 0) {
+            campo(r, "QUANTIDADE").setValue(1);
+        }
+        const std::pair<const char *, const char *> copiar[] = {
+            {"CODIGO_BARRAS", "CODIGO_BARRAS"}, {"EDICAO_ID", "ID"},         {"EDICAO_CODIGO", "CODIGO"},
+            {"PRODUTO_NOME", "NOME"},           {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"},
+            {"CAPA", "CAPA"},                   {"MINIMO", "MINIMO"},       {"ESTOQUE", "ESTOQUE"}};
+        for (const auto &[destino, origem] : copiar) {
+            if (&campo(r, destino) != &f) {
+                campo(r, destino).setValue(campo(e, origem).value());
+            }
+        }
+        campo(r, "PRECO").setValue(QVariant::fromValue(campo(e, "PRECO").asCurrency()));
+    };
+    const std::pair<const char *, Entrada> entradas[] = {{"CODIGO_BARRAS", Entrada::Barras},
+                                                         {"EDICAO_CODIGO", Entrada::Codigo},
+                                                         {"PRODUTO_NOME", Entrada::Nome},
+                                                         {"TITULO_CAPA", Entrada::Titulo}};
+    for (const auto &[nome, entrada] : entradas) {
+        campo(rs, nome).onSetText = [buscar, entrada = entrada](Field &f, const QString &t) { buscar(entrada, f, t); };
+    }
+    // A line without an edition is never kept.
+    rs.beforePost = [](RecordSet &r) {
+        if (campo(r, "EDICAO_CODIGO").asInteger() <= 0) {
+            throw ErroSilencioso();
+        }
+    };
+}
+
+Venda::~Venda() = default;
+
+RecordSet &Venda::linhas() const
+{
+    return *d->linhas;
+}
+
+bool Venda::edicoesDoProduto(const QString &barras)
+{
+    RecordSet &edicoes = *m_dm.cdsEdicao;
+    edicoes.close();
+    edicoes.commandText = edicoes.baseSql
+                          + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS "
+                                           "AND E.REMESSA - E.ENCALHE - E.VENDA > 0 ORDER BY E.ID DESC");
+    edicoes.params = {{QStringLiteral("CODIGO_BARRAS"), barras}};
+    edicoes.open();
+    return !edicoes.isEmpty();
+}
+
+int Venda::quantidade() const
+{
+    const RecordSet &rs = linhas();
+    const int q = campo(rs, "QUANTIDADE").index();
+    int total = 0;
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        total += rs.valueAt(i, q).toInt();
+    }
+    return total;
+}
+
+Currency Venda::conta() const
+{
+    const RecordSet &rs = linhas();
+    const int q = campo(rs, "QUANTIDADE").index();
+    const int p = campo(rs, "PRECO").index();
+    Currency total;
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        total += rs.valueAt(i, p).value<Currency>() * rs.valueAt(i, q).toInt();
+    }
+    return total;
+}
+
+void Venda::consumidor()
+{
+    cliente = Cliente();
+}
+
+namespace {
+
+void lerCliente(Venda::Cliente &c, const RecordSet &r)
+{
+    c.id = campo(r, "ID").asInteger();
+    c.codigo = campo(r, "CODIGO").asInteger();
+    c.nome = campo(r, "NOME").asString();
+    c.pagamento = campo(r, "PAGAMENTO").asDate();
+    c.limite = campo(r, "LIMITE").asCurrency();
+    c.saldo = campo(r, "SALDO").asCurrency();
+    c.cnpj = campo(r, "CNPJ").asString();
+}
+
+const QString SelectCliente = QStringLiteral("SELECT FIRST 1 ID, CODIGO, NOME, PAGAMENTO, LIMITE, SALDO, CNPJ FROM CLIENTE ");
+
+} // namespace
+
+void Venda::clientePorCodigo(const QString &codigo)
+{
+    const QString t = codigo.trimmed();
+    if (t.isEmpty()) {
+        consumidor();
+        return;
+    }
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    const auto r = ok ? m_dm.Pesquisar(SelectCliente + QStringLiteral("WHERE CODIGO = :CODIGO"), {n}) : nullptr;
+    if (!r || r->isEmpty()) {
+        throw Erro(QStringLiteral("Não encontrou"));
+    }
+    lerCliente(cliente, *r);
+}
+
+void Venda::clientePorNome(const QString &nome)
+{
+    const QString t = nome.trimmed();
+    if (t.isEmpty()) {
+        consumidor();
+        return;
+    }
+    const auto r = m_dm.Pesquisar(SelectCliente + QStringLiteral("WHERE NOME LIKE :NOME"), {PadraoNome(t)});
+    if (r->isEmpty()) {
+        throw Erro(QStringLiteral("Não encontrou"));
+    }
+    lerCliente(cliente, *r);
+}
+
+bool Venda::clienteDe(const RecordSet &clientes)
+{
+    if (!clientes.active() || clientes.isEmpty() || campo(clientes, "CODIGO").asInteger() <= 0) {
+        return false;
+    }
+    lerCliente(cliente, clientes);
+    return true;
+}
+
+bool Venda::edicaoDe(const RecordSet &edicoes)
+{
+    RecordSet &rs = linhas();
+    if (rs.state() != DataState::Insert || !edicoes.active() || edicoes.isEmpty()
+        || campo(edicoes, "CODIGO").asInteger() <= 0) {
+        return false;
+    }
+    campo(rs, "QUANTIDADE").setValue(1);
+    const std::pair<const char *, const char *> copiar[] = {
+        {"CODIGO_BARRAS", "CODIGO_BARRAS"}, {"EDICAO_ID", "ID"},     {"EDICAO_CODIGO", "CODIGO"},
+        {"PRODUTO_NOME", "PRODUTO_NOME"},   {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"},
+        {"CAPA", "CAPA"},                   {"MINIMO", "MINIMO"},   {"ESTOQUE", "ESTOQUE"}};
+    for (const auto &[destino, origem] : copiar) {
+        campo(rs, destino).setValue(campo(edicoes, origem).value());
+    }
+    campo(rs, "PRECO").setValue(QVariant::fromValue(campo(edicoes, "PRECO").asCurrency()));
+    return true;
+}
+
+bool Venda::podeAplicar() const
+{
+    if (!linhas().isEmpty()) {
+        return true;
+    }
+    return cliente.id > 1 && total > Currency() && historico != Fiado;
+}
+
+Venda::Resultado Venda::aplicar(Prompt *prompt)
+{
+    RecordSet &rs = linhas();
+    // A line still open: with an edition it is part of the sale — posted,
+    // and the seller sees the new total before applying; an empty one (the
+    // line kept ready for the next scan) is dropped.
+    if (rs.state() == DataState::Insert || rs.state() == DataState::Edit) {
+        if (campo(rs, "EDICAO_CODIGO").asInteger() > 0) {
+            rs.post();
+            return Resultado::Conferir;
+        }
+        rs.cancel();
+    }
+    if (rs.isEmpty() && !podeAplicar()) {
+        return Resultado::Desistiu;
+    }
+    const bool fiado = historico == Fiado;
+    if (fiado && cliente.id == 1) {
+        throw Erro(QStringLiteral("Venda fiado para consumidor"));
+    }
+    const Currency valor = conta();
+    // The customer's limit and balance as the database has them now: another
+    // counter may have sold to the same customer since the customer was chosen.
+    const QString sqlCredito = QStringLiteral("SELECT LIMITE, SALDO, PAGAMENTO FROM CLIENTE WHERE ID = :ID");
+    const auto verificarLimite = [&](const Currency &limite, const Currency &saldo) {
+        if (fiado && valor > limite + saldo) {
+            throw Erro(QStringLiteral("Cliente sem limite"));
+        }
+    };
+    if (fiado) {
+        const auto r = m_dm.Pesquisar(sqlCredito, {cliente.id});
+        if (!r->isEmpty()) {
+            cliente.limite = r->field(0).asCurrency();
+            cliente.saldo = r->field(1).asCurrency();
+            cliente.pagamento = r->field(2).asDate();
+        }
+        verificarLimite(cliente.limite, cliente.saldo);
+        if (cliente.saldo < Currency() && cliente.pagamento.isValid() && m_dm.Data > cliente.pagamento.addDays(30)) {
+            if (!prompt
+                || prompt->mensagem(QStringLiteral("Atraso"), QStringLiteral("Atraso mais de 30 dias.\n\nContinuar?"),
+                                    Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+                       != Prompt::Ok) {
+                return Resultado::Desistiu;
+            }
+        }
+    }
+
+    db::Connection &c = m_dm.Conexao();
+    const int qtd = campo(rs, "QUANTIDADE").index();
+    const int edicao = campo(rs, "EDICAO_ID").index();
+    const int codigo = campo(rs, "EDICAO_CODIGO").index();
+    const int nome = campo(rs, "PRODUTO_NOME").index();
+    const int preco = campo(rs, "PRECO").index();
+    EmUmaTransacao(c, [&] {
+        if (fiado) {
+            // Checked again inside the sale's own transaction: its movements
+            // lock the customer's row, so no other sale slips in between.
+            db::Statement credito(c, sqlCredito);
+            credito.setParam(QStringLiteral("ID"), cliente.id);
+            credito.execute();
+            if (credito.next()) {
+                verificarLimite(credito.value(0).value<Currency>(), credito.value(1).value<Currency>());
+            }
+            credito.close();
+        }
+        if (rs.isEmpty()) {
+            // A payment into the customer's account.
+            db::Statement pagamento(c, QStringLiteral(
+                "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+                "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
+            pagamento.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.VendedorID);
+            pagamento.setParam(QStringLiteral("CLIENTE_ID"), cliente.id);
+            pagamento.setParam(QStringLiteral("HISTORICO_ID"), historico);
+            pagamento.setParam(QStringLiteral("QUANTIDADE"), 1);
+            pagamento.setParam(QStringLiteral("VALOR"), QVariant::fromValue(total));
+            pagamento.execute();
+            return;
+        }
+        db::Statement linha(c, QStringLiteral(
+            "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+            "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            if (gravando) {
+                gravando(i, rs.valueAt(i, codigo).toString() + u' ' + rs.valueAt(i, nome).toString());
+            }
+            linha.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.VendedorID);
+            linha.setParam(QStringLiteral("CLIENTE_ID"), cliente.id);
+            linha.setParam(QStringLiteral("EDICAO_ID"), rs.valueAt(i, edicao));
+            linha.setParam(QStringLiteral("HISTORICO_ID"), historico);
+            linha.setParam(QStringLiteral("QUANTIDADE"), rs.valueAt(i, qtd));
+            linha.setParam(QStringLiteral("VALOR"), rs.valueAt(i, preco));
+            linha.execute();
+        }
+    });
+    limpar();
+    return Resultado::Aplicada;
+}
+
+void Venda::limpar()
+{
+    RecordSet &rs = linhas();
+    if (rs.state() != DataState::Browse) {
+        rs.cancel();
+    }
+    rs.disableControls();
+    while (!rs.isEmpty()) {
+        rs.first();
+        rs.remove();
+    }
+    rs.mergeChangeLog();
+    rs.enableControls();
+    consumidor();
+    historico = 1;
+    total = Currency();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dataset/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Prompt;
+class RecordSet;
+class TdmA;
+
+// The counter sale without its window: the lines being sold (a local record
+// set never sent to the server as such), the customer, the payment kind, the
+// amount paid, and applying it all as movements in one transaction.
+//
+// A line is found by what the seller scans or types into one of its four
+// entry fields (bar code, edition code, product name, cover title): the
+// field keeps the typed text and the line takes the edition found. A bar
+// code, name or title finds only editions with copies in stock while
+// `estoque` is on; an edition code finds its edition whatever the stock.
+class Venda
+{
+public:
+    // The payment kinds, in the order of the window's choices: the position
+    // + 1 is the HISTORICO row of the movement.
+    static const QStringList &Historicos();
+    static constexpr int Fiado = 8;
+
+    struct Cliente {
+        int id = 1; // 1: the anonymous consumer
+        int codigo = 1;
+        QString nome = QStringLiteral("Consumidor");
+        QString cnpj;
+        QDate pagamento;
+        Currency limite;
+        Currency saldo;
+    };
+
+    explicit Venda(TdmA &dm);
+    ~Venda();
+    Venda(const Venda &) = delete;
+    Venda &operator=(const Venda &) = delete;
+
+    // cdsVenda: QUANTIDADE, CODIGO_BARRAS, EDICAO_ID, EDICAO_CODIGO,
+    // PRODUTO_NOME, TITULO_CAPA, EDICAO_CAPA, PRECO, CAPA, ESTOQUE, MINIMO.
+    RecordSet &linhas() const;
+
+    bool estoque = true;
+    // Told what the look-ups could not find ("<texto> Não encontrou") and,
+    // for an unknown 13-digit code whose product has editions in stock,
+    // "<texto> Edição F7" (those editions are then in the data module's
+    // edition record set, for the picker).
+    std::function<void(const QString &mensagem)> aviso;
+    // Told each line while the sale is written ("<edition code> <product>").
+    std::function<void(int linha, const QString &texto)> gravando;
+
+    // Posted lines' copies and amount due (each line's copies × its price).
+    int quantidade() const;
+    Currency conta() const;
+
+    Cliente cliente;
+    int historico = 1;
+    Currency total; // what the customer paid
+    Currency troco() const { return total - conta(); }
+
+    // The consumer again.
+    void consumidor();
+    // The customer by code or by a part of the name (the first found);
+    // "Não encontrou" when there is none. An empty text is the consumer.
+    void clientePorCodigo(const QString &codigo);
+    void clientePorNome(const QString &nome);
+    // The current customer of a customer record set (cdsCliente).
+    bool clienteDe(const RecordSet &clientes);
+
+    // The line being inserted takes the current edition of an edition record
+    // set (cdsEdicao), with 1 copy; false when it has none.
+    bool edicaoDe(const RecordSet &edicoes);
+
+    // Whether "Aplicar" may run: a posted line, or a payment into the account
+    // of a customer (no lines, an amount, a paying kind).
+    bool podeAplicar() const;
+
+    enum class Resultado {
+        Aplicada,  // written and cleared
+        Conferir,  // a scanned line was still open: posted, the total changed, nothing written
+        Desistiu,  // the user declined at the arrears question
+    };
+    // Writes the sale: one movement a line (or one payment), the seller the
+    // logged-in one, all in one transaction, retried whole when another
+    // workstation holds a row it needs. A "Fiado" sale is checked against
+    // the customer's limit and balance as the database has them at that
+    // moment; a customer in arrears for more than 30 days is asked about
+    // through `prompt`. A refusal is raised and the sale stays as it was,
+    // for another try; once written, the sale is cleared.
+    Resultado aplicar(Prompt *prompt);
+
+    // Empties the sale: no lines, the consumer, "Dinheiro", nothing paid.
+    void limpar();
+
+private:
+    // Opens the edition record set on the in-stock editions of the product
+    // with this bar code; true when there is any.
+    bool edicoesDoProduto(const QString &barras);
+
+    struct Dados;
+    std::unique_ptr<Dados> d;
+    TdmA &m_dm;
+};
