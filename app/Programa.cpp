@@ -10,6 +10,7 @@
 #include "forms/Pesquisas.h"
 #include "forms/Pessoas.h"
 #include "forms/Produto.h"
+#include "forms/Venda.h"
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
@@ -102,6 +103,9 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
+    // The counter (F2 from every window) and its customer picker.
+    TfVenda::fabricaCliente() = [](TdmA &dm) -> TfCadastro * { return new TfCliente(dm); };
+    modeless("aVenda", [](TfPrincipal &p) -> TfBase * { return new TfVenda(p.dm(), &p); });
 }
 
 } // namespace

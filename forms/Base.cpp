@@ -76,9 +76,11 @@ std::function<QList<QAction *>()> &TfBase::acoesDoPrograma()
     return f;
 }
 
-bool TfBase::temAtalho(const QKeySequence &tecla) const
+bool TfBase::temAtalho(const QKeySequence &tecla, bool habilitados) const
 {
-    const auto atende = [&](const QAction *a) { return a->isEnabled() && a->shortcuts().contains(tecla); };
+    const auto atende = [&](const QAction *a) {
+        return (a->isEnabled() || !habilitados) && a->shortcuts().contains(tecla);
+    };
     for (const QAction *a : actions()) {
         if (atende(a)) {
             return true;
@@ -95,7 +97,8 @@ bool TfBase::temAtalho(const QKeySequence &tecla) const
         }
     }
     for (const QShortcut *s : findChildren<QShortcut *>()) {
-        if (s->isEnabled() && s->key() == tecla && s->parentWidget() && s->parentWidget()->window() == this) {
+        if ((s->isEnabled() || !habilitados) && s->key() == tecla && s->parentWidget()
+            && s->parentWidget()->window() == this) {
             return true;
         }
     }
@@ -188,11 +191,12 @@ void TfBase::FormShow()
         configurarPermissao()(*this);
     }
     // The program's keys work here too, unless this window gives the key a
-    // meaning of its own. A modal dialog takes none: the windows they open
-    // could not be used until it closes.
+    // meaning of its own (enabled now or later: F2 applies the sale in the
+    // counter once it has a line). A modal dialog takes none: the windows
+    // they open could not be used until it closes.
     if (!isModal() && acoesDoPrograma()) {
         for (QAction *a : acoesDoPrograma()()) {
-            if (!a->shortcut().isEmpty() && !actions().contains(a) && !temAtalho(a->shortcut())) {
+            if (!a->shortcut().isEmpty() && !actions().contains(a) && !temAtalho(a->shortcut(), false)) {
                 addAction(a);
             }
         }

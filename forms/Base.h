@@ -42,8 +42,9 @@ public:
     // with the same key wins inside that window.
     static std::function<QList<QAction *>()> &acoesDoPrograma();
 
-    // Whether an enabled action or shortcut of this window answers `tecla`.
-    bool temAtalho(const QKeySequence &tecla) const;
+    // Whether an enabled action or shortcut of this window answers `tecla`
+    // (with `habilitados` false: one that answers it when enabled).
+    bool temAtalho(const QKeySequence &tecla, bool habilitados = true) const;
 
     QAction *aColar;
     QAction *aCEP;

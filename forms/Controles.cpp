@@ -4,9 +4,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TRadioGroup::TRadioGroup(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
@@ -22,12 +25,28 @@ void TRadioGroup::setItems(const QStringList &items)
         m_group->removeButton(b);
         delete b;
     }
+    const int linhas = (static_cast<int>(items.size()) + m_colunas - 1) / std::max(1, m_colunas);
     for (int i = 0; i < items.size(); ++i) {
         // Plain QRadioButton children of a group are the group's, not marks of their own.
         auto *b = new QRadioButton(items[i], this);
         b->setProperty("itemDoGrupo", true);
         m_group->addButton(b, i);
-        layout()->addWidget(b);
+        if (auto *grade = qobject_cast<QGridLayout *>(layout())) {
+            grade->addWidget(b, i % linhas, i / linhas);
+        } else {
+            layout()->addWidget(b);
+        }
+    }
+}
+
+void TRadioGroup::setColunas(int colunas)
+{
+    m_colunas = std::max(1, colunas);
+    delete layout();
+    if (m_colunas > 1) {
+        new QGridLayout(this);
+    } else {
+        new QVBoxLayout(this);
     }
 }
 

@@ -17,6 +17,9 @@ class TRadioGroup : public QGroupBox
 public:
     explicit TRadioGroup(const QString &title = QString(), QWidget *parent = nullptr);
     void setItems(const QStringList &items);
+    // The items in `colunas` columns, filled one column after the other
+    // (set before the items).
+    void setColunas(int colunas);
     int itemIndex() const;
     void setItemIndex(int index);
     int count() const;
@@ -26,6 +29,7 @@ signals:
 
 private:
     QButtonGroup *m_group;
+    int m_colunas = 1;
 };
 
 // A date with a check box that says whether the date takes part.

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "forms/Base.h"
+
+#include "data/Venda.h"
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class TMDBGrid;
+class TRadioGroup;
+class TfCadastro;
+
+// The counter: the seller scans bar codes (or types an edition code, a
+// product name or a cover title) into the grid, the window shows copies,
+// amount due and change, and "Aplicar" (F2) writes the sale. A scanned code
+// and Enter make a line; the grid always waits with a new line for the next
+// code. Esc clears the sale. With no lines, a customer and an amount paid,
+// "Aplicar" takes a payment into the customer's account.
+class TfVenda : public TfBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfVenda(TdmA &dm, QWidget *parent = nullptr);
+    ~TfVenda() override;
+
+    Venda &venda() { return *m_venda; }
+
+    // Pickers that live elsewhere or open windows: set where the windows are
+    // built (customers), replaced by tests.
+    static std::function<TfCadastro *(TdmA &)> &fabricaCliente();
+    std::function<void(TfCadastro &)> mostrarModal;
+    // The receipts (page and roll printer) are printed by the reports; until
+    // one is installed, "Recibo" and "Recibo Bobina" stay disabled.
+    static std::function<void(TfVenda &, bool bobina)> &imprimirRecibo();
+
+    QLineEdit *eClienteCodigo;
+    QLineEdit *eClienteNome;
+    TRadioGroup *rgHistorico;
+    TMDBGrid *dbgVenda;
+    QLabel *iCapa;
+    QSplitter *spCapa;
+    QLineEdit *eTotal;
+    QPushButton *bAplicar;
+    QPushButton *bCancelar;
+    QStatusBar *sbVenda;
+    QLabel *pQtde;
+    QLabel *pConta;
+    QLabel *pTroco;
+    QLabel *pMensagem;
+
+    QAction *aAplicar;
+    QAction *aCancelar;
+    QAction *aTotal;
+    QAction *aListaFoco;
+    QAction *aCliente;
+    QAction *aEdicao;
+    QAction *aRecibo;
+    QAction *aReciboBobina;
+    QAction *aEstoque;
+    QAction *aPintarVenda;
+    QAction *aCapa;
+
+    void aAplicarExecute();
+    void aCancelarExecute();
+    void escolherCliente();
+    void escolherEdicao();
+    // The grid on the bar-code column of the line waiting for the next code.
+    void focarLeitura();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void aposMudarLinhas();
+    void mostrarCliente();
+    void lerTotal();
+    void calcularTroco();
+    void mensagem(const QString &texto);
+    void atualizarAcoes();
+    void pintarVenda(bool ligado);
+    void mostrarCapa(bool ligado);
+    void atualizarCapa();
+    bool executar(const std::function<void()> &trabalho);
+
+    std::unique_ptr<Venda> m_venda;
+    QString m_capa;
+};

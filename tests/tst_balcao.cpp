@@ -1,0 +1,165 @@
+// The counter window as a seller uses it, by keyboard only: scans that
+// make lines, the amount paid and the change, F2 to apply, Esc to clear,
+// a payment into a customer's account.
+
+#include "Janela.h"
+#include "TestDb.h"
+
+#include "data/A.h"
+#include "dataset/Currency.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
+#include "forms/MDBGrid.h"
+#include "forms/Venda.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstBalcao : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    db::ConnectionParams m_params;
+    TdmA m_dm;
+    testdb::Respostas m_respostas;
+
+    int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
+    int movimentos() { return escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")); }
+
+    // What a scanner does: the digits and Enter, each key to whatever has
+    // the focus then (the first digit opens the grid's cell editor).
+    static void ler(QWidget *alvo, const QString &codigo)
+    {
+        alvo->setFocus();
+        for (const QChar c : codigo) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(20); // the line is kept once the cell has closed
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        m_params = testdb::createDatabase(QStringLiteral("tst_balcao"));
+        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        db::Connection &c = m_dm.Conexao();
+        c.execute(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
+        c.execute(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, "
+                                 "GRUPO_ID) SELECT 901, 'Gibi', MAX(ID), 1, 1, 1, 1 FROM FORNECEDOR"));
+        for (const char *barras : {"7891000000001", "7891000000002"}) {
+            c.execute(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
+                                     "RECOLHIMENTO, REMESSA) SELECT ID, '1', '%1', 4.5, CURRENT_DATE, CURRENT_DATE, 10 "
+                                     "FROM PRODUTO WHERE CODIGO = 901")
+                          .arg(QLatin1String(barras)));
+        }
+        c.execute(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, UF, IE, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, "
+                                 "LIMITE, SALDO) VALUES (25, 'Cliente Bom', 'SP', 'ISENTO', 'S', CURRENT_DATE, "
+                                 "CURRENT_DATE, CURRENT_DATE, 100, 0)"));
+    }
+
+    void init()
+    {
+        m_respostas.planejadas.clear();
+        m_respostas.vistas.clear();
+    }
+
+    // Two scans, the amount paid, F2: two movements, the window ready for
+    // the next customer. Esc clears a sale and never closes the counter.
+    void vendaPeloLeitor()
+    {
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = w.venda().linhas();
+        QCOMPARE(w.focusWidget(), w.dbgVenda);
+        QVERIFY(!w.aAplicar->isEnabled());
+        ler(w.dbgVenda, QStringLiteral("7891000000001"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.state(), DataState::Insert); // the next line waits
+        ler(w.focusWidget(), QStringLiteral("7891000000002"));
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(w.pQtde->text(), QStringLiteral("2"));
+        QCOMPARE(w.pConta->text(), QStringLiteral("Conta 9,00"));
+        ler(w.focusWidget(), QStringLiteral("7899999999999"));
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(w.pMensagem->text(), QStringLiteral("7899999999999 Não encontrou"));
+
+        QTest::keyClick(&w, Qt::Key_F4);
+        QCOMPARE(w.focusWidget(), w.eTotal);
+        QTest::keyClicks(w.eTotal, QStringLiteral("1x234"));
+        QTest::keyClick(w.eTotal, Qt::Key_Return);
+        QCOMPARE(w.eTotal->text(), QStringLiteral("1.234,00"));
+        QCOMPARE(w.pTroco->text(), QStringLiteral("Troco 1.225,00"));
+
+        // Esc clears everything, and the window stays.
+        QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QVERIFY(rs.isEmpty());
+        QVERIFY(w.eTotal->text().isEmpty());
+        QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+
+        const int antes = movimentos();
+        ler(w.focusWidget(), QStringLiteral("7891000000001"));
+        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QCOMPARE(movimentos(), antes + 1);
+        QVERIFY(rs.isEmpty());
+        QCOMPARE(w.pQtde->text(), QStringLiteral("Qtde"));
+        QCOMPARE(w.focusWidget(), w.dbgVenda);
+    }
+
+    // A code read into a line but not kept yet when F2 is pressed joins the
+    // sale first: the total shown changes and nothing is written until the
+    // next F2.
+    void linhaPendenteEntraNaConta()
+    {
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = w.venda().linhas();
+        ler(w.dbgVenda, QStringLiteral("7891000000001"));
+        rs.fieldByName(QStringLiteral("CODIGO_BARRAS")).setText(QStringLiteral("7891000000002"));
+        QCOMPARE(rs.state(), DataState::Insert);
+        const int antes = movimentos();
+        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QTest::qWait(20);
+        QCOMPARE(movimentos(), antes);
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(w.pConta->text(), QStringLiteral("Conta 9,00"));
+        QCOMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
+        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QCOMPARE(movimentos(), antes + 2);
+    }
+
+    // No lines, a customer and an amount: a payment into the account.
+    void pagamentoNaConta()
+    {
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        w.eClienteCodigo->setFocus();
+        w.eClienteCodigo->selectAll();
+        QTest::keyClicks(w.eClienteCodigo, QStringLiteral("25"));
+        QTest::keyClick(w.eClienteCodigo, Qt::Key_Return);
+        QCOMPARE(w.eClienteNome->text(), QStringLiteral("Cliente Bom"));
+        QVERIFY(!w.aAplicar->isEnabled());
+        QTest::keyClick(&w, Qt::Key_F4);
+        QTest::keyClicks(w.eTotal, QStringLiteral("50"));
+        QTest::keyClick(w.eTotal, Qt::Key_Return);
+        QVERIFY(w.aAplicar->isEnabled());
+        const int antes = movimentos();
+        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QCOMPARE(movimentos(), antes + 1);
+        QCOMPARE(escalar(QStringLiteral("SELECT SALDO FROM CLIENTE WHERE CODIGO = 25")), 50);
+        QCOMPARE(w.eClienteCodigo->text(), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TstBalcao)
+#include "tst_balcao.moc"
