@@ -5,6 +5,7 @@
 #include "data/Referencias.h"
 #include "data/Transacao.h"
 #include "dataset/Field.h"
+#include "dataset/Provider.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
@@ -31,6 +32,20 @@ Field &campo(const RecordSet &rs, const char *nome)
 
 struct Venda::Dados {
     std::unique_ptr<RecordSet> linhas;
+    // The edition found by the last look-up. The look-ups run at every scan:
+    // one record set and one provider keep their fields and statements.
+    RecordSet achado{QStringLiteral("cdsVendaEdicao")};
+    std::unique_ptr<Provider> provedor;
+
+    const RecordSet &buscar(TdmA &dm, const QString &sql, const QVariant &valor)
+    {
+        if (!provedor) {
+            provedor = std::make_unique<Provider>(dm.Conexao(), QString());
+        }
+        achado.commandText = sql;
+        provedor->open(achado, {valor});
+        return achado;
+    }
 };
 
 const QStringList &Venda::Historicos()
@@ -91,18 +106,19 @@ Venda::Venda(TdmA &dm)
             return;
         }
         const QString estoqueSql = estoque ? ComEstoque : QString();
-        std::unique_ptr<RecordSet> achado;
+        const RecordSet *achado = nullptr;
         switch (entrada) {
         case Entrada::Barras:
-            achado = m_dm.Pesquisar(SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ") + estoqueSql
-                                        + MaisNova,
-                                    {t});
+            achado = &d->buscar(m_dm,
+                                SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ") + estoqueSql
+                                    + MaisNova,
+                                t);
             break;
         case Entrada::Codigo: {
             bool ok = false;
             const int codigo = t.toInt(&ok);
             if (ok) {
-                achado = m_dm.Pesquisar(SelectEdicao + QStringLiteral("WHERE E.CODIGO = :CODIGO"), {codigo});
+                achado = &d->buscar(m_dm, SelectEdicao + QStringLiteral("WHERE E.CODIGO = :CODIGO"), codigo);
             }
             break;
         }
@@ -111,9 +127,9 @@ Venda::Venda(TdmA &dm)
             // A word the name begins with first; only then anywhere in it.
             const QString coluna = entrada == Entrada::Nome ? QStringLiteral("P.NOME") : QStringLiteral("E.TITULO_CAPA");
             const QString sql = SelectEdicao + QStringLiteral("WHERE %1 LIKE :PADRAO ").arg(coluna) + estoqueSql + MaisNova;
-            achado = m_dm.Pesquisar(sql, {t.left(29) + u'%'});
+            achado = &d->buscar(m_dm, sql, t.left(29) + u'%');
             if (achado->isEmpty()) {
-                achado = m_dm.Pesquisar(sql, {PadraoNome(t)});
+                achado = &d->buscar(m_dm, sql, PadraoNome(t));
             }
             break;
         }
