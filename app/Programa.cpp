@@ -5,6 +5,7 @@
 #include "app/Principal.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
+#include "forms/Movimento.h"
 #include "forms/Nota.h"
 #include "forms/NotaItem.h"
 #include "forms/Pesquisas.h"
@@ -102,6 +103,7 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
+    modeless("aMovimento", [](TfPrincipal &p) -> TfBase * { return new TfMovimento(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
     // The counter (F2 from every window) and its customer picker.
     TfVenda::fabricaCliente() = [](TdmA &dm) -> TfCadastro * { return new TfCliente(dm); };

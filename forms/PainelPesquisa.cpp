@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTime>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -257,6 +259,39 @@ TPainelPesquisa::Datas TPainelPesquisa::adicionarDatas(const QString &rotulo, co
     return datas;
 }
 
+TPainelPesquisa::Horas TPainelPesquisa::adicionarHoras(const QString &rotulo, const QString &nome, const QTime &inicial,
+                                                       const QString &condicaoDe, const QString &parametroDe,
+                                                       const QString &condicaoAte, const QString &parametroAte)
+{
+    auto *linha = new QWidget(this);
+    auto *h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    // Whole seconds: the time shown is the time searched.
+    const QTime segundos(inicial.hour(), inicial.minute(), inicial.second());
+    const auto par = [&](const char *sufixo, QCheckBox *&c, QTimeEdit *&t) {
+        c = new QCheckBox(linha);
+        c->setObjectName(QStringLiteral("cb") + nome + QLatin1String(sufixo));
+        t = new QTimeEdit(segundos, linha);
+        t->setObjectName(QStringLiteral("dtp") + nome + QLatin1String(sufixo));
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        h->addWidget(c);
+        h->addWidget(t);
+    };
+    Horas horas{};
+    par("De", horas.cbDe, horas.dtpDe);
+    h->addWidget(new QLabel(QStringLiteral("até"), linha));
+    par("Ate", horas.cbAte, horas.dtpAte);
+    h->addStretch();
+    auto *label = new QLabel(rotulo, this);
+    label->setBuddy(horas.cbDe);
+    const int r = m_criterios->rowCount();
+    m_criterios->addWidget(label, r, 0);
+    m_criterios->addWidget(linha, r, 1);
+    adicionarCriterio({horas.cbDe, condicaoDe, parametroDe, Valor::Hora, {}, horas.dtpDe});
+    adicionarCriterio({horas.cbAte, condicaoAte, parametroAte, Valor::Hora, {}, horas.dtpAte});
+    return horas;
+}
+
 bool TPainelPesquisa::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
@@ -343,6 +378,9 @@ QVariantMap TPainelPesquisa::parametrosFiltro() const
             break;
         case Valor::Data:
             params.insert(c.parametro, c.data ? c.data->date() : QDate());
+            break;
+        case Valor::Hora:
+            params.insert(c.parametro, c.data ? c.data->time() : QTime());
             break;
         }
     }

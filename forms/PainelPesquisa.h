@@ -10,10 +10,13 @@ class QCheckBox;
 class QComboBox;
 class QDate;
 class QDateEdit;
+class QDateTimeEdit;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTime;
+class QTimeEdit;
 class QToolButton;
 class TfCadastro;
 
@@ -38,6 +41,7 @@ public:
         Texto,   // the text as it is
         Nome,    // "%" + the first 28 characters + "%" (LIKE)
         Data,    // the date of `data`, when the box `controle` is ticked
+        Hora,    // the time of `data`, when the box `controle` is ticked
     };
 
     struct Criterio {
@@ -46,7 +50,7 @@ public:
         QString parametro;           // "CODIGO_DE"
         Valor valor = Valor::Texto;
         QString juncao;              // appended to the FROM part only when the criterion applies
-        QDateEdit *data = nullptr;   // Valor::Data: the date picker of the tick box `controle`
+        QDateTimeEdit *data = nullptr; // Valor::Data, Valor::Hora: the picker of the tick box `controle`
     };
 
     // A date range: two date pickers, each with a tick box that applies it.
@@ -55,6 +59,14 @@ public:
         QDateEdit *dtpDe;
         QCheckBox *cbAte;
         QDateEdit *dtpAte;
+    };
+
+    // A time-of-day range: two time pickers, each with a tick box that applies it.
+    struct Horas {
+        QCheckBox *cbDe;
+        QTimeEdit *dtpDe;
+        QCheckBox *cbAte;
+        QTimeEdit *dtpAte;
     };
 
     // `janela` is the window's key in PESQUISA.JANELA (its caption);
@@ -85,6 +97,10 @@ public:
     // conditions with their parameters, applied when ticked. The time of day
     // plays no part.
     Datas adicionarDatas(const QString &rotulo, const QString &nome, const QDate &inicial, const QString &condicaoDe,
+                         const QString &parametroDe, const QString &condicaoAte, const QString &parametroAte);
+    // The same for a time-of-day range: pickers of hours, minutes and
+    // seconds starting at `inicial`, their parameters the times shown.
+    Horas adicionarHoras(const QString &rotulo, const QString &nome, const QTime &inicial, const QString &condicaoDe,
                          const QString &parametroDe, const QString &condicaoAte, const QString &parametroAte);
 
     // The statement of the filter mode and its parameters, as the search runs it.
@@ -132,5 +148,5 @@ private:
     QGridLayout *m_criterios;
     QVector<Criterio> m_lista;
     QVector<QWidget *> m_controles;
-    QVector<QWidget *> m_datas; // date pickers: entering one starts the filter mode too
+    QVector<QWidget *> m_datas; // date and time pickers: entering one starts the filter mode too
 };
