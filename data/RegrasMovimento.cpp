@@ -163,7 +163,20 @@ void RegrasMovimento(TdmA &dm, RecordSet &rs)
     };
 
     // The movement is the logged-in seller's, found as a typed name would be.
-    rs.onNewRecord = [&dm](RecordSet &r) { campo(r, "VENDEDOR_NOME").setText(dm.Usuario); };
+    // A new movement is the logged-in seller's: the one found by the exact
+    // name at log-in (a part of the name could find another seller whose name
+    // contains it).
+    rs.onNewRecord = [&dm](RecordSet &r) {
+        const auto v = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGO, NOME FROM VENDEDOR WHERE ID = :ID"),
+                                    {dm.VendedorID});
+        if (v->isEmpty()) {
+            campo(r, "VENDEDOR_NOME").setText(dm.Usuario);
+            return;
+        }
+        campo(r, "VENDEDOR_ID").setValue(v->field(0).value());
+        campo(r, "VENDEDOR_CODIGO").setValue(v->field(1).value());
+        campo(r, "VENDEDOR_NOME").setValue(v->field(2).value());
+    };
 
     rs.onCalcFields = [](RecordSet &r) {
         const Currency total = campo(r, "VALOR").asCurrency() * campo(r, "QUANTIDADE").asInteger();
