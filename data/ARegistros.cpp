@@ -7,6 +7,7 @@
 #include "dataset/Provider.h"
 #include "data/Regras.h"
 #include "data/RegrasEdicao.h"
+#include "data/RegrasEncomenda.h"
 #include "data/RegrasNotaItem.h"
 #include "data/RegrasProduto.h"
 #include "data/Rotulos.h"
@@ -158,6 +159,7 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     if (nome == u"cdsNotaItem") {
         RegrasNotaItem(*this, rs);
     }
+    if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {
         // The balance is the server's: kept by its rules from the movements.
         if (Field *saldo = campo("SALDO")) {
