@@ -6,6 +6,7 @@
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
 #include "forms/Movimento.h"
+#include "forms/Encomenda.h"
 #include "forms/Nota.h"
 #include "forms/NotaItem.h"
 #include "forms/Pesquisas.h"
@@ -99,6 +100,7 @@ void registrarJanelas(TfPrincipal &principal)
     TfNotaItem::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     // The note picker of the editions window.
     TfEdicao::fabricaNota() = [](TdmA &dm) -> TfCadastro * { return new TfNota(dm); };
+    modeless("aEncomenda", [](TfPrincipal &p) -> TfBase * { return new TfEncomenda(p.dm(), &p); });
     modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
     modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });

@@ -8,6 +8,7 @@
 #include "data/Regras.h"
 #include "data/RegrasEdicao.h"
 #include "data/RegrasMovimento.h"
+#include "data/RegrasEncomenda.h"
 #include "data/RegrasNotaItem.h"
 #include "data/RegrasProduto.h"
 #include "data/Rotulos.h"
@@ -160,6 +161,7 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
         RegrasNotaItem(*this, rs);
     }
     if (nome == u"cdsMovimento") RegrasMovimento(*this, rs);
+    if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {
         // The balance is the server's: kept by its rules from the movements.
         if (Field *saldo = campo("SALDO")) {
