@@ -128,13 +128,14 @@ private slots:
         rs.fieldByName(QStringLiteral("CODIGO_BARRAS")).setText(QStringLiteral("7891000000002"));
         QCOMPARE(rs.state(), DataState::Insert);
         const int antes = movimentos();
-        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QVERIFY(w.aAplicar->isEnabled());
+        w.aAplicar->trigger();
         QTest::qWait(20);
         QCOMPARE(movimentos(), antes);
         QCOMPARE(rs.recordCount(), 2);
         QCOMPARE(w.pConta->text(), QStringLiteral("Conta 9,00"));
         QCOMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
-        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        w.aAplicar->trigger();
         QCOMPARE(movimentos(), antes + 2);
     }
 
