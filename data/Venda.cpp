@@ -94,7 +94,7 @@ Venda::Venda(TdmA &dm)
         campo(rs, n).readOnly = true;
     }
     campo(rs, "QUANTIDADE").onValidate = [](Field &f) {
-        if (!f.isNull() && f.asInteger() < 1) {
+        if (f.isNull() || f.asInteger() < 1) {
             throw Erro(QStringLiteral("A quantidade deve ser 1 ou mais."));
         }
     };
@@ -185,6 +185,10 @@ RecordSet &Venda::linhas() const
 bool Venda::edicoesDoProduto(const QString &barras)
 {
     RecordSet &edicoes = *m_dm.cdsEdicao;
+    // An editions window with changes not yet saved keeps its list.
+    if (edicoes.state() == DataState::Edit || edicoes.state() == DataState::Insert || edicoes.changeCount() > 0) {
+        return false;
+    }
     edicoes.close();
     edicoes.commandText = edicoes.baseSql
                           + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS "

@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 QPushButton *botao(QWidget *parent, QLayout *layout, const char *name, const QString &text, const QString &hint)
@@ -308,6 +310,72 @@ bool TfCadastro::focoNoRegistro(const QStringList &campos) const
     }
     const Field *f = dbgLista->campoDaColuna(dbgLista->currentIndex().column());
     return f && campos.contains(f->name());
+}
+
+namespace {
+
+bool temLinhas(const RecordSet *rs)
+{
+    return rs && rs->active() && !rs->isEmpty();
+}
+
+} // namespace
+
+void TfCadastro::escolher(const Seletor &s)
+{
+    std::unique_ptr<TfCadastro> janela(s.criar ? s.criar() : nullptr);
+    if (!janela) {
+        return;
+    }
+    if (s.campoCodigo && (temLinhas(&m_rs) || m_rs.state() == DataState::Insert)) {
+        janela->Codigo = m_rs.fieldByName(QString::fromLatin1(s.campoCodigo)).asInteger();
+    }
+    mostrarModal(*janela);
+    janela.reset();
+    executar([&] {
+        if (!preencherRegistro(s)) {
+            preencherPesquisa(s);
+        }
+    });
+}
+
+bool TfCadastro::preencherRegistro(const Seletor &s)
+{
+    if (s.campos.isEmpty() || !focoNoRegistro(s.campos)) {
+        return false;
+    }
+    if (m_rs.state() == DataState::Insert && temLinhas(s.origem) && s.copiar) {
+        s.copiar(m_rs, *s.origem);
+    }
+    return true;
+}
+
+bool TfCadastro::preencherPesquisa(const Seletor &s)
+{
+    QWidget *foco = focusWidget();
+    const auto valor = [&s](const char *coluna) {
+        return temLinhas(s.origem) ? s.origem->fieldByName(QString::fromLatin1(coluna)).asString() : QString();
+    };
+    const auto preencher = [foco](QLineEdit *e, const QString &texto) {
+        if (e && e == foco) {
+            if (!texto.isEmpty()) {
+                e->setText(texto);
+            }
+            return true;
+        }
+        return false;
+    };
+    for (QLineEdit *e : s.codigos) {
+        if (preencher(e, valor("CODIGO"))) {
+            return true;
+        }
+    }
+    for (QLineEdit *e : s.codigosf) {
+        if (preencher(e, valor("CODIGOF"))) {
+            return true;
+        }
+    }
+    return s.texto && preencher(s.texto, valor(s.colunaTexto));
 }
 
 QAction *TfCadastro::novoSeletor(const char *nome, const QString &tecla, const QString &dica,

@@ -2,10 +2,14 @@
 
 #include "forms/Base.h"
 
+#include <QStringList>
 #include <QTabWidget>
+
+#include <functional>
 
 enum class FormatoExportar;
 class QKeySequence;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class TDBEdit;
@@ -114,6 +118,36 @@ public:
     // with the current column showing one of them (where a picker's choice
     // or "Colar" goes into the row).
     bool focoNoRegistro(const QStringList &campos) const;
+
+    // Shows a picker's window modally (tests replace it).
+    std::function<void(TfCadastro &)> mostrarModal = [](TfCadastro &w) { w.exec(); };
+
+    // A picker: the catalogue window a key opens to choose a row, and where
+    // the row chosen goes — into this window's row (its fields of that kind,
+    // through `copiar`) or into the focused search edit (the code, the
+    // distributor's code, or a text column).
+    struct Seletor {
+        QAction *acao = nullptr;
+        std::function<TfCadastro *()> criar;
+        RecordSet *origem = nullptr;       // the record set of the catalogue's window
+        const char *campoCodigo = nullptr; // the row's code the window opens on
+        QStringList campos;                // the row's fields of this kind; none: criteria only
+        std::function<bool(RecordSet &linha, const RecordSet &origem)> copiar = {};
+        QList<QLineEdit *> codigos = {};   // search edits taking the code
+        QList<QLineEdit *> codigosf = {};  // search edits taking the distributor's code
+        QLineEdit *texto = nullptr;        // search edit taking a text column
+        const char *colunaTexto = nullptr;
+    };
+    // Opens the picker's window on the row's code; afterwards the chosen row
+    // goes where the focus is (preencherRegistro, else preencherPesquisa).
+    void escolher(const Seletor &s);
+    // With the focus on one of the row's fields of the picker's kind, the
+    // row being inserted takes the chosen row (a stored row is never
+    // changed this way); false when the focus is on none of them.
+    bool preencherRegistro(const Seletor &s);
+    // The focused search edit of the picker's kind takes the chosen row's
+    // code, distributor code or text; false when none has the focus.
+    bool preencherPesquisa(const Seletor &s);
 
     // An action that opens a catalogue's window to pick a row: its caption
     // is the key, its hint the window; `tag` is its permission key.

@@ -198,7 +198,6 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"),
                            QKeySequence(Qt::CTRL | Qt::Key_E), 670);
     aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
-    mostrarModal = [](TfCadastro &w) { w.exec(); };
     const auto fabrica = [this](std::function<TfCadastro *(TdmA &)> &(*f)()) {
         return [this, f]() -> TfCadastro * { return f() ? f()(this->dm()) : nullptr; };
     };

@@ -45,8 +45,6 @@ public:
     static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
     static std::function<TfCadastro *(TdmA &)> &fabricaNota();
     static std::function<TfCadastro *(TdmA &)> &fabricaCE();
-    // Shows a picker window modally; tests replace it.
-    std::function<void(TfCadastro &)> mostrarModal;
 
     TPainelPesquisa *painel;
     QAction *aProduto;

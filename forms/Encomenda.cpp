@@ -117,7 +117,6 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     aCliente = novoSeletor("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3), 510);
     aVendedor = novoSeletor("aVendedor", QStringLiteral("F4"), QStringLiteral("Vendedor"), QKeySequence(Qt::Key_F4), 530);
     aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
-    mostrarModal = [](TfCadastro &w) { w.exec(); };
     m_seletores = {
         {aVendedor, [this]() -> TfCadastro * { return new TfVendedor(this->dm()); }, dm.cdsVendedor,
          QStringLiteral("VENDEDOR"), eVendedorCodigoDe, eVendedorCodigoAte, eVendedorNome},

@@ -38,8 +38,6 @@ public:
     // Asks for the subject and the message, sends, and shows the summary.
     void aEnviarEmailExecute();
 
-    // Shows a picker window modally; tests replace it.
-    std::function<void(TfCadastro &)> mostrarModal;
 
     TPainelPesquisa *painel;
     QAction *aCliente;

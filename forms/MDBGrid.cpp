@@ -853,6 +853,20 @@ void TMDBGrid::descartarEdicao()
     }
 }
 
+void TMDBGrid::confirmarEdicao()
+{
+    if (state() != EditingState) {
+        return;
+    }
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (w->parentWidget() == viewport()) {
+            commitData(w);
+            closeEditor(w, QAbstractItemDelegate::NoHint);
+            return;
+        }
+    }
+}
+
 void TMDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex indice = indexAt(event->position().toPoint());

@@ -115,6 +115,8 @@ public:
 
     // Closes a cell editor without storing what was typed in it.
     void descartarEdicao();
+    // Closes a cell editor storing what was typed in it (as Enter would).
+    void confirmarEdicao();
 
 signals:
     // A double click on a cell (before any editing it starts).

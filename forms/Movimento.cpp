@@ -49,10 +49,6 @@ const char *const SoMostrados[] = {"PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO
 
 const char *const CamposVendedor[] = {"VENDEDOR_CODIGO", "VENDEDOR_NOME"};
 
-bool temRegistro(const RecordSet *rs)
-{
-    return rs && rs->active() && !rs->isEmpty();
-}
 
 } // namespace
 
@@ -137,7 +133,6 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
     aHistorico = novoSeletor("aHistorico", QStringLiteral("Ctrl H"), QStringLiteral("Histórico"),
                              QKeySequence(Qt::CTRL | Qt::Key_H), 710);
-    mostrarModal = [](TfCadastro &w) { w.exec(); };
 
     // The movement totals report comes with the reports; until then its
     // action holds its key, its permission and its place in the menu.
@@ -293,63 +288,11 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     resize(820, 620);
 }
 
-bool TfMovimento::preencherRegistro(const Seletor &s)
-{
-    if (s.campos.isEmpty() || !focoNoRegistro(s.campos)) {
-        return false;
-    }
-    // A stored movement is never changed: only the one being inserted.
-    RecordSet &rs = registros();
-    if (rs.state() == DataState::Insert && temRegistro(s.origem)) {
-        s.copiar(rs, *s.origem);
-    }
-    return true;
-}
 
-bool TfMovimento::preencherPesquisa(const Seletor &s)
-{
-    QWidget *foco = focusWidget();
-    const auto valor = [&s](const char *coluna) {
-        return temRegistro(s.origem) ? s.origem->fieldByName(QString::fromLatin1(coluna)).asString() : QString();
-    };
-    const auto preencher = [foco](QLineEdit *e, const QString &texto) {
-        if (e && e == foco) {
-            if (!texto.isEmpty()) {
-                e->setText(texto);
-            }
-            return true;
-        }
-        return false;
-    };
-    for (QLineEdit *e : s.codigos) {
-        if (preencher(e, valor("CODIGO"))) {
-            return true;
-        }
-    }
-    for (QLineEdit *e : s.codigosf) {
-        if (preencher(e, valor("CODIGOF"))) {
-            return true;
-        }
-    }
-    return s.texto && preencher(s.texto, valor(s.colunaTexto));
-}
 
 void TfMovimento::escolher(Catalogo c)
 {
-    const Seletor &s = m_seletores[c];
-    std::unique_ptr<TfCadastro> janela(s.criar());
-    RecordSet &rs = registros();
-    if (s.campoCodigo && (temRegistro(&rs) || rs.state() == DataState::Insert)) {
-        janela->Codigo = rs.fieldByName(QString::fromLatin1(s.campoCodigo)).asInteger();
-    }
-    mostrarModal(*janela);
-    janela.reset();
-
-    executar([&] {
-        if (!preencherRegistro(s)) {
-            preencherPesquisa(s);
-        }
-    });
+    TfCadastro::escolher(m_seletores[c]);
 }
 
 void TfMovimento::colar()

@@ -33,8 +33,6 @@ public:
     // The same from the rows the catalogue windows left current.
     void colar();
 
-    // Shows a picker window modally; tests replace it.
-    std::function<void(TfCadastro &)> mostrarModal;
 
     TPainelPesquisa *painel;
     QAction *aCliente;
@@ -84,24 +82,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Seletor {
-        QAction *acao;
-        std::function<TfCadastro *()> criar;
-        RecordSet *origem;                 // the record set of the catalogue's window
-        const char *campoCodigo = nullptr; // the movement's code the window opens on
-        QStringList campos;                // the movement's fields it fills; none: criteria only
-        std::function<bool(RecordSet &movimento, const RecordSet &origem)> copiar = {};
-        QList<QLineEdit *> codigos = {};   // search edits taking the code
-        QList<QLineEdit *> codigosf = {};  // search edits taking the distributor's code
-        QLineEdit *texto = nullptr;        // search edit taking a text column
-        const char *colunaTexto = nullptr;
-    };
-    // The movement being inserted takes the picker's row when the focus is
-    // on one of its fields; false when the focus is on none of them.
-    bool preencherRegistro(const Seletor &s);
-    // Fills the focused search edit from the current row of the picker's
-    // record set; false when the focus is on none of its edits.
-    bool preencherPesquisa(const Seletor &s);
 
     QVector<Seletor> m_seletores;
     bool m_sysdba;

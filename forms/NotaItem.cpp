@@ -127,7 +127,6 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     aNota = novoSeletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
     aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
     aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
-    mostrarModal = [](TfCadastro &w) { w.exec(); };
 
     const auto catalogo = [](const char *tabela) {
         return [t = QString::fromLatin1(tabela)](RecordSet &l, const RecordSet &o) { return CatalogoNoItem(l, o, t); };
@@ -288,57 +287,10 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
 
 
 
-bool TfNotaItem::preencherPesquisa(const Seletor &s)
-{
-    QWidget *foco = focusWidget();
-    const auto valor = [&s](const char *coluna) {
-        return temRegistro(s.origem) ? s.origem->fieldByName(QString::fromLatin1(coluna)).asString() : QString();
-    };
-    const auto preencher = [foco](QLineEdit *e, const QString &texto) {
-        if (e && e == foco) {
-            if (!texto.isEmpty()) {
-                e->setText(texto);
-            }
-            return true;
-        }
-        return false;
-    };
-    for (QLineEdit *e : s.codigos) {
-        if (preencher(e, valor("CODIGO"))) {
-            return true;
-        }
-    }
-    for (QLineEdit *e : s.codigosf) {
-        if (preencher(e, valor("CODIGOF"))) {
-            return true;
-        }
-    }
-    return s.texto && preencher(s.texto, valor(s.colunaTexto));
-}
 
 void TfNotaItem::escolher(Catalogo c)
 {
-    const Seletor &s = m_seletores[c];
-    std::unique_ptr<TfCadastro> janela(s.criar());
-    if (!janela) {
-        return;
-    }
-    RecordSet &rs = registros();
-    if (temRegistro(&rs) || rs.state() == DataState::Insert) {
-        janela->Codigo = rs.fieldByName(QString::fromLatin1(s.campoCodigo)).asInteger();
-    }
-    mostrarModal(*janela);
-    janela.reset();
-
-    executar([&] {
-        if (focoNoRegistro(s.campos) && rs.state() == DataState::Insert) {
-            if (temRegistro(s.origem)) {
-                s.copiar(rs, *s.origem);
-            }
-            return;
-        }
-        preencherPesquisa(s);
-    });
+    TfCadastro::escolher(m_seletores[c]);
 }
 
 void TfNotaItem::colar()

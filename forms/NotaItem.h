@@ -38,8 +38,6 @@ public:
 
     // The supplier window lives elsewhere; set where the windows are built.
     static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
-    // Shows a picker window modally; tests replace it.
-    std::function<void(TfCadastro &)> mostrarModal;
 
     TPainelPesquisa *painel;
     QAction *aFornecedor;
@@ -93,21 +91,6 @@ protected:
 private:
     bool gravarLinhaDoLeitor();
 
-    struct Seletor {
-        QAction *acao;
-        std::function<TfCadastro *()> criar;
-        RecordSet *origem;       // the record set of the catalogue's window
-        const char *campoCodigo; // the line's code the window opens on
-        QStringList campos;      // the line's fields of this kind
-        std::function<bool(RecordSet &linha, const RecordSet &origem)> copiar;
-        QList<QLineEdit *> codigos;  // search edits taking the code
-        QList<QLineEdit *> codigosf; // search edits taking the distributor's code
-        QLineEdit *texto = nullptr;  // search edit taking a text column
-        const char *colunaTexto = nullptr;
-    };
-    // Fills the focused search edit from the current row of the picker's
-    // record set; false when the focus is on none of its edits.
-    bool preencherPesquisa(const Seletor &s);
 
     QVector<Seletor> m_seletores;
     bool m_linhaDoLeitor = false; // the line being inserted was begun by the scanner

@@ -47,7 +47,6 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     SelectNenhum = todos + QStringLiteral("WHERE 1 = 2");
     SelectPesquisa = todos + QStringLiteral("WHERE P.CODIGO = :CODIGO");
 
-    mostrarModal = [](TfCadastro &w) { w.exec(); };
 
     // --- Search criteria -------------------------------------------------
     painel = new TPainelPesquisa(*this, QStringLiteral("Produto"), QStringLiteral("PRODUTO"));

@@ -35,8 +35,6 @@ public:
 
     // Creates the supplier window for its picker (set where that window lives).
     static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
-    // Shows a picker window modally; tests replace it.
-    std::function<void(TfCadastro &)> mostrarModal;
 
     TPainelPesquisa *painel;
     QLineEdit *eCodigoDe;

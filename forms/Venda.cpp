@@ -16,6 +16,7 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -295,6 +296,12 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
         mostrarCliente();
     });
     connect(eTotal, &QLineEdit::editingFinished, this, [this] { lerTotal(); });
+    // The amount counts as it is typed: "Aplicar" of a payment is ready
+    // without leaving the edit.
+    connect(eTotal, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        m_venda->total = fmt::lerMoeda(QString(texto).remove(u'.')).value_or(Currency());
+        atualizarAcoes();
+    });
 
     // A line is kept when Enter ends the typing in a cell (the scanner ends
     // every code with it): the edition found makes the line, and a new one
@@ -434,8 +441,9 @@ void TfVenda::atualizarAcoes()
     const RecordSet &rs = m_venda->linhas();
     const bool linhaAberta = rs.state() != DataState::Browse && rs.active()
                              && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0;
-    aAplicar->setEnabled(m_venda->podeAplicar() || linhaAberta);
-    bAplicar->setEnabled(aAplicar->isEnabled());
+    // F2 stays live: a code still being typed in a cell is only read when
+    // the key is pressed; the button shows whether there is a sale to apply.
+    bAplicar->setEnabled(m_venda->podeAplicar() || linhaAberta);
     aCancelar->setEnabled(!rs.isEmpty() || linhaAberta || m_venda->total > Currency() || m_venda->cliente.id > 1
                           || m_venda->historico != 1);
     bCancelar->setEnabled(aCancelar->isEnabled());
@@ -446,13 +454,12 @@ void TfVenda::atualizarAcoes()
 
 void TfVenda::aAplicarExecute()
 {
-    if (!aAplicar->isEnabled()) {
+    // A code still being typed in a cell counts as read (its line joins the
+    // sale, for the seller to see the new total first).
+    dbgVenda->confirmarEdicao();
+    atualizarAcoes();
+    if (!bAplicar->isEnabled()) {
         return;
-    }
-    // What the customer handed over counts as typed, even with the focus
-    // still in its edit.
-    if (focusWidget() == eTotal) {
-        m_venda->total = fmt::lerMoeda(QString(eTotal->text()).remove(u'.')).value_or(Currency());
     }
     Venda::Resultado r = Venda::Resultado::Desistiu;
     if (!executar([&] { r = m_venda->aplicar(dm().prompt()); })) {
@@ -618,7 +625,7 @@ void TfVenda::atualizarCapa()
     if (rs.active() && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0) {
         m_capa = rs.fieldByName(QStringLiteral("CAPA")).asString();
     }
-    const QString arquivo = dm().PastaCapa + m_capa + QStringLiteral(".jpg");
+    const QString arquivo = QDir(dm().PastaCapa).filePath(m_capa + QStringLiteral(".jpg"));
     if (!m_capa.isEmpty() && QFile::exists(arquivo)) {
         iCapa->setPixmap(QPixmap(arquivo).scaledToWidth(LarguraCapa - 20, Qt::SmoothTransformation));
     } else {

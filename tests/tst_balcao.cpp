@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(testdb::ativar(w));
         RecordSet &rs = w.venda().linhas();
         QCOMPARE(w.focusWidget(), w.dbgVenda);
-        QVERIFY(!w.aAplicar->isEnabled());
+        QVERIFY(!w.bAplicar->isEnabled());
         ler(w.dbgVenda, QStringLiteral("7891000000001"));
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.state(), DataState::Insert); // the next line waits
@@ -128,7 +129,7 @@ private slots:
         rs.fieldByName(QStringLiteral("CODIGO_BARRAS")).setText(QStringLiteral("7891000000002"));
         QCOMPARE(rs.state(), DataState::Insert);
         const int antes = movimentos();
-        QVERIFY(w.aAplicar->isEnabled());
+        QVERIFY(w.bAplicar->isEnabled());
         w.aAplicar->trigger();
         QTest::qWait(20);
         QCOMPARE(movimentos(), antes);
@@ -137,6 +138,17 @@ private slots:
         QCOMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
         w.aAplicar->trigger();
         QCOMPARE(movimentos(), antes + 2);
+        // A code typed into the cell and F2 before Enter: the code is read,
+        // its line joins the sale, nothing is written yet.
+        w.dbgVenda->setFocus();
+        for (const QChar c : QStringLiteral("7891000000002")) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTest::qWait(20);
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(movimentos(), antes + 2);
+        QCOMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
     }
 
     // No lines, a customer and an amount: a payment into the account.
@@ -149,13 +161,13 @@ private slots:
         QTest::keyClicks(w.eClienteCodigo, QStringLiteral("25"));
         QTest::keyClick(w.eClienteCodigo, Qt::Key_Return);
         QCOMPARE(w.eClienteNome->text(), QStringLiteral("Cliente Bom"));
-        QVERIFY(!w.aAplicar->isEnabled());
+        QVERIFY(!w.bAplicar->isEnabled());
         QTest::keyClick(&w, Qt::Key_F4);
         QTest::keyClicks(w.eTotal, QStringLiteral("50"));
-        QTest::keyClick(w.eTotal, Qt::Key_Return);
-        QVERIFY(w.aAplicar->isEnabled());
+        // F2 straight from the amount paid, without leaving it.
+        QVERIFY(w.bAplicar->isEnabled());
         const int antes = movimentos();
-        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QTest::keyClick(w.eTotal, Qt::Key_F2);
         QCOMPARE(movimentos(), antes + 1);
         QCOMPARE(escalar(QStringLiteral("SELECT SALDO FROM CLIENTE WHERE CODIGO = 25")), 50);
         QCOMPARE(w.eClienteCodigo->text(), QStringLiteral("1"));

@@ -137,9 +137,25 @@ private slots:
         rs.cancel();
         m_dm.cdsEdicao->close();
 
-        // A quantity below 1 is refused; a line without an edition is not kept.
+        // An editions window with changes not saved keeps its list.
+        RecordSet &edicoes = *m_dm.cdsEdicao;
+        edicoes.close();
+        edicoes.commandText = edicoes.baseSql + QStringLiteral("WHERE E.CODIGO = %1").arg(velha);
+        edicoes.open();
+        edicoes.edit();
+        edicoes.fieldByName(QStringLiteral("OBSERVACAO")).setText(QStringLiteral("em edição"));
+        QCOMPARE(achou("CODIGO_BARRAS", QStringLiteral("7890000000803")), 0);
+        QCOMPARE(avisos.takeLast(), QStringLiteral("7890000000803 Não encontrou"));
+        QCOMPARE(edicoes.state(), DataState::Edit);
+        QCOMPARE(edicoes.fieldByName(QStringLiteral("OBSERVACAO")).asString(), QStringLiteral("em edição"));
+        edicoes.cancel();
+        edicoes.close();
+
+        // A quantity below 1, or none, is refused; a line without an edition
+        // is not kept.
         rs.append();
         QVERIFY_THROWS_EXCEPTION(Erro, rs.fieldByName(QStringLiteral("QUANTIDADE")).setText(QStringLiteral("0")));
+        QVERIFY_THROWS_EXCEPTION(Erro, rs.fieldByName(QStringLiteral("QUANTIDADE")).setText(QString()));
         QVERIFY_THROWS_EXCEPTION(ErroSilencioso, rs.post());
         rs.cancel();
         QVERIFY(rs.isEmpty());
