@@ -33,16 +33,21 @@ class TstBalcao : public QObject
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     int movimentos() { return escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")); }
 
-    // What a scanner does: the digits and Enter, each key to whatever has
-    // the focus then (the first digit opens the grid's cell editor).
-    static void ler(QWidget *alvo, const QString &codigo)
+    // What a scanner does: the digits and Enter, each key to the widget of
+    // the window that has the focus then (the first digit opens the grid's
+    // cell editor); then, as a seller would, wait for the line to be kept
+    // and a new one to wait for the next code.
+    static void ler(TfVenda &w, const QString &codigo)
     {
-        alvo->setFocus();
+        w.dbgVenda->setFocus();
         for (const QChar c : codigo) {
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(w.focusWidget(), c.toLatin1());
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::qWait(20); // the line is kept once the cell has closed
+        QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+        const RecordSet &rs = w.venda().linhas();
+        QTRY_VERIFY(rs.state() == DataState::Insert
+                    && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() <= 0
+                    && w.focusWidget() == w.dbgVenda);
     }
 
 private slots:
@@ -81,14 +86,14 @@ private slots:
         RecordSet &rs = w.venda().linhas();
         QCOMPARE(w.focusWidget(), w.dbgVenda);
         QVERIFY(!w.bAplicar->isEnabled());
-        ler(w.dbgVenda, QStringLiteral("7891000000001"));
+        ler(w, QStringLiteral("7891000000001"));
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.state(), DataState::Insert); // the next line waits
-        ler(w.focusWidget(), QStringLiteral("7891000000002"));
+        ler(w, QStringLiteral("7891000000002"));
         QCOMPARE(rs.recordCount(), 2);
         QCOMPARE(w.pQtde->text(), QStringLiteral("2"));
         QCOMPARE(w.pConta->text(), QStringLiteral("Conta 9,00"));
-        ler(w.focusWidget(), QStringLiteral("7899999999999"));
+        ler(w, QStringLiteral("7899999999999"));
         QCOMPARE(rs.recordCount(), 2);
         QCOMPARE(w.pMensagem->text(), QStringLiteral("7899999999999 Não encontrou"));
 
@@ -108,7 +113,7 @@ private slots:
         QVERIFY(w.isVisible());
 
         const int antes = movimentos();
-        ler(w.focusWidget(), QStringLiteral("7891000000001"));
+        ler(w, QStringLiteral("7891000000001"));
         QTest::keyClick(w.focusWidget(), Qt::Key_F2);
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
         QCOMPARE(movimentos(), antes + 1);
@@ -125,30 +130,28 @@ private slots:
         TfVenda w(m_dm);
         QVERIFY(testdb::ativar(w));
         RecordSet &rs = w.venda().linhas();
-        ler(w.dbgVenda, QStringLiteral("7891000000001"));
+        ler(w, QStringLiteral("7891000000001"));
         rs.fieldByName(QStringLiteral("CODIGO_BARRAS")).setText(QStringLiteral("7891000000002"));
         QCOMPARE(rs.state(), DataState::Insert);
         const int antes = movimentos();
         QVERIFY(w.bAplicar->isEnabled());
         w.aAplicar->trigger();
-        QTest::qWait(20);
+        QTRY_COMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
         QCOMPARE(movimentos(), antes);
         QCOMPARE(rs.recordCount(), 2);
         QCOMPARE(w.pConta->text(), QStringLiteral("Conta 9,00"));
-        QCOMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
         w.aAplicar->trigger();
         QCOMPARE(movimentos(), antes + 2);
         // A code typed into the cell and F2 before Enter: the code is read,
         // its line joins the sale, nothing is written yet.
         w.dbgVenda->setFocus();
         for (const QChar c : QStringLiteral("7891000000002")) {
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(w.focusWidget(), c.toLatin1());
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QTest::qWait(20);
+        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QTRY_COMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(movimentos(), antes + 2);
-        QCOMPARE(w.pMensagem->text(), QStringLiteral("Confira o total e aplique"));
     }
 
     // No lines, a customer and an amount: a payment into the account.
