@@ -3,6 +3,7 @@
 #include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
+#include "forms/CE.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
 #include "forms/Movimento.h"
@@ -98,11 +99,13 @@ void registrarJanelas(TfPrincipal &principal)
     TfProduto::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     TfEdicao::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     TfNotaItem::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
-    // The note picker of the editions window.
+    // The note and return-call pickers of the editions window.
     TfEdicao::fabricaNota() = [](TdmA &dm) -> TfCadastro * { return new TfNota(dm); };
+    TfEdicao::fabricaCE() = [](TdmA &dm) -> TfCadastro * { return new TfCE(dm); };
     modeless("aEncomenda", [](TfPrincipal &p) -> TfBase * { return new TfEncomenda(p.dm(), &p); });
     modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
     modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
+    modeless("aCE", [](TfPrincipal &p) -> TfBase * { return new TfCE(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aMovimento", [](TfPrincipal &p) -> TfBase * { return new TfMovimento(p.dm(), &p); });

@@ -6,6 +6,7 @@
 #include "data/Formatos.h"
 #include "dataset/Provider.h"
 #include "data/Regras.h"
+#include "data/RegrasCE.h"
 #include "data/RegrasEdicao.h"
 #include "data/RegrasMovimento.h"
 #include "data/RegrasEncomenda.h"
@@ -160,6 +161,7 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     if (nome == u"cdsNotaItem") {
         RegrasNotaItem(*this, rs);
     }
+    if (nome == u"cdsCE") RegrasCE(*this, rs);
     if (nome == u"cdsMovimento") RegrasMovimento(*this, rs);
     if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {
