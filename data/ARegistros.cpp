@@ -9,6 +9,7 @@
 #include "data/RegrasEdicao.h"
 #include "data/RegrasMovimento.h"
 #include "data/RegrasEncomenda.h"
+#include "data/RegrasCEItem.h"
 #include "data/RegrasNotaItem.h"
 #include "data/RegrasProduto.h"
 #include "data/Rotulos.h"
@@ -160,6 +161,7 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     if (nome == u"cdsNotaItem") {
         RegrasNotaItem(*this, rs);
     }
+    if (nome == u"cdsCEItem") RegrasCEItem(*this, rs);
     if (nome == u"cdsMovimento") RegrasMovimento(*this, rs);
     if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {
