@@ -155,6 +155,7 @@ void TdmA::CarregarConfiguracao()
 void TdmA::ZerarUltimos()
 {
     NotaID = NotaCodigo = NotaCodigof = 0;
+    CEID = CECodigo = CECodigof = 0;
     Item = 0;
     FornecedorID = FornecedorCodigo = FornecedorCodigof = 0;
     FornecedorNome.clear();

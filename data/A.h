@@ -137,10 +137,13 @@ public:
     QDate Data;
     // The last values typed on item lines, which the next line inherits.
     // They change only when a line is saved. The note's belong to delivery
-    // lines alone; the others are shared with the return-call lines.
+    // lines alone and the call's to return-call lines; the others are shared.
     int NotaID = 0;
     int NotaCodigo = 0;
     int NotaCodigof = 0;
+    int CEID = 0;
+    int CECodigo = 0;
+    int CECodigof = 0;
     int Item = 0;
     int FornecedorID = 0;
     int FornecedorCodigo = 0;
@@ -161,6 +164,9 @@ public:
     QDate Lancamento;
     QDate Recolhimento;
     Currency Desconto;
+    // Returned copies on a partial recall are refused unless the user
+    // confirms them: the items window holds this on while Shift is down.
+    bool AceitarEncalheParcial = false;
     // Forgets them: the values of the start-up (dates: the working date).
     void ZerarUltimos();
     // When true, a dialog's OK leaves the dialog open (switched by the main window).

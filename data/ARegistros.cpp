@@ -10,6 +10,7 @@
 #include "data/RegrasEdicao.h"
 #include "data/RegrasMovimento.h"
 #include "data/RegrasEncomenda.h"
+#include "data/RegrasCEItem.h"
 #include "data/RegrasNotaItem.h"
 #include "data/RegrasProduto.h"
 #include "data/Rotulos.h"
@@ -162,6 +163,7 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
         RegrasNotaItem(*this, rs);
     }
     if (nome == u"cdsCE") RegrasCE(*this, rs);
+    if (nome == u"cdsCEItem") RegrasCEItem(*this, rs);
     if (nome == u"cdsMovimento") RegrasMovimento(*this, rs);
     if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {

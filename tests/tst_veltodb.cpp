@@ -51,6 +51,13 @@ private slots:
         QTest::newRow("no database") << QStringList{"create"} << "informe --database";
         QTest::newRow("scale missing") << QStringList{"demo", "--database", "/tmp/x.fdb"} << "--scale";
         QTest::newRow("scale not a number") << QStringList{"demo", "--database", "/tmp/x.fdb", "--scale", "dez"} << "--scale";
+        QTest::newRow("call missing") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--file", "/tmp/x.csv"}
+                                      << "--call";
+        QTest::newRow("call not a number") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--call", "cinco",
+                                                          "--file", "/tmp/x.csv"}
+                                           << "--call";
+        QTest::newRow("file missing") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--call", "5"}
+                                      << "informe --file";
     }
     void badArguments()
     {

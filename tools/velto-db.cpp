@@ -3,13 +3,18 @@
 //   velto-db create  --database DB [--user U] [--password P]
 //   velto-db upgrade --database DB [--user U] [--password P]
 //   velto-db demo    --database DB --scale N [--user U] [--password P]
+//   velto-db export-settlement --database DB --call CODE --file FILE [--user U] [--password P]
 //
 // DB is a file path (embedded engine) or host:path / host:alias (server).
 // User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA and the
 // built-in password. A file created here keeps its users itself, the
-// creating user with his password first.
+// creating user with his password first. export-settlement writes the
+// settlement file of the return call CODE, the same file the items window
+// writes.
 
+#include "data/Baixada.h"
 #include "data/DemoData.h"
+#include "data/Erro.h"
 #include "data/Formatos.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -97,6 +102,16 @@ int demo(const db::ConnectionParams &params, int scale)
     return 0;
 }
 
+int exportarBaixada(const db::ConnectionParams &params, int codigo, const QString &arquivo)
+{
+    db::Connection connection;
+    connection.open(params);
+    const int itens = ExportarBaixada(connection, codigo, arquivo);
+    out() << QStringLiteral("Chamada de encalhe %1 gravada em %2: %3 itens").arg(codigo).arg(arquivo).arg(itens)
+          << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -107,17 +122,19 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria, atualiza e preenche bancos de dados do Velto."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade ou demo"));
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo ou export-settlement"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."), QStringLiteral("P"));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."), QStringLiteral("N"));
-    parser.addOptions({database, user, password, scale});
+    const QCommandLineOption call(QStringLiteral("call"), QStringLiteral("Código da chamada de encalhe."), QStringLiteral("CODE"));
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo a gravar."), QStringLiteral("FILE"));
+    parser.addOptions({database, user, password, scale, call, file});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        return fail(QStringLiteral("informe um comando: create, upgrade ou demo (--help)"));
+        return fail(QStringLiteral("informe um comando: create, upgrade, demo ou export-settlement (--help)"));
     }
     if (!parser.isSet(database) || parser.value(database).trimmed().isEmpty()) {
         return fail(QStringLiteral("informe --database"));
@@ -144,8 +161,21 @@ int main(int argc, char *argv[])
             }
             return demo(params, n);
         }
+        if (command == QLatin1String("export-settlement")) {
+            bool ok = false;
+            const int codigo = parser.value(call).trimmed().toInt(&ok);
+            if (!parser.isSet(call) || !ok || codigo <= 0) {
+                return fail(QStringLiteral("--call deve ser o código de uma chamada de encalhe"));
+            }
+            if (!parser.isSet(file) || parser.value(file).trimmed().isEmpty()) {
+                return fail(QStringLiteral("informe --file"));
+            }
+            return exportarBaixada(params, codigo, parser.value(file));
+        }
         return fail(QStringLiteral("comando desconhecido: %1").arg(command));
     } catch (const db::DbError &e) {
+        return fail(e.message());
+    } catch (const Erro &e) {
         return fail(e.message());
     }
 }

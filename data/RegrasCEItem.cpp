@@ -1,0 +1,668 @@
+#include "data/RegrasCEItem.h"
+
+#include "data/A.h"
+#include "data/Erro.h"
+#include "data/Referencias.h"
+#include "data/RegrasEdicao.h"
+#include "dataset/Field.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+Field &campo(const RecordSet &rs, const char *nome)
+{
+    return rs.fieldByName(QString::fromLatin1(nome));
+}
+
+bool falta(const Field &f)
+{
+    return f.isNull() || f.asInteger() <= 0;
+}
+
+void seAcimaDeZero(Field &f, int valor)
+{
+    if (valor > 0) {
+        f.setValue(valor);
+    }
+}
+
+const QString Parcial = QStringLiteral("P");
+
+// While a look-up proposes quantities, or one quantity follows the other,
+// the checks of ENCALHE and VENDA stand aside.
+struct Estado {
+    bool semConferir = false;
+};
+
+class SemConferir
+{
+public:
+    explicit SemConferir(Estado &e) : m_estado(e), m_antes(std::exchange(e.semConferir, true)) {}
+    ~SemConferir() { m_estado.semConferir = m_antes; }
+    SemConferir(const SemConferir &) = delete;
+    SemConferir &operator=(const SemConferir &) = delete;
+
+private:
+    Estado &m_estado;
+    bool m_antes;
+};
+
+// --- Call --------------------------------------------------------------------------------------
+
+void buscarChamada(TdmA &dm, Field &f, const QString &texto)
+{
+    RecordSet &rs = f.dataSet();
+    const QVariant codigo = texto.trimmed().isEmpty() ? QVariant() : f.convert(texto.trimmed());
+    if (!codigo.isNull()) {
+        const auto q = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGOF FROM CE WHERE CODIGO = :CODIGO"), {codigo});
+        if (!q->isEmpty()) {
+            f.setValue(codigo);
+            campo(rs, "CE_ID").setValue(q->field(0).value());
+            campo(rs, "CE_CODIGOF").setValue(q->field(1).value());
+            return;
+        }
+    }
+    f.clear();
+    campo(rs, "CE_ID").clear();
+}
+
+// --- Edition -----------------------------------------------------------------------------------
+
+// The three proposals, then every column of the line that comes from the
+// edition, its product and the product's supplier and catalogues, under the
+// line's own field names.
+const QString SelectEdicao = QStringLiteral(
+    "SELECT FIRST 1 E.REMESSA - E.ENCALHE - E.PAGO PROPOSTA_REMESSA, "
+    "E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO) PROPOSTA_ENCALHE, "
+    "MAXVALUE(E.VENDA - E.PAGO, 0) PROPOSTA_VENDA, "
+    "E.ID EDICAO_ID, E.CODIGO EDICAO_CODIGO, E.CODIGOF EDICAO_CODIGOF, E.TITULO_CAPA, E.EDICAO_CAPA, "
+    "E.CODIGO_BARRAS, E.ISBN, E.PRECO, E.LANCAMENTO, E.RECOLHIMENTO, E.TIPO_RECOLHIMENTO, E.CAPA, E.OBSERVACAO, "
+    "P.ID PRODUTO_ID, P.CODIGO PRODUTO_CODIGO, P.CODIGOF PRODUTO_CODIGOF, P.NOME PRODUTO_NOME, P.DESCONTO, "
+    "P.LOCALIZACAO, "
+    "F.ID FORNECEDOR_ID, F.CODIGO FORNECEDOR_CODIGO, F.CODIGOF FORNECEDOR_CODIGOF, F.NOME FORNECEDOR_NOME, "
+    "D.ID EDITORA_ID, D.CODIGO EDITORA_CODIGO, D.NOME EDITORA_NOME, "
+    "U.ID AUTOR_ID, U.CODIGO AUTOR_CODIGO, U.NOME AUTOR_NOME, "
+    "A.ID ASSUNTO_ID, A.CODIGO ASSUNTO_CODIGO, A.NOME ASSUNTO_NOME, "
+    "G.ID GRUPO_ID, G.CODIGO GRUPO_CODIGO, G.NOME GRUPO_NOME "
+    "FROM EDICAO E "
+    "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+    "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+    "JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+    "JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+    "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
+    "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
+
+const char *const CamposEdicao[] = {
+    "EDICAO_ID", "EDICAO_CODIGO", "EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "PRECO",
+    "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CAPA", "OBSERVACAO", "PRODUTO_ID", "PRODUTO_CODIGO",
+    "PRODUTO_CODIGOF", "PRODUTO_NOME", "DESCONTO", "LOCALIZACAO", "FORNECEDOR_ID", "FORNECEDOR_CODIGO",
+    "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_ID", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID",
+    "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID", "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO",
+    "GRUPO_NOME"};
+
+struct Busca {
+    const char *campo;
+    const char *condicao;
+    bool inteiro;
+    bool parcial; // LIKE on the first 28 characters
+};
+
+const Busca Buscas[] = {
+    {"EDICAO_CODIGO", "WHERE E.CODIGO = :CODIGO ", true, false},
+    {"EDICAO_CODIGOF", "WHERE E.CODIGOF = :CODIGOF ORDER BY E.CODIGO ", true, false},
+    {"CODIGO_BARRAS", "WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ORDER BY E.CODIGO ", false, false},
+    {"PRODUTO_CODIGO", "WHERE P.CODIGO = :CODIGO ORDER BY E.CODIGO ", true, false},
+    {"PRODUTO_CODIGOF", "WHERE P.CODIGOF = :CODIGOF ORDER BY E.CODIGO ", true, false},
+    {"PRODUTO_NOME", "WHERE P.NOME LIKE :NOME ORDER BY E.CODIGO ", false, true},
+    {"TITULO_CAPA", "WHERE E.TITULO_CAPA LIKE :TITULO_CAPA ORDER BY E.CODIGO ", false, true},
+};
+
+void limparEdicao(RecordSet &rs)
+{
+    for (const char *n : CamposEdicao) {
+        campo(rs, n).clear();
+    }
+    for (const char *n : {"REMESSA", "ENCALHE", "VENDA"}) {
+        campo(rs, n).clear();
+    }
+}
+
+void buscarEdicao(TdmA &dm, const Busca &b, Field &f, const QString &texto)
+{
+    RecordSet &rs = f.dataSet();
+    if (rs.state() != DataState::Insert) {
+        return; // a saved line keeps its edition
+    }
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        limparEdicao(rs);
+        return;
+    }
+    QVariant parametro;
+    if (b.parcial) {
+        parametro = PadraoNome(t);
+    } else if (b.inteiro) {
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok) {
+            limparEdicao(rs);
+            return;
+        }
+        parametro = n;
+    } else {
+        parametro = t;
+    }
+    const auto e = dm.Pesquisar(SelectEdicao + QLatin1String(b.condicao), {parametro});
+    if (e->isEmpty()) {
+        limparEdicao(rs);
+        return;
+    }
+    const char *const propostas[][2] = {
+        {"REMESSA", "PROPOSTA_REMESSA"}, {"ENCALHE", "PROPOSTA_ENCALHE"}, {"VENDA", "PROPOSTA_VENDA"}};
+    for (const auto &[destino, fonte] : propostas) {
+        const Field &proposta = campo(*e, fonte);
+        if (!proposta.isNull() && proposta.asInteger() >= 0) {
+            campo(rs, destino).setValue(proposta.asInteger());
+        }
+    }
+    for (const char *n : CamposEdicao) {
+        Field &destino = campo(rs, n);
+        const Field &fonte = campo(*e, n);
+        if (destino.type() == FieldType::Currency) {
+            destino.setValue(QVariant::fromValue(fonte.asCurrency()));
+        } else {
+            destino.setValue(fonte.value());
+        }
+    }
+}
+
+// --- Quantities --------------------------------------------------------------------------------
+
+struct Quantidades {
+    QString tipo;
+    int remessa, encalhe, venda;
+};
+
+Quantidades quantidades(const RecordSet &rs)
+{
+    return {campo(rs, "TIPO_RECOLHIMENTO").asString(), campo(rs, "REMESSA").asInteger(),
+            campo(rs, "ENCALHE").asInteger(), campo(rs, "VENDA").asInteger()};
+}
+
+void conferirEncalhe(TdmA &dm, Estado &estado, Field &f)
+{
+    if (estado.semConferir) {
+        return;
+    }
+    RecordSet &rs = f.dataSet();
+    const Quantidades q = quantidades(rs);
+    if (q.encalhe < 0) {
+        throw Erro(QStringLiteral("Encalhe menor que zero"));
+    }
+    if (q.encalhe > 0 && q.tipo == Parcial && !dm.AceitarEncalheParcial) {
+        throw Erro(QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar"));
+    }
+    if (q.encalhe > q.remessa) {
+        throw Erro(QStringLiteral("Encalhe maior que remessa"));
+    }
+    if (q.tipo != Parcial) {
+        SemConferir s(estado);
+        campo(rs, "VENDA").setValue(q.remessa - q.encalhe);
+    } else if (q.encalhe + q.venda > q.remessa) {
+        throw Erro(QStringLiteral("Encalhe + venda maior que remessa"));
+    }
+}
+
+void conferirVenda(Estado &estado, Field &f)
+{
+    if (estado.semConferir) {
+        return;
+    }
+    RecordSet &rs = f.dataSet();
+    const Quantidades q = quantidades(rs);
+    if (q.venda < 0) {
+        throw Erro(QStringLiteral("Venda menor que zero"));
+    }
+    if (q.venda > q.remessa) {
+        throw Erro(QStringLiteral("Venda maior que remessa"));
+    }
+    if (q.tipo != Parcial) {
+        SemConferir s(estado);
+        campo(rs, "ENCALHE").setValue(q.remessa - q.venda);
+    } else if (q.encalhe + q.venda > q.remessa) {
+        throw Erro(QStringLiteral("Encalhe + venda maior que remessa"));
+    }
+}
+
+// --- Post --------------------------------------------------------------------------------------
+
+// The call a line belongs to must exist and still be open: a line is never
+// saved onto a call that was settled, nor onto a call that was never made.
+void conferirChamada(TdmA &dm, RecordSet &rs)
+{
+    Field &ceId = campo(rs, "CE_ID");
+    if (falta(ceId)) {
+        rs.focusField(campo(rs, "CE_CODIGO").index());
+        throw Erro(QStringLiteral("Informe uma chamada de encalhe aberta"));
+    }
+    const auto ce = dm.Pesquisar(QStringLiteral("SELECT CODIGO, CODIGOF, FECHADA FROM CE WHERE ID = :ID"),
+                                 {ceId.asInteger()});
+    if (ce->isEmpty()) {
+        rs.focusField(campo(rs, "CE_CODIGO").index());
+        throw Erro(QStringLiteral("Chamada de encalhe não encontrada"));
+    }
+    if (ce->field(2).asString() != u"N") {
+        throw Erro(QStringLiteral("Chamada de encalhe %1 fechada").arg(ce->field(0).asInteger()));
+    }
+    // The line shows its call's codes as they are on the call.
+    if (campo(rs, "CE_CODIGO").asInteger() != ce->field(0).asInteger()) {
+        campo(rs, "CE_CODIGO").setValue(ce->field(0).value());
+    }
+    const QVariant codigof = ce->field(1).isNull() ? ce->field(0).value() : ce->field(1).value();
+    if (campo(rs, "CE_CODIGOF").value() != codigof) {
+        campo(rs, "CE_CODIGOF").setValue(codigof);
+    }
+}
+
+void antesDeGravar(TdmA &dm, RecordSet &rs)
+{
+    if (Field &id = campo(rs, "ID"); falta(id)) {
+        id.setValue(dm.Pesquisar(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE_ITEM FROM RDB$DATABASE"))->field(0).value());
+    }
+    conferirChamada(dm, rs);
+    const Quantidades q = quantidades(rs);
+    // REMESSA may have been typed down after the other two.
+    const QString erro = ConferirEncalheVenda(q.tipo, q.remessa, q.encalhe, q.venda, true);
+    if (!erro.isEmpty()) {
+        throw Erro(erro);
+    }
+    dm.VerificarObrigatorios(rs);
+}
+
+void lembrar(TdmA &dm, const RecordSet &rs)
+{
+    const auto inteiro = [&rs](const char *n) { return campo(rs, n).asInteger(); };
+    const auto texto = [&rs](const char *n) { return campo(rs, n).asString(); };
+    dm.CEID = inteiro("CE_ID");
+    dm.CECodigo = inteiro("CE_CODIGO");
+    dm.CECodigof = inteiro("CE_CODIGOF");
+    dm.Item = inteiro("ITEM");
+    dm.FornecedorID = inteiro("FORNECEDOR_ID");
+    dm.FornecedorCodigo = inteiro("FORNECEDOR_CODIGO");
+    dm.FornecedorCodigof = inteiro("FORNECEDOR_CODIGOF");
+    dm.FornecedorNome = texto("FORNECEDOR_NOME");
+    dm.EditoraID = inteiro("EDITORA_ID");
+    dm.EditoraCodigo = inteiro("EDITORA_CODIGO");
+    dm.EditoraNome = texto("EDITORA_NOME");
+    dm.AutorID = inteiro("AUTOR_ID");
+    dm.AutorCodigo = inteiro("AUTOR_CODIGO");
+    dm.AutorNome = texto("AUTOR_NOME");
+    dm.AssuntoID = inteiro("ASSUNTO_ID");
+    dm.AssuntoCodigo = inteiro("ASSUNTO_CODIGO");
+    dm.AssuntoNome = texto("ASSUNTO_NOME");
+    dm.GrupoID = inteiro("GRUPO_ID");
+    dm.GrupoCodigo = inteiro("GRUPO_CODIGO");
+    dm.GrupoNome = texto("GRUPO_NOME");
+    dm.Lancamento = campo(rs, "LANCAMENTO").asDate();
+    dm.Recolhimento = campo(rs, "RECOLHIMENTO").asDate();
+    dm.Desconto = campo(rs, "DESCONTO").asCurrency();
+}
+
+void novaLinha(TdmA &dm, RecordSet &rs)
+{
+    seAcimaDeZero(campo(rs, "CE_ID"), dm.CEID);
+    seAcimaDeZero(campo(rs, "CE_CODIGO"), dm.CECodigo);
+    seAcimaDeZero(campo(rs, "CE_CODIGOF"), dm.CECodigof);
+    campo(rs, "ITEM").setValue(dm.Item + 1);
+    seAcimaDeZero(campo(rs, "FORNECEDOR_ID"), dm.FornecedorID);
+    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGO"), dm.FornecedorCodigo);
+    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGOF"), dm.FornecedorCodigof);
+    campo(rs, "FORNECEDOR_NOME").setValue(dm.FornecedorNome.isEmpty() ? QVariant() : QVariant(dm.FornecedorNome));
+    const std::tuple<const char *, int, int, QString> catalogos[] = {
+        {"EDITORA", dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome},
+        {"AUTOR", dm.AutorID, dm.AutorCodigo, dm.AutorNome},
+        {"ASSUNTO", dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome},
+        {"GRUPO", dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome}};
+    for (const auto &[tabela, id, codigo, nome] : catalogos) {
+        const QString t = QString::fromLatin1(tabela);
+        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_ID")), id);
+        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_CODIGO")), codigo);
+        rs.fieldByName(t + QStringLiteral("_NOME")).setValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+    }
+    campo(rs, "LANCAMENTO").setValue(dm.Lancamento.isValid() ? QVariant(dm.Lancamento) : QVariant());
+    campo(rs, "RECOLHIMENTO").setValue(dm.Recolhimento.isValid() ? QVariant(dm.Recolhimento) : QVariant());
+    campo(rs, "DESCONTO").setValue(QVariant::fromValue(dm.Desconto));
+}
+
+bool temCodigo(const RecordSet &rs)
+{
+    return rs.active() && !rs.isEmpty() && rs.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0;
+}
+
+} // namespace
+
+QString ConferirEncalheVenda(const QString &tipo, int remessa, int encalhe, int venda, bool aceitarParcial)
+{
+    if (encalhe < 0) {
+        return QStringLiteral("Encalhe menor que zero");
+    }
+    if (venda < 0) {
+        return QStringLiteral("Venda menor que zero");
+    }
+    if (encalhe > 0 && tipo == Parcial && !aceitarParcial) {
+        return QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar");
+    }
+    if (encalhe > remessa) {
+        return QStringLiteral("Encalhe maior que remessa");
+    }
+    if (venda > remessa) {
+        return QStringLiteral("Venda maior que remessa");
+    }
+    if (encalhe + venda > remessa) {
+        return QStringLiteral("Encalhe + venda maior que remessa");
+    }
+    return QString();
+}
+
+void RegrasCEItem(TdmA &dm, RecordSet &rs)
+{
+    const auto com = [&rs](const char *n, auto &&ajuste) {
+        if (Field *f = rs.findField(QString::fromLatin1(n))) {
+            ajuste(*f);
+        }
+    };
+    for (const char *n : {"ID", "CE_ID", "EDICAO_ID", "PRODUTO_ID", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID",
+                          "ASSUNTO_ID", "GRUPO_ID"}) {
+        com(n, [](Field &f) { f.visible = false; });
+    }
+    for (const char *n : {"ID", "ITEM", "REMESSA", "ENCALHE", "VENDA", "CE_ID", "CE_CODIGO", "EDICAO_ID",
+                          "EDICAO_CODIGO"}) {
+        com(n, [](Field &f) { f.required = true; });
+    }
+    // What the line shows of its edition, product and catalogues is theirs:
+    // it follows the edition found and is changed in their own windows. The
+    // recall kind too: it is the edition's, not a column of the line.
+    for (const char *n : {"EDICAO_ID", "EDICAO_CAPA", "ISBN", "PRECO", "LANCAMENTO", "RECOLHIMENTO",
+                          "TIPO_RECOLHIMENTO", "CAPA", "OBSERVACAO", "DESCONTO", "LOCALIZACAO", "FORNECEDOR_ID",
+                          "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_ID",
+                          "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID", "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID",
+                          "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME", "ERRO"}) {
+        com(n, [](Field &f) { f.readOnly = true; });
+    }
+    com("ITEM", [](Field &f) { f.defaultValue = 1; });
+    for (const char *n : {"REMESSA", "ENCALHE", "VENDA"}) {
+        com(n, [](Field &f) { f.defaultValue = 0; });
+    }
+    for (const char *n : {"PRECO", "DESCONTO"}) {
+        com(n, [](Field &f) {
+            f.displayFormat = QStringLiteral(",##0.00");
+            f.editFormat = QStringLiteral("0.00");
+            f.defaultValue = QVariant::fromValue(Currency());
+        });
+    }
+    com("TIPO_RECOLHIMENTO", [](Field &f) { f.defaultValue = QStringLiteral("T"); });
+    for (const char *n : {"LANCAMENTO", "RECOLHIMENTO"}) {
+        com(n, [](Field &f) { f.editMask = QStringLiteral("99/99/9999;1; "); });
+    }
+    for (const char *n :
+         {"REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"}) {
+        com(n, [](Field &f) { f.displayFormat = QStringLiteral(",##0.00"); });
+    }
+
+    auto estado = std::make_shared<Estado>();
+
+    campo(rs, "CE_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarChamada(dm, f, t); };
+    for (const Busca &b : Buscas) {
+        campo(rs, b.campo).onSetText = [&dm, estado, &b](Field &f, const QString &t) {
+            SemConferir s(*estado);
+            TudoOuNada(f.dataSet(), [&] { buscarEdicao(dm, b, f, t); });
+        };
+    }
+    campo(rs, "ENCALHE").onValidate = [&dm, estado](Field &f) { conferirEncalhe(dm, *estado, f); };
+    campo(rs, "VENDA").onValidate = [estado](Field &f) { conferirVenda(*estado, f); };
+
+    rs.onNewRecord = [&dm](RecordSet &r) { novaLinha(dm, r); };
+    rs.beforePost = [&dm](RecordSet &r) { antesDeGravar(dm, r); };
+    // Each line is saved as soon as it is posted; its values are the next
+    // line's only once it is saved.
+    rs.afterPost = [&dm](RecordSet &r) {
+        if (r.changeCount() == 0) {
+            return;
+        }
+        if (r.applyUpdates(0) > 0) {
+            throw ErroSilencioso();
+        }
+        lembrar(dm, r);
+    };
+    rs.onCalcFields = [](RecordSet &r) {
+        const Currency preco = campo(r, "PRECO").asCurrency();
+        const Currency liquido = PrecoLiquido(preco, campo(r, "DESCONTO").asCurrency());
+        const std::tuple<const char *, const char *, const char *> valores[] = {
+            {"REMESSA", "REMESSA_BRUTO", "REMESSA_LIQUIDO"},
+            {"ENCALHE", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO"},
+            {"VENDA", "VENDA_BRUTO", "VENDA_LIQUIDO"}};
+        for (const auto &[quantidade, bruto, liq] : valores) {
+            const int n = campo(r, quantidade).asInteger();
+            campo(r, bruto).setValue(QVariant::fromValue(preco * n));
+            campo(r, liq).setValue(QVariant::fromValue(liquido * n));
+        }
+    };
+}
+
+bool ChamadaNoCEItem(RecordSet &item, const RecordSet &ce)
+{
+    if (item.state() != DataState::Insert || !temCodigo(ce) || campo(ce, "FECHADA").asString() != u"N") {
+        return false;
+    }
+    campo(item, "CE_ID").setValue(campo(ce, "ID").value());
+    campo(item, "CE_CODIGO").setValue(campo(ce, "CODIGO").value());
+    campo(item, "CE_CODIGOF").setValue(campo(ce, "CODIGOF").value());
+    return true;
+}
+
+bool EdicaoNoCEItem(RecordSet &item, const RecordSet &edicao)
+{
+    if (item.state() != DataState::Insert || !temCodigo(edicao)) {
+        return false;
+    }
+    campo(item, "EDICAO_CODIGO").setText(QString::number(campo(edicao, "CODIGO").asInteger()));
+    return !campo(item, "EDICAO_ID").isNull();
+}
+
+int FecharChamadas(TdmA &dm, const QList<int> &ids)
+{
+    const QSet<int> unicas(ids.begin(), ids.end());
+    if (unicas.isEmpty()) {
+        return 0;
+    }
+    db::Connection &c = dm.Conexao();
+    int fechadas = 0;
+    db::TransactionGuard transacao(c);
+    db::Statement fechar(c, QStringLiteral("UPDATE CE SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'"));
+    for (int id : unicas) {
+        fechar.setParam(QStringLiteral("FECHADA"), QStringLiteral("S"));
+        fechar.setParam(QStringLiteral("ID"), id);
+        fechar.execute();
+        fechadas += fechar.rowsAffected();
+    }
+    transacao.commit();
+    return fechadas;
+}
+
+TotaisCEItem TotalizarCEItem(const RecordSet &itens)
+{
+    TotaisCEItem t;
+    if (!itens.active()) {
+        return t;
+    }
+    const std::pair<const char *, Currency TotaisCEItem::*> campos[] = {
+        {"REMESSA_BRUTO", &TotaisCEItem::remessaBruto}, {"REMESSA_LIQUIDO", &TotaisCEItem::remessaLiquido},
+        {"ENCALHE_BRUTO", &TotaisCEItem::encalheBruto}, {"ENCALHE_LIQUIDO", &TotaisCEItem::encalheLiquido},
+        {"VENDA_BRUTO", &TotaisCEItem::vendaBruto},     {"VENDA_LIQUIDO", &TotaisCEItem::vendaLiquido}};
+    for (const auto &[nome, membro] : campos) {
+        const int f = campo(itens, nome).index();
+        for (int pos = 0; pos < itens.recordCount(); ++pos) {
+            t.*membro = t.*membro + itens.valueAt(pos, f).value<Currency>();
+        }
+    }
+    return t;
+}
+
+PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
+{
+    RecordSet &rs = *dm.cdsCEItem;
+    PlanoCEItem plano{acao, 0, {}};
+    if (!rs.active() || rs.isEmpty()) {
+        return plano;
+    }
+    if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
+        throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
+    }
+    const auto indice = [&rs](const char *n) { return campo(rs, n).index(); };
+    const int fId = indice("ID"), fCe = indice("CE_ID"), fEdicao = indice("EDICAO_ID"),
+              fTipo = indice("TIPO_RECOLHIMENTO"), fRemessa = indice("REMESSA"), fEncalhe = indice("ENCALHE"),
+              fVenda = indice("VENDA");
+    const auto recusar = [&rs](int pos, const QString &erro) {
+        rs.setRecNo(pos);
+        throw Erro(erro);
+    };
+
+    // Unpaid sales of each edition as they will be once the loaded lines
+    // stop counting as paid: the lines then take them in list order.
+    QHash<int, qint64> naoPago;
+    if (acao == AcaoCEItem::AtualizarEncalheVenda) {
+        for (int pos = 0; pos < rs.recordCount(); ++pos) {
+            const int edicao = rs.valueAt(pos, fEdicao).toInt();
+            if (!naoPago.contains(edicao)) {
+                const auto e = dm.Pesquisar(QStringLiteral("SELECT VENDA - PAGO FROM EDICAO WHERE ID = :ID"), {edicao});
+                if (e->isEmpty()) {
+                    continue;
+                }
+                naoPago.insert(edicao, e->field(0).asLargeInt());
+            }
+            naoPago[edicao] += rs.valueAt(pos, fVenda).toInt();
+        }
+    }
+
+    QHash<int, bool> aberta;
+    for (int pos = 0; pos < rs.recordCount(); ++pos) {
+        const QString tipo = rs.valueAt(pos, fTipo).toString();
+        const int remessa = rs.valueAt(pos, fRemessa).toInt();
+        const int encalhe = rs.valueAt(pos, fEncalhe).toInt();
+        const int venda = rs.valueAt(pos, fVenda).toInt();
+        const bool total = tipo != Parcial;
+        int e = encalhe, v = venda;
+        switch (acao) {
+        case AcaoCEItem::ZerarEncalhe:
+            if (!total) {
+                continue;
+            }
+            e = 0;
+            v = remessa;
+            break;
+        case AcaoCEItem::ZerarVenda:
+            if (!total) {
+                continue;
+            }
+            e = remessa;
+            v = 0;
+            break;
+        case AcaoCEItem::ZerarEncalheVenda:
+            e = total ? remessa : 0;
+            v = 0;
+            break;
+        case AcaoCEItem::AtualizarEncalheVenda: {
+            const int edicao = rs.valueAt(pos, fEdicao).toInt();
+            if (!naoPago.contains(edicao)) {
+                continue;
+            }
+            const qint64 vendido = naoPago.value(edicao);
+            if (vendido < 0) {
+                recusar(pos, QStringLiteral("Venda menor que zero"));
+            }
+            v = static_cast<int>(std::min<qint64>(vendido, remessa));
+            naoPago[edicao] -= v;
+            e = total ? remessa - v : 0;
+            break;
+        }
+        }
+        ++plano.itens;
+        if (e == encalhe && v == venda) {
+            continue;
+        }
+        const QString erro = ConferirEncalheVenda(tipo, remessa, e, v, false);
+        if (!erro.isEmpty()) {
+            recusar(pos, erro);
+        }
+        const int ce = rs.valueAt(pos, fCe).toInt();
+        if (!aberta.contains(ce)) {
+            const auto q = dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE ID = :ID"), {ce});
+            aberta.insert(ce, !q->isEmpty() && q->field(0).asString() == u"N");
+        }
+        if (!aberta.value(ce)) {
+            recusar(pos, QStringLiteral("Chamada de encalhe fechada: nenhum item foi alterado"));
+        }
+        plano.alteracoes.append({rs.valueAt(pos, fId).toInt(), e, v});
+    }
+    return plano;
+}
+
+int AplicarAcaoCEItem(TdmA &dm, const PlanoCEItem &plano)
+{
+    RecordSet &rs = *dm.cdsCEItem;
+    if (plano.alteracoes.isEmpty()) {
+        return 0;
+    }
+    if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
+        throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
+    }
+    // The lines are saved together at the end, not one by one, and what the
+    // next typed line inherits is left as it was.
+    struct Restaurar {
+        RecordSet &rs;
+        std::function<void(RecordSet &)> depois;
+        QVariant id;
+        ~Restaurar()
+        {
+            rs.afterPost = std::move(depois);
+            if (!id.isNull()) {
+                rs.locate(QStringLiteral("ID"), {id});
+            }
+            rs.enableControls();
+        }
+    } restaurar{rs, std::exchange(rs.afterPost, nullptr), campo(rs, "ID").value()};
+    rs.disableControls();
+    try {
+        for (const PlanoCEItem::Linha &l : plano.alteracoes) {
+            if (!rs.locate(QStringLiteral("ID"), {l.id})) {
+                throw Erro(QStringLiteral("Item da chamada de encalhe não encontrado"));
+            }
+            rs.edit();
+            if (campo(rs, "TIPO_RECOLHIMENTO").asString() == Parcial) {
+                campo(rs, "ENCALHE").setValue(l.encalhe);
+                campo(rs, "VENDA").setValue(l.venda);
+            } else {
+                // On a total recall the returned copies follow the sold ones.
+                campo(rs, "VENDA").setValue(l.venda);
+            }
+            rs.post();
+        }
+        if (rs.applyUpdates(0) > 0) {
+            throw ErroSilencioso();
+        }
+    } catch (...) {
+        if (rs.state() != DataState::Browse) {
+            rs.cancel();
+        }
+        rs.cancelUpdates();
+        throw;
+    }
+    return static_cast<int>(plano.alteracoes.size());
+}
