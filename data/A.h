@@ -169,6 +169,12 @@ public:
     bool AceitarEncalheParcial = false;
     // Forgets them: the values of the start-up (dates: the working date).
     void ZerarUltimos();
+    // The values every item line shares (delivery and return-call lines):
+    // into a new line (the item number + 1, supplier, catalogues, dates,
+    // discount), and from a line just saved. Each kind of line adds its own
+    // document (note or call).
+    void HerdarUltimos(RecordSet &linha) const;
+    void LembrarUltimos(const RecordSet &linha);
     // When true, a dialog's OK leaves the dialog open (switched by the main window).
     bool RetornarJanelaAnterior = false;
     // The saved search that was current when the window "Pesquisa" last closed.

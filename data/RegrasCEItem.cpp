@@ -288,31 +288,10 @@ void antesDeGravar(TdmA &dm, RecordSet &rs)
 
 void lembrar(TdmA &dm, const RecordSet &rs)
 {
-    const auto inteiro = [&rs](const char *n) { return campo(rs, n).asInteger(); };
-    const auto texto = [&rs](const char *n) { return campo(rs, n).asString(); };
-    dm.CEID = inteiro("CE_ID");
-    dm.CECodigo = inteiro("CE_CODIGO");
-    dm.CECodigof = inteiro("CE_CODIGOF");
-    dm.Item = inteiro("ITEM");
-    dm.FornecedorID = inteiro("FORNECEDOR_ID");
-    dm.FornecedorCodigo = inteiro("FORNECEDOR_CODIGO");
-    dm.FornecedorCodigof = inteiro("FORNECEDOR_CODIGOF");
-    dm.FornecedorNome = texto("FORNECEDOR_NOME");
-    dm.EditoraID = inteiro("EDITORA_ID");
-    dm.EditoraCodigo = inteiro("EDITORA_CODIGO");
-    dm.EditoraNome = texto("EDITORA_NOME");
-    dm.AutorID = inteiro("AUTOR_ID");
-    dm.AutorCodigo = inteiro("AUTOR_CODIGO");
-    dm.AutorNome = texto("AUTOR_NOME");
-    dm.AssuntoID = inteiro("ASSUNTO_ID");
-    dm.AssuntoCodigo = inteiro("ASSUNTO_CODIGO");
-    dm.AssuntoNome = texto("ASSUNTO_NOME");
-    dm.GrupoID = inteiro("GRUPO_ID");
-    dm.GrupoCodigo = inteiro("GRUPO_CODIGO");
-    dm.GrupoNome = texto("GRUPO_NOME");
-    dm.Lancamento = campo(rs, "LANCAMENTO").asDate();
-    dm.Recolhimento = campo(rs, "RECOLHIMENTO").asDate();
-    dm.Desconto = campo(rs, "DESCONTO").asCurrency();
+    dm.CEID = campo(rs, "CE_ID").asInteger();
+    dm.CECodigo = campo(rs, "CE_CODIGO").asInteger();
+    dm.CECodigof = campo(rs, "CE_CODIGOF").asInteger();
+    dm.LembrarUltimos(rs);
 }
 
 void novaLinha(TdmA &dm, RecordSet &rs)
@@ -320,25 +299,7 @@ void novaLinha(TdmA &dm, RecordSet &rs)
     seAcimaDeZero(campo(rs, "CE_ID"), dm.CEID);
     seAcimaDeZero(campo(rs, "CE_CODIGO"), dm.CECodigo);
     seAcimaDeZero(campo(rs, "CE_CODIGOF"), dm.CECodigof);
-    campo(rs, "ITEM").setValue(dm.Item + 1);
-    seAcimaDeZero(campo(rs, "FORNECEDOR_ID"), dm.FornecedorID);
-    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGO"), dm.FornecedorCodigo);
-    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGOF"), dm.FornecedorCodigof);
-    campo(rs, "FORNECEDOR_NOME").setValue(dm.FornecedorNome.isEmpty() ? QVariant() : QVariant(dm.FornecedorNome));
-    const std::tuple<const char *, int, int, QString> catalogos[] = {
-        {"EDITORA", dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome},
-        {"AUTOR", dm.AutorID, dm.AutorCodigo, dm.AutorNome},
-        {"ASSUNTO", dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome},
-        {"GRUPO", dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome}};
-    for (const auto &[tabela, id, codigo, nome] : catalogos) {
-        const QString t = QString::fromLatin1(tabela);
-        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_ID")), id);
-        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_CODIGO")), codigo);
-        rs.fieldByName(t + QStringLiteral("_NOME")).setValue(nome.isEmpty() ? QVariant() : QVariant(nome));
-    }
-    campo(rs, "LANCAMENTO").setValue(dm.Lancamento.isValid() ? QVariant(dm.Lancamento) : QVariant());
-    campo(rs, "RECOLHIMENTO").setValue(dm.Recolhimento.isValid() ? QVariant(dm.Recolhimento) : QVariant());
-    campo(rs, "DESCONTO").setValue(QVariant::fromValue(dm.Desconto));
+    dm.HerdarUltimos(rs);
 }
 
 bool temCodigo(const RecordSet &rs)

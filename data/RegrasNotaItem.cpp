@@ -271,31 +271,10 @@ void antesDeGravar(TdmA &dm, RecordSet &rs)
 // The values the next line inherits, from a line just saved.
 void lembrar(TdmA &dm, const RecordSet &rs)
 {
-    const auto inteiro = [&rs](const char *n) { return campo(rs, n).asInteger(); };
-    const auto texto = [&rs](const char *n) { return campo(rs, n).asString(); };
-    dm.NotaID = inteiro("NOTA_ID");
-    dm.NotaCodigo = inteiro("NOTA_CODIGO");
-    dm.NotaCodigof = inteiro("NOTA_CODIGOF");
-    dm.Item = inteiro("ITEM");
-    dm.FornecedorID = inteiro("FORNECEDOR_ID");
-    dm.FornecedorCodigo = inteiro("FORNECEDOR_CODIGO");
-    dm.FornecedorCodigof = inteiro("FORNECEDOR_CODIGOF");
-    dm.FornecedorNome = texto("FORNECEDOR_NOME");
-    dm.EditoraID = inteiro("EDITORA_ID");
-    dm.EditoraCodigo = inteiro("EDITORA_CODIGO");
-    dm.EditoraNome = texto("EDITORA_NOME");
-    dm.AutorID = inteiro("AUTOR_ID");
-    dm.AutorCodigo = inteiro("AUTOR_CODIGO");
-    dm.AutorNome = texto("AUTOR_NOME");
-    dm.AssuntoID = inteiro("ASSUNTO_ID");
-    dm.AssuntoCodigo = inteiro("ASSUNTO_CODIGO");
-    dm.AssuntoNome = texto("ASSUNTO_NOME");
-    dm.GrupoID = inteiro("GRUPO_ID");
-    dm.GrupoCodigo = inteiro("GRUPO_CODIGO");
-    dm.GrupoNome = texto("GRUPO_NOME");
-    dm.Lancamento = campo(rs, "LANCAMENTO").asDate();
-    dm.Recolhimento = campo(rs, "RECOLHIMENTO").asDate();
-    dm.Desconto = campo(rs, "DESCONTO").asCurrency();
+    dm.NotaID = campo(rs, "NOTA_ID").asInteger();
+    dm.NotaCodigo = campo(rs, "NOTA_CODIGO").asInteger();
+    dm.NotaCodigof = campo(rs, "NOTA_CODIGOF").asInteger();
+    dm.LembrarUltimos(rs);
 }
 
 void novaLinha(TdmA &dm, RecordSet &rs)
@@ -303,33 +282,7 @@ void novaLinha(TdmA &dm, RecordSet &rs)
     seAcimaDeZero(campo(rs, "NOTA_ID"), dm.NotaID);
     seAcimaDeZero(campo(rs, "NOTA_CODIGO"), dm.NotaCodigo);
     seAcimaDeZero(campo(rs, "NOTA_CODIGOF"), dm.NotaCodigof);
-    campo(rs, "ITEM").setValue(dm.Item + 1);
-    seAcimaDeZero(campo(rs, "FORNECEDOR_ID"), dm.FornecedorID);
-    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGO"), dm.FornecedorCodigo);
-    seAcimaDeZero(campo(rs, "FORNECEDOR_CODIGOF"), dm.FornecedorCodigof);
-    if (!dm.FornecedorNome.isEmpty()) {
-        campo(rs, "FORNECEDOR_NOME").setValue(dm.FornecedorNome);
-    }
-    const struct {
-        const char *tabela;
-        int id;
-        int codigo;
-        const QString &nome;
-    } catalogos[] = {{"EDITORA", dm.EditoraID, dm.EditoraCodigo, dm.EditoraNome},
-                     {"AUTOR", dm.AutorID, dm.AutorCodigo, dm.AutorNome},
-                     {"ASSUNTO", dm.AssuntoID, dm.AssuntoCodigo, dm.AssuntoNome},
-                     {"GRUPO", dm.GrupoID, dm.GrupoCodigo, dm.GrupoNome}};
-    for (const auto &c : catalogos) {
-        const QString t = QString::fromLatin1(c.tabela);
-        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_ID")), c.id);
-        seAcimaDeZero(rs.fieldByName(t + QStringLiteral("_CODIGO")), c.codigo);
-        if (!c.nome.isEmpty()) {
-            rs.fieldByName(t + QStringLiteral("_NOME")).setValue(c.nome);
-        }
-    }
-    campo(rs, "LANCAMENTO").setValue(dm.Lancamento.isValid() ? dm.Lancamento : dm.Data);
-    campo(rs, "RECOLHIMENTO").setValue(dm.Recolhimento.isValid() ? dm.Recolhimento : dm.Data);
-    campo(rs, "DESCONTO").setValue(QVariant::fromValue(dm.Desconto));
+    dm.HerdarUltimos(rs);
 }
 
 // --- Saving ------------------------------------------------------------------------------------
