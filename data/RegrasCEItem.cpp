@@ -4,6 +4,7 @@
 #include "data/Erro.h"
 #include "data/Referencias.h"
 #include "data/RegrasEdicao.h"
+#include "data/RegrasNotaItem.h"
 #include "dataset/Field.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
@@ -439,22 +440,7 @@ bool EdicaoNoCEItem(RecordSet &item, const RecordSet &edicao)
 
 int FecharChamadas(TdmA &dm, const QList<int> &ids)
 {
-    const QSet<int> unicas(ids.begin(), ids.end());
-    if (unicas.isEmpty()) {
-        return 0;
-    }
-    db::Connection &c = dm.Conexao();
-    int fechadas = 0;
-    db::TransactionGuard transacao(c);
-    db::Statement fechar(c, QStringLiteral("UPDATE CE SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'"));
-    for (int id : unicas) {
-        fechar.setParam(QStringLiteral("FECHADA"), QStringLiteral("S"));
-        fechar.setParam(QStringLiteral("ID"), id);
-        fechar.execute();
-        fechadas += fechar.rowsAffected();
-    }
-    transacao.commit();
-    return fechadas;
+    return FecharDocumentos(dm, QStringLiteral("CE"), ids);
 }
 
 TotaisCEItem TotalizarCEItem(const RecordSet &itens)

@@ -585,6 +585,11 @@ bool EdicaoNoItem(RecordSet &item, const RecordSet &edicao)
 
 int FecharNotas(TdmA &dm, const QList<int> &ids)
 {
+    return FecharDocumentos(dm, QStringLiteral("NOTA"), ids);
+}
+
+int FecharDocumentos(TdmA &dm, const QString &tabela, const QList<int> &ids)
+{
     const QSet<int> unicas(ids.begin(), ids.end());
     if (unicas.isEmpty()) {
         return 0;
@@ -592,7 +597,8 @@ int FecharNotas(TdmA &dm, const QList<int> &ids)
     db::Connection &c = dm.Conexao();
     int fechadas = 0;
     db::TransactionGuard transacao(c);
-    db::Statement fechar(c, QStringLiteral("UPDATE NOTA SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'"));
+    db::Statement fechar(
+        c, QStringLiteral("UPDATE %1 SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'").arg(tabela));
     for (int id : unicas) {
         fechar.setParam(QStringLiteral("FECHADA"), QStringLiteral("S"));
         fechar.setParam(QStringLiteral("ID"), id);

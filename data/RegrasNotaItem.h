@@ -60,3 +60,6 @@ bool EdicaoNoItem(RecordSet &item, const RecordSet &edicao);
 // Marks as closed those of the notes `ids` that are still open, in one
 // transaction; returns how many were closed.
 int FecharNotas(TdmA &dm, const QList<int> &ids);
+// The same for any document with an S/N FECHADA column (NOTA, CE): the
+// still-open ones among `ids`, in one transaction.
+int FecharDocumentos(TdmA &dm, const QString &tabela, const QList<int> &ids);
