@@ -26,11 +26,12 @@ void Colorir(QWidget *w, const QColor &cor)
     w->setPalette(p);
 }
 
-void destacarCodigo(TMDBGrid *grade)
+void destacarCodigo(TMDBGrid *grade, const QStringList &colunas)
 {
-    grade->setDesenhoCelula([grade](QPainter *painter, const QStyleOptionViewItem &opcao, const QModelIndex &indice) {
+    grade->setDesenhoCelula([grade, colunas](QPainter *painter, const QStyleOptionViewItem &opcao,
+                                             const QModelIndex &indice) {
         const Field *f = grade->campoDaColuna(indice.column());
-        if (!f || f->name() != QLatin1String("CODIGO") || grade->celulaDestacada(indice)
+        if (!f || !colunas.contains(f->name()) || grade->celulaDestacada(indice)
             || (opcao.state & QStyle::State_Selected)) {
             return;
         }

@@ -79,5 +79,6 @@ inline constexpr QRgb CorCodigo = 0xFFCCFFCC;
 QColor CorInformacao();
 // Paints the background of an edit.
 void Colorir(QWidget *w, const QColor &cor);
-// Shades the CODIGO column of a registration list.
-void destacarCodigo(TMDBGrid *grade);
+// Shades the columns of a registration list the user types codes into
+// (CODIGO unless others are named).
+void destacarCodigo(TMDBGrid *grade, const QStringList &colunas = {QStringLiteral("CODIGO")});
