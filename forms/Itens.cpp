@@ -1,0 +1,255 @@
+#include "forms/Itens.h"
+
+#include "forms/Catalogos.h"
+#include "forms/DBControls.h"
+#include "forms/Edicao.h"
+#include "forms/MDBGrid.h"
+#include "forms/Produto.h"
+
+#include "data/A.h"
+#include "data/Prompt.h"
+#include "data/RegrasNotaItem.h"
+#include "data/Ui.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+#include <tuple>
+
+std::function<TfCadastro *(TdmA &)> &TfItens::fabricaFornecedor()
+{
+    static std::function<TfCadastro *(TdmA &)> fabrica;
+    return fabrica;
+}
+
+TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
+    : TfCadastro(dm, d.nome, rs, parent), m_definicao(d)
+{
+    setWindowTitle(d.titulo);
+    setHelpContext(d.ajuda);
+
+    painel = new TPainelPesquisa(*this, d.titulo, d.tabela);
+    aContar = painel->aContar;
+    aPesquisa = painel->aPesquisa;
+
+    // --- Search tab ------------------------------------------------------------------------------
+    const auto faixa = [this](const QString &rotulo, const QString &objeto, QLineEdit *&eDe, QLineEdit *&eAte,
+                              const QString &coluna, const QString &parametro) {
+        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QStringLiteral("e%1De").arg(objeto),
+                                                     QStringLiteral("e%1Ate").arg(objeto), coluna, parametro);
+    };
+    const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
+                             const char *parametro) {
+        e = painel->adicionarNome(rotulo, QString::fromLatin1(objeto), QString::fromLatin1(condicao),
+                                  QString::fromLatin1(parametro));
+    };
+    faixa(QStringLiteral("&Código ") + d.rotulo, d.objeto + QStringLiteral("Codigo"), eDocumentoCodigoDe,
+          eDocumentoCodigoAte, d.alias + QStringLiteral(".CODIGO"), d.prefixo + QStringLiteral("_CODIGO"));
+    faixa(QStringLiteral("Códigof ") + d.rotulo, d.objeto + QStringLiteral("Codigof"), eDocumentoCodigofDe,
+          eDocumentoCodigofAte, d.alias + QStringLiteral(".CODIGOF"), d.prefixo + QStringLiteral("_CODIGOF"));
+    faixa(QStringLiteral("Código Produto"), QStringLiteral("ProdutoCodigo"), eProdutoCodigoDe, eProdutoCodigoAte,
+          QStringLiteral("P.CODIGO"), QStringLiteral("PRODUTO_CODIGO"));
+    faixa(QStringLiteral("Códigof Produto"), QStringLiteral("ProdutoCodigof"), eProdutoCodigofDe, eProdutoCodigofAte,
+          QStringLiteral("P.CODIGOF"), QStringLiteral("PRODUTO_CODIGOF"));
+    nome(QStringLiteral("&Nome Produto"), "eProdutoNome", eProdutoNome, "P.NOME LIKE :NOME ", "NOME");
+    faixa(QStringLiteral("Có&digo Edição"), QStringLiteral("EdicaoCodigo"), eEdicaoCodigoDe, eEdicaoCodigoAte,
+          QStringLiteral("E.CODIGO"), QStringLiteral("EDICAO_CODIGO"));
+    faixa(QStringLiteral("Códigof Edição"), QStringLiteral("EdicaoCodigof"), eEdicaoCodigofDe, eEdicaoCodigofAte,
+          QStringLiteral("E.CODIGOF"), QStringLiteral("EDICAO_CODIGOF"));
+    nome(QStringLiteral("Tít&ulo Capa"), "eEdicaoTituloCapa", eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ",
+         "TITULO_CAPA");
+    faixa(QStringLiteral("Fo&rnecedor"), QStringLiteral("Fornecedor"), eFornecedorDe, eFornecedorAte,
+          QStringLiteral("F.CODIGO"), QStringLiteral("FORNECEDOR_CODIGO"));
+    faixa(QStringLiteral("&Editora"), QStringLiteral("Editora"), eEditoraDe, eEditoraAte, QStringLiteral("D.CODIGO"),
+          QStringLiteral("EDITORA_CODIGO"));
+    faixa(QStringLiteral("&Autor"), QStringLiteral("Autor"), eAutorDe, eAutorAte, QStringLiteral("U.CODIGO"),
+          QStringLiteral("AUTOR_CODIGO"));
+    faixa(QStringLiteral("Assunto"), QStringLiteral("Assunto"), eAssuntoDe, eAssuntoAte, QStringLiteral("A.CODIGO"),
+          QStringLiteral("ASSUNTO_CODIGO"));
+    faixa(QStringLiteral("&Grupo"), QStringLiteral("Grupo"), eGrupoDe, eGrupoAte, QStringLiteral("G.CODIGO"),
+          QStringLiteral("GRUPO_CODIGO"));
+    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const auto datas = [&](const QString &rotulo, const QString &objeto, const QString &coluna, const QString &p) {
+        return painel->adicionarDatas(rotulo, objeto, hoje, QStringLiteral("%1 >= :%2_DE ").arg(coluna, p),
+                                      p + QStringLiteral("_DE"), QStringLiteral("%1 <= :%2_ATE ").arg(coluna, p),
+                                      p + QStringLiteral("_ATE"));
+    };
+    documentoEmissao = datas(d.rotulo + QStringLiteral(" Emissão"), d.objeto + QStringLiteral("Emissao"),
+                             d.alias + QStringLiteral(".EMISSAO"), d.prefixo + QStringLiteral("_EMISSAO"));
+    lancamento = datas(QStringLiteral("Lan&çamento"), QStringLiteral("Lancamento"), QStringLiteral("E.LANCAMENTO"),
+                       QStringLiteral("LANCAMENTO"));
+    recolhimento = datas(QStringLiteral("Recolhi&mento"), QStringLiteral("Recolhimento"),
+                         QStringLiteral("E.RECOLHIMENTO"), QStringLiteral("RECOLHIMENTO"));
+
+    // --- Actions ---------------------------------------------------------------------------------
+    QAction *const acoes[] = {aInsert, aUpdate, aDelete, aClonar, aContar, aDeletarTodos, aExportar, aImportar,
+                              aRelatorio};
+    for (int i = 0; i < d.tags.size() && i < int(std::size(acoes)); ++i) {
+        acoes[i]->setProperty("tag", d.tags[i]);
+    }
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
+    aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7), 590);
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
+    QAction *aDocumento = novoSeletor(d.acao, d.tecla, d.dica, d.atalho, d.tagAcao);
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+
+    // A picker whose copy is missing only fills the search criteria.
+    const auto se = [](const Copia &c, QStringList campos) { return c ? campos : QStringList(); };
+    const auto catalogo = [&d, se](const char *tabela) {
+        const QString t = QString::fromLatin1(tabela);
+        const QStringList campos = {t + QStringLiteral("_CODIGO"), t + QStringLiteral("_NOME")};
+        Copia copia;
+        if (d.catalogosNaLinha) {
+            copia = [t](RecordSet &l, const RecordSet &o) { return CatalogoNoItem(l, o, t); };
+        }
+        return std::make_pair(se(copia, campos), copia);
+    };
+    const auto [camposAutor, copiaAutor] = catalogo("AUTOR");
+    const auto [camposAssunto, copiaAssunto] = catalogo("ASSUNTO");
+    const auto [camposEditora, copiaEditora] = catalogo("EDITORA");
+    const auto [camposGrupo, copiaGrupo] = catalogo("GRUPO");
+    const QString codigoDocumento = d.prefixo + QStringLiteral("_CODIGO");
+    m_seletores = {
+        {aFornecedor, [this]() -> TfCadastro * { return fabricaFornecedor() ? fabricaFornecedor()(this->dm()) : nullptr; },
+         dm.cdsFornecedor, "FORNECEDOR_CODIGO",
+         se(d.copiarFornecedor, {QStringLiteral("FORNECEDOR_CODIGO"), QStringLiteral("FORNECEDOR_NOME"),
+                                 QStringLiteral("FORNECEDOR_CODIGOF")}),
+         d.copiarFornecedor, {eFornecedorDe, eFornecedorAte}, {}},
+        {aProduto, [this]() -> TfCadastro * { return new TfProduto(this->dm()); }, dm.cdsProduto, "PRODUTO_CODIGO",
+         se(d.copiarProduto, {QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_NOME"),
+                              QStringLiteral("PRODUTO_CODIGOF")}),
+         d.copiarProduto, {eProdutoCodigoDe, eProdutoCodigoAte}, {eProdutoCodigofDe, eProdutoCodigofAte}, eProdutoNome,
+         "NOME"},
+        {aEdicao, [this]() -> TfCadastro * { return new TfEdicao(this->dm()); }, dm.cdsEdicao, "EDICAO_CODIGO",
+         se(d.copiarEdicao, {QStringLiteral("EDICAO_CODIGO"), QStringLiteral("EDICAO_CODIGOF"),
+                             QStringLiteral("TITULO_CAPA")}),
+         d.copiarEdicao, {eEdicaoCodigoDe, eEdicaoCodigoAte}, {eEdicaoCodigofDe, eEdicaoCodigofAte}, eEdicaoTituloCapa,
+         "TITULO_CAPA"},
+        {aAutor, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }, dm.cdsAutor, "AUTOR_CODIGO", camposAutor,
+         copiaAutor, {eAutorDe, eAutorAte}, {}},
+        {aAssunto, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }, dm.cdsAssunto, "ASSUNTO_CODIGO",
+         camposAssunto, copiaAssunto, {eAssuntoDe, eAssuntoAte}, {}},
+        {aDocumento, d.janela, d.documentos, nullptr,
+         {codigoDocumento, d.prefixo + QStringLiteral("_CODIGOF")}, d.copiarDocumento,
+         {eDocumentoCodigoDe, eDocumentoCodigoAte}, {eDocumentoCodigofDe, eDocumentoCodigofAte}},
+        {aEditora, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }, dm.cdsEditora, "EDITORA_CODIGO",
+         camposEditora, copiaEditora, {eEditoraDe, eEditoraAte}, {}},
+        {aGrupo, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }, dm.cdsGrupo, "GRUPO_CODIGO", camposGrupo,
+         copiaGrupo, {eGrupoDe, eGrupoAte}, {}},
+    };
+    // The document's picker opens on the line's document code.
+    m_codigoDocumento = codigoDocumento.toLatin1();
+    m_seletores[Documento].campoCodigo = m_codigoDocumento.constData();
+    for (int i = 0; i < m_seletores.size(); ++i) {
+        connect(m_seletores[i].acao, &QAction::triggered, this, [this, i] { escolher(static_cast<Catalogo>(i)); });
+    }
+
+    m_formulario = new QFormLayout(tsFormulario);
+
+    // Tall enough for the whole form on a common screen.
+    resize(820, 700);
+}
+
+void TfItens::escolher(Catalogo c)
+{
+    TfCadastro::escolher(m_seletores[c]);
+}
+
+bool TfItens::colarNaPesquisa()
+{
+    for (const Seletor &s : std::as_const(m_seletores)) {
+        if (preencherPesquisa(s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QHBoxLayout *TfItens::linha(const QString &rotulo, std::initializer_list<Campo> campos)
+{
+    auto *caixa = new QWidget(tsFormulario);
+    auto *h = new QHBoxLayout(caixa);
+    h->setContentsMargins(0, 0, 0, 0);
+    TDBEdit *primeiro = nullptr;
+    for (const Campo &c : campos) {
+        auto *e = new TDBEdit(caixa);
+        const QString campo = QString::fromLatin1(c.nome);
+        e->setObjectName(QStringLiteral("dbe") + campo);
+        e->setDataField(&registros(), campo);
+        e->setPrompt(dm().prompt());
+        e->setToolTip(c.dica);
+        if (!c.rotulo.isEmpty()) {
+            auto *l = new QLabel(c.rotulo, caixa);
+            l->setBuddy(e);
+            h->addWidget(l);
+        }
+        h->addWidget(e, campo.endsWith(QLatin1String("NOME")) || campo == u"TITULO_CAPA" ? 3 : 1);
+        primeiro = primeiro ? primeiro : e;
+    }
+    m_formulario->addRow(rotulo, caixa);
+    if (auto *l = qobject_cast<QLabel *>(m_formulario->labelForField(caixa))) {
+        l->setBuddy(primeiro);
+    }
+    return h;
+}
+
+void TfItens::ordenarColunas(std::initializer_list<const char *> colunas)
+{
+    int posicao = 0;
+    for (const char *n : colunas) {
+        const int c = dbgLista->colunaDoCampo(QString::fromLatin1(n));
+        if (c >= 0) {
+            dbgLista->moverColuna(c, posicao++);
+        }
+    }
+}
+
+void TfItens::showEvent(QShowEvent *event)
+{
+    // Always opens empty: the next line starts from the values last saved.
+    // (A window brought back from the task bar keeps its lines.)
+    RecordSet &rs = registros();
+    if (!event->spontaneous() && rs.state() == DataState::Browse && rs.changeCount() == 0) {
+        rs.close();
+    }
+    TfCadastro::showEvent(event);
+    if (TDBEdit *e = edit(m_definicao.prefixo + QStringLiteral("_CODIGO"))) {
+        e->setFocus();
+    }
+}
+
+bool TfItens::podeFechar()
+{
+    if (!TfCadastro::podeFechar()) {
+        return false;
+    }
+    RecordSet &rs = registros();
+    if (!(dm().*m_definicao.fechar) || !rs.active() || rs.isEmpty() || !dm().prompt()) {
+        return true;
+    }
+    if (dm().prompt()->mensagem(m_definicao.tituloFechar, m_definicao.perguntaFechar, Prompt::Icone::Pergunta,
+                                Prompt::Ok | Prompt::Cancelar)
+        != Prompt::Ok) {
+        return true;
+    }
+    // Only the documents of the lines shown here: every other stays as it is.
+    QList<int> documentos;
+    const int campo = rs.fieldByName(m_definicao.prefixo + QStringLiteral("_ID")).index();
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        documentos << rs.valueAt(i, campo).toInt();
+    }
+    executar([&] {
+        ui::CursorEspera espera;
+        m_definicao.fecharDocumentos(dm(), documentos);
+    });
+    return true;
+}

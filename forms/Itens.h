@@ -1,0 +1,143 @@
+#pragma once
+
+#include "forms/Cadastro.h"
+#include "forms/PainelPesquisa.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <initializer_list>
+
+class QFormLayout;
+class QHBoxLayout;
+class QLineEdit;
+
+// The base of the windows over the lines of a distributor's document — the
+// delivery lines of notes and the return-call lines: one edition a line,
+// with its product, supplier and catalogues joined in.
+//
+// It builds the search criteria (the document's code and distributor code,
+// product, edition, supplier and catalogue ranges, names, the document's
+// issue date and the edition's launch and collection dates), the pickers
+// (F5 supplier, F6 product, F7 edition, F8 author, F10 subject, Ctrl+E
+// publisher, Ctrl+G group and the document's own key), the rows of the form,
+// opens empty on every show, and on closing may close the documents of the
+// lines shown.
+class TfItens : public TfCadastro
+{
+    Q_OBJECT
+
+public:
+    // The catalogues the pickers open, in the order of their keys.
+    enum Catalogo { Fornecedor, Produto, Edicao, Autor, Assunto, Documento, Editora, Grupo };
+
+    // What a picker copies into the line being inserted; none: the picker
+    // only fills the search criteria.
+    using Copia = std::function<bool(RecordSet &linha, const RecordSet &origem)>;
+
+    struct Definicao {
+        QString nome;    // object name ("fNotaItem")
+        QString titulo;  // caption and saved-search window ("Nota Item")
+        QString tabela;  // counted table ("NOTA_ITEM")
+        int ajuda;       // help context; the frame's actions take the keys listed in `tags`
+        QVector<int> tags; // aInsert, aUpdate, aDelete, aClonar, aContar, aDeletarTodos, aExportar, aImportar, aRelatorio
+        // The document: the line's fields are PREFIXO_ID, PREFIXO_CODIGO,
+        // PREFIXO_CODIGOF; the search edits are e<Objeto>CodigoDe … and
+        // search the table under `alias`.
+        QString prefixo; // "NOTA", "CE"
+        QString objeto;  // "Nota", "CE"
+        QString alias;   // "N", "C"
+        QString rotulo;  // "Nota", "Chamada"
+        // The document's picker.
+        const char *acao;
+        QString tecla;
+        QString dica;
+        QKeySequence atalho;
+        int tagAcao;
+        std::function<TfCadastro *()> janela;
+        RecordSet *documentos;
+        Copia copiarDocumento;
+        // The other pickers' copies into the line.
+        Copia copiarFornecedor, copiarProduto, copiarEdicao;
+        bool catalogosNaLinha; // publisher, author, subject and group copied into the line
+        // Closing: the question asked when `fechar` is on, and the routine
+        // that closes the documents of the given keys.
+        bool TdmA::*fechar;
+        QString tituloFechar;
+        QString perguntaFechar;
+        std::function<int(TdmA &, const QList<int> &)> fecharDocumentos;
+    };
+
+    TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent = nullptr);
+
+    // Opens a catalogue's window modally and copies the row it left current
+    // into the line being inserted or into the focused search edit.
+    void escolher(Catalogo c);
+
+    // The supplier window lives elsewhere; set where the windows are built.
+    static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
+
+    TPainelPesquisa *painel;
+    QAction *aFornecedor;
+    QAction *aProduto;
+    QAction *aEdicao;
+    QAction *aAutor;
+    QAction *aPesquisa;
+    QAction *aAssunto;
+    QAction *aEditora;
+    QAction *aGrupo;
+    QAction *aContar;
+
+    QLineEdit *eDocumentoCodigoDe;
+    QLineEdit *eDocumentoCodigoAte;
+    QLineEdit *eDocumentoCodigofDe;
+    QLineEdit *eDocumentoCodigofAte;
+    QLineEdit *eProdutoCodigoDe;
+    QLineEdit *eProdutoCodigoAte;
+    QLineEdit *eProdutoCodigofDe;
+    QLineEdit *eProdutoCodigofAte;
+    QLineEdit *eProdutoNome;
+    QLineEdit *eEdicaoCodigoDe;
+    QLineEdit *eEdicaoCodigoAte;
+    QLineEdit *eEdicaoCodigofDe;
+    QLineEdit *eEdicaoCodigofAte;
+    QLineEdit *eEdicaoTituloCapa;
+    QLineEdit *eFornecedorDe;
+    QLineEdit *eFornecedorAte;
+    QLineEdit *eEditoraDe;
+    QLineEdit *eEditoraAte;
+    QLineEdit *eAutorDe;
+    QLineEdit *eAutorAte;
+    QLineEdit *eAssuntoDe;
+    QLineEdit *eAssuntoAte;
+    QLineEdit *eGrupoDe;
+    QLineEdit *eGrupoAte;
+    TPainelPesquisa::Datas documentoEmissao;
+    TPainelPesquisa::Datas lancamento;
+    TPainelPesquisa::Datas recolhimento;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool podeFechar() override;
+
+    // One row of the form: its label and the edits of its fields, each
+    // after a label of its own when it has one.
+    struct Campo {
+        const char *nome;
+        QString dica = {};
+        QString rotulo = {};
+    };
+    QHBoxLayout *linha(const QString &rotulo, std::initializer_list<Campo> campos);
+    QFormLayout *formulario() const { return m_formulario; }
+    // The list's columns in this order (the others after them).
+    void ordenarColunas(std::initializer_list<const char *> colunas);
+    // "Colar" into the focused search edit; false when none of them has the focus.
+    bool colarNaPesquisa();
+
+private:
+    Definicao m_definicao;
+    QByteArray m_codigoDocumento;
+    QVector<Seletor> m_seletores;
+    QFormLayout *m_formulario;
+};
