@@ -9,6 +9,7 @@
 #include "forms/Movimento.h"
 #include "forms/Encomenda.h"
 #include "forms/Nota.h"
+#include "forms/CEItem.h"
 #include "forms/NotaItem.h"
 #include "forms/Pesquisas.h"
 #include "forms/Pessoas.h"
@@ -98,7 +99,7 @@ void registrarJanelas(TfPrincipal &principal)
     // The catalogue pickers of products and editions open the supplier window.
     TfProduto::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     TfEdicao::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
-    TfNotaItem::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
+    TfItens::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
     // The note and return-call pickers of the editions window.
     TfEdicao::fabricaNota() = [](TdmA &dm) -> TfCadastro * { return new TfNota(dm); };
     TfEdicao::fabricaCE() = [](TdmA &dm) -> TfCadastro * { return new TfCE(dm); };
@@ -106,6 +107,7 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
     modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
     modeless("aCE", [](TfPrincipal &p) -> TfBase * { return new TfCE(p.dm(), &p); });
+    modeless("aCEItem", [](TfPrincipal &p) -> TfBase * { return new TfCEItem(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aMovimento", [](TfPrincipal &p) -> TfBase * { return new TfMovimento(p.dm(), &p); });

@@ -4,6 +4,7 @@
 #include "data/Erro.h"
 #include "data/Referencias.h"
 #include "data/RegrasEdicao.h"
+#include "data/Progresso.h"
 #include "data/RegrasNotaItem.h"
 #include "dataset/Field.h"
 #include "db/Connection.h"
@@ -436,6 +437,74 @@ bool EdicaoNoCEItem(RecordSet &item, const RecordSet &edicao)
     }
     campo(item, "EDICAO_CODIGO").setText(QString::number(campo(edicao, "CODIGO").asInteger()));
     return !campo(item, "EDICAO_ID").isNull();
+}
+
+bool ProdutoNoCEItem(RecordSet &item, const RecordSet &produto)
+{
+    if (item.state() != DataState::Insert || !temCodigo(produto)) {
+        return false;
+    }
+    campo(item, "PRODUTO_CODIGO").setText(QString::number(campo(produto, "CODIGO").asInteger()));
+    return !campo(item, "EDICAO_ID").isNull();
+}
+
+int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
+{
+    RecordSet &rs = *dm.cdsCEItem;
+    if (codigos.isEmpty()) {
+        return 0;
+    }
+    if (!rs.active()) {
+        throw Erro(QStringLiteral("Abra a janela Chamada Encalhe Item"));
+    }
+    if (dm.CEID <= 0) {
+        throw Erro(QStringLiteral("Nenhuma chamada de encalhe em digitação: grave um item na janela Chamada "
+                                  "Encalhe Item"));
+    }
+    if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
+        throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
+    }
+    // The lines are saved together at the end; until then each new line
+    // numbers itself after the one before.
+    struct Restaurar {
+        RecordSet &rs;
+        std::function<void(RecordSet &)> depois;
+        ~Restaurar()
+        {
+            rs.afterPost = std::move(depois);
+            rs.enableControls();
+        }
+    } restaurar{rs, std::exchange(rs.afterPost, nullptr)};
+    const int itemAntes = dm.Item;
+    auto progresso = ui::progresso(QStringLiteral("Inserir Edição na Chamada Encalhe"), int(codigos.size()));
+    rs.disableControls();
+    try {
+        for (int i = 0; i < codigos.size(); ++i) {
+            if (!progresso->passo(i, QStringLiteral("Edição %1").arg(codigos[i]))) {
+                throw ErroSilencioso();
+            }
+            rs.append();
+            Field &edicao = campo(rs, "EDICAO_CODIGO");
+            edicao.setText(QString::number(codigos[i]));
+            if (campo(rs, "EDICAO_ID").isNull()) {
+                throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[i]));
+            }
+            rs.post();
+            dm.Item = campo(rs, "ITEM").asInteger();
+        }
+        if (rs.applyUpdates(0) > 0) {
+            throw ErroSilencioso();
+        }
+    } catch (...) {
+        if (rs.state() != DataState::Browse) {
+            rs.cancel();
+        }
+        rs.cancelUpdates();
+        dm.Item = itemAntes;
+        throw;
+    }
+    lembrar(dm, rs);
+    return int(codigos.size());
 }
 
 int FecharChamadas(TdmA &dm, const QList<int> &ids)

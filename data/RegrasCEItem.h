@@ -51,6 +51,18 @@ bool ChamadaNoCEItem(RecordSet &item, const RecordSet &ce);
 // quantities and everything else follow the edition picked.
 bool EdicaoNoCEItem(RecordSet &item, const RecordSet &edicao);
 
+// The product, through its code: the line takes the product's first
+// edition, as typing the code does, so that the edition key always follows.
+bool ProdutoNoCEItem(RecordSet &item, const RecordSet &produto);
+
+// Adds one line for each edition of `codigos` (EDICAO.CODIGO), in that order,
+// to the call being entered (the call and item number remembered from the
+// last line saved), each filled by the edition look-up, and saves them all in
+// one transaction. When any line is refused, or the user cancels the
+// progress, no line is added and the remembered values stay as they were.
+// Returns how many lines were added.
+int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos);
+
 // Marks as closed those of the calls `ids` that are still open, in one
 // transaction; returns how many were closed.
 int FecharChamadas(TdmA &dm, const QList<int> &ids);

@@ -212,10 +212,15 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     connect(aDeletarTodos, &QAction::triggered, this, [this] { executar([this] { aDeletarTodosExecute(); }); });
     connect(aExportar, &QAction::triggered, this, [this] {
         // The chosen filter decides the format; the file's extension follows it.
-        const QStringList filtros = {QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
-                                     QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)")};
-        const QStringList sufixos = {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("xml"),
-                                     QStringLiteral("cds")};
+        QStringList filtros = {QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
+                               QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)")};
+        QStringList sufixos = {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("xml"),
+                               QStringLiteral("cds")};
+        const int proprios = int(filtros.size());
+        for (const FormatoExtra &f : std::as_const(formatosExtras)) {
+            filtros << f.filtro;
+            sufixos << f.sufixo;
+        }
         QFileDialog dialog(this, QStringLiteral("Exportar"), windowTitle());
         dialog.setObjectName(QStringLiteral("dlgExportar"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -227,8 +232,15 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return;
         }
-        const auto formato = FormatoExportar(std::max<qsizetype>(0, filtros.indexOf(dialog.selectedNameFilter())));
+        const int escolha = std::max<int>(0, int(filtros.indexOf(dialog.selectedNameFilter())));
         const QString escolhido = dialog.selectedFiles().first();
+        if (escolha >= proprios) {
+            // A window's own format: written as named (the dialog added its
+            // extension and asked before replacing a file).
+            executar([&] { formatosExtras[escolha - proprios].gravar(escolhido); });
+            return;
+        }
+        const auto formato = FormatoExportar(escolha);
         const QString arquivo = ArquivoDoFormato(escolhido, formato);
         if (arquivo != escolhido && QFileInfo::exists(arquivo) && this->dm().prompt()
             && this->dm().prompt()->mensagem(QStringLiteral("Exportar"),

@@ -3,6 +3,7 @@
 #include "forms/Base.h"
 
 #include <QStringList>
+#include <QVector>
 #include <QTabWidget>
 
 #include <functional>
@@ -105,6 +106,15 @@ public:
     void exportarPara(const QString &arquivo);
     void exportarPara(const QString &arquivo, FormatoExportar formato);
     void importarDe(const QString &arquivo);
+
+    // Formats a window adds to "Exportar..." after the frame's four: the
+    // filter shown, its extension and the writer of the file.
+    struct FormatoExtra {
+        QString filtro;
+        QString sufixo;
+        std::function<void(const QString &arquivo)> gravar;
+    };
+    QVector<FormatoExtra> formatosExtras;
 
     // Replaces the import preview window (tests); returns true for OK.
     std::function<bool(RecordSet &importar)> previaImportacao;

@@ -9,6 +9,8 @@
 #include "forms/Produto.h"
 
 #include "data/A.h"
+#include "data/Prompt.h"
+#include "data/RegrasCEItem.h"
 #include "dataset/Currency.h"
 #include "dataset/Field.h"
 #include "data/Proc.h"
@@ -179,9 +181,58 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     aInserirEdicaoCETodos = acao("aInserirEdicaoCETodos", QStringLiteral("Inserir Edição na Chamada Encalhe Todos"), 601);
     aRelatorioExtratoEdicao = acao("aRelatorioExtratoEdicao", QStringLiteral("Relatório Extrato Edição"), 430);
     aRelatorioExtratoEdicao->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    for (QAction *a : {aInserirEdicaoCE, aInserirEdicaoCETodos, aRelatorioExtratoEdicao}) {
-        a->setEnabled(false);
+    // The edition statement comes with the reports.
+    aRelatorioExtratoEdicao->setEnabled(false);
+    // Editions go into the return call being entered in the return-call
+    // lines window, once that window has opened its lines.
+    const auto atualizarInserir = [this] {
+        const RecordSet &itens = *this->dm().cdsCEItem;
+        const bool pode = registros().active() && !registros().isEmpty() && itens.active();
+        aInserirEdicaoCE->setEnabled(pode);
+        aInserirEdicaoCETodos->setEnabled(pode);
+    };
+    for (RecordSet *rs : {&registros(), dm.cdsCEItem}) {
+        for (auto sinal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
+            connect(rs, sinal, this, atualizarInserir);
+        }
+        connect(rs, &RecordSet::rowInserted, this, atualizarInserir);
+        connect(rs, &RecordSet::rowRemoved, this, atualizarInserir);
     }
+    atualizarInserir();
+    connect(aInserirEdicaoCE, &QAction::triggered, this, [this] {
+        executar([this] {
+            RecordSet &rs = registros();
+            if (rs.state() != DataState::Browse) {
+                rs.post();
+            }
+            InserirEdicoesNaChamada(this->dm(), {rs.fieldByName(QStringLiteral("CODIGO")).asInteger()});
+        });
+    });
+    connect(aInserirEdicaoCETodos, &QAction::triggered, this, [this] {
+        executar([this] {
+            RecordSet &rs = registros();
+            if (rs.state() != DataState::Browse) {
+                rs.post();
+            }
+            QList<int> codigos;
+            const int campo = rs.fieldByName(QStringLiteral("CODIGO")).index();
+            for (int i = 0; i < rs.recordCount(); ++i) {
+                codigos << rs.valueAt(i, campo).toInt();
+            }
+            if (this->dm().CEID > 0 && this->dm().prompt()
+                && this->dm().prompt()->mensagem(
+                       aInserirEdicaoCETodos->text(),
+                       QStringLiteral("Inserir %1 %2 na chamada encalhe %3?")
+                           .arg(codigos.size())
+                           .arg(codigos.size() == 1 ? QStringLiteral("edição") : QStringLiteral("edições"))
+                           .arg(this->dm().CECodigo),
+                       Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+                       != Prompt::Ok) {
+                return;
+            }
+            InserirEdicoesNaChamada(this->dm(), codigos);
+        });
+    });
     pmCadastro->addSeparator();
     pmCadastro->addAction(aPintarVenda);
     pmCadastro->addAction(aInserirEdicaoCE);
@@ -494,11 +545,10 @@ bool TfEdicao::eventFilter(QObject *watched, QEvent *event)
     return TfCadastro::eventFilter(watched, event);
 }
 
-void TfEdicao::pintarVenda(bool ligado)
+void PintarVenda(TMDBGrid *grade, bool ligado, const QStringList &codigos)
 {
-    TMDBGrid *grade = dbgLista;
-    grade->setDesenhoCelula([grade, ligado](QPainter *painter, const QStyleOptionViewItem &opcao,
-                                            const QModelIndex &indice) {
+    grade->setDesenhoCelula([grade, ligado, codigos](QPainter *painter, const QStyleOptionViewItem &opcao,
+                                                     const QModelIndex &indice) {
         const Field *f = grade->campoDaColuna(indice.column());
         RecordSet *rs = grade->recordSet();
         if (!f || !rs || (opcao.state & QStyle::State_Selected) || indice == grade->currentIndex()) {
@@ -507,7 +557,7 @@ void TfEdicao::pintarVenda(bool ligado)
         QStyleOptionViewItem o(opcao);
         if (f->readOnly || f->calculated || grade->modelo()->isReadOnlyColumn(f)) {
             o.backgroundBrush = CorInformacao();
-        } else if (f->name() == QLatin1String("CODIGOF")) {
+        } else if (codigos.contains(f->name())) {
             o.backgroundBrush = QColor::fromRgb(CorCodigo);
         } else if (!ligado) {
             return;
@@ -522,6 +572,11 @@ void TfEdicao::pintarVenda(bool ligado)
         }
         grade->desenharCelulaPadrao(painter, o, indice);
     });
+}
+
+void TfEdicao::pintarVenda(bool ligado)
+{
+    PintarVenda(dbgLista, ligado, {QStringLiteral("CODIGOF")});
 }
 
 void TfEdicao::showEvent(QShowEvent *event)

@@ -19,6 +19,10 @@ class TPainelPesquisa;
 
 // The font colour of a list row by how much of the delivery was sold.
 QColor CorVenda(int remessa, int venda);
+// Draws a list of editions or of their lines: read-only columns on the
+// information colour, the `codigos` columns on the code colour, and, when
+// `ligado`, every row's text in the colour of its sales (REMESSA, VENDA).
+void PintarVenda(TMDBGrid *grade, bool ligado, const QStringList &codigos);
 
 // The editions window: one issue of a product, its stock counters and values.
 class TfEdicao : public TfCadastro

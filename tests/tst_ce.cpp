@@ -1,14 +1,19 @@
-// The return calls window as a clerk meets it: a new call, the searches,
-// a call that still has items, and the call picked by F12 in the editions
-// window.
+// The return calls windows as a clerk meets them: a new call, the searches,
+// a call that still has items, the call picked by F12 in the editions
+// window; the lines window worked by scanner, its bulk actions, the
+// settlement file through the export dialog, closing the calls shown; and
+// editions put into the call being entered from the editions window.
 
 #include "Janela.h"
 #include "TestDb.h"
 
 #include "data/A.h"
+#include "data/Baixada.h"
+#include "data/Erro.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "forms/CE.h"
+#include "forms/CEItem.h"
 #include "forms/DBControls.h"
 #include "forms/Edicao.h"
 #include "forms/PainelPesquisa.h"
@@ -16,6 +21,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +32,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 class TstCE : public QObject
 {
@@ -35,14 +44,25 @@ class TstCE : public QObject
     testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
-    void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
+    void executar(const QString &sql)
+    {
+        try {
+            m_dm.Conexao().execute(sql);
+        } catch (const Erro &e) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(e.message()));
+            throw;
+        }
+    }
 
-    // The distributor numbers of the calls the record set holds, in order.
+    // The distributor numbers of the calls the record set holds, in order
+    // (those of the lines window's tests, 900 to 902, left out).
     static QList<int> codigosf(RecordSet &rs)
     {
         QList<int> lista;
         for (rs.first(); !rs.eof(); rs.next()) {
-            lista << rs.fieldByName(QStringLiteral("CODIGOF")).asInteger();
+            if (const int c = rs.fieldByName(QStringLiteral("CODIGOF")).asInteger(); c < 900 || c > 902) {
+                lista << c;
+            }
         }
         std::sort(lista.begin(), lista.end());
         return lista;
@@ -77,13 +97,49 @@ private slots:
             "WHERE P.CODIGO = 701 AND C.CODIGOF = 500"));
         executar(QStringLiteral("INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, REMESSA, ENCALHE) "
                                 "SELECT E.CE_ID, E.ID, 10, 4 FROM EDICAO E WHERE E.EDICAO_CAPA = 'CE500'"));
+
+        // Call 900 being worked: a daily (total recall), stickers (partial
+        // recall) and a comic, ten copies each; call 901 is open too.
+        for (int c : {900, 901, 902}) {
+            executar(QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO) VALUES (%1, CURRENT_DATE, "
+                                    "CURRENT_DATE)").arg(c));
+        }
+        const char *const produtos[] = {"702, 'Jornal Diario'", "703, 'Figurinhas Copa'", "704, 'Gibi Semanal'"};
+        for (const char *p : produtos) {
+            executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, "
+                                    "ASSUNTO_ID, GRUPO_ID) SELECT %1, MAX(ID), 1, 1, 1, 1 FROM FORNECEDOR")
+                         .arg(QString::fromLatin1(p)));
+        }
+        // Editions 9001-9003 are on call 900; 9004-9006 are put on call 902
+        // from the editions window (9006 was sold beyond its delivery).
+        const char *const edicoes[] = {"9001, 702, '7890000000001', 'T', 10, 20, 2",
+                                       "9002, 703, '7890000000002', 'P', 10, 6, 4",
+                                       "9003, 704, '7890000000003', 'T', 10, 7, 2",
+                                       "9004, 702, '7890000000004', 'T', 10, 3, 0",
+                                       "9005, 703, '7890000000005', 'T', 10, 3, 0",
+                                       "9006, 704, '7890000000006', 'T', 5, 8, 0"};
+        for (const char *e : edicoes) {
+            const QStringList v = QString::fromLatin1(e).split(u',');
+            executar(QStringLiteral("INSERT INTO EDICAO (CODIGO, PRODUTO_ID, CODIGO_BARRAS, TIPO_RECOLHIMENTO, EDICAO_CAPA, "
+                                    "LANCAMENTO, RECOLHIMENTO) SELECT %1, ID, %3, %4, '1', CURRENT_DATE, CURRENT_DATE "
+                                    "FROM PRODUTO WHERE CODIGO = %2")
+                         .arg(v[0], v[1], v[2], v[3]));
+        }
+        executar(QStringLiteral("INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, ITEM, REMESSA, ENCALHE, VENDA) "
+                                "SELECT C.ID, E.ID, E.CODIGO - 9000, 10, 0, IIF(E.CODIGO = 9002, 4, 0) "
+                                "FROM CE C, EDICAO E WHERE C.CODIGOF = 900 AND E.CODIGO BETWEEN 9001 AND 9003"));
+        for (const char *e : edicoes) {
+            const QStringList v = QString::fromLatin1(e).split(u',');
+            executar(QStringLiteral("UPDATE EDICAO SET REMESSA = %1, VENDA = %2, PAGO = %3 WHERE CODIGO = %4")
+                         .arg(v[4], v[5], v[6], v[0]));
+        }
     }
 
     void cleanup()
     {
         m_respostas.planejadas.clear();
         m_respostas.vistas.clear();
-        for (RecordSet *rs : {m_dm.cdsCE, m_dm.cdsEdicao}) {
+        for (RecordSet *rs : {m_dm.cdsCE, m_dm.cdsEdicao, m_dm.cdsCEItem}) {
             if (rs->active() && rs->state() != DataState::Browse) {
                 rs->cancel();
             }
@@ -292,6 +348,237 @@ private slots:
         const int codigo = escalar(QStringLiteral("SELECT CODIGO FROM CE WHERE CODIGOF = %1").arg(escolhido));
         QCOMPARE(alvo->text(), QString::number(codigo));
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+    }
+
+    // --- The lines window ---------------------------------------------------------------------
+
+    // ENCALHE and VENDA stored for an edition's line on call 900.
+    QList<int> noBanco(int edicao)
+    {
+        const auto q = m_dm.Pesquisar(QStringLiteral("SELECT I.ENCALHE, I.VENDA FROM CE_ITEM I JOIN EDICAO E ON "
+                                                     "E.ID = I.EDICAO_ID JOIN CE C ON C.ID = I.CE_ID "
+                                                     "WHERE C.CODIGOF = 900 AND E.CODIGO = %1").arg(edicao));
+        return {q->field(0).asInteger(), q->field(1).asInteger()};
+    }
+
+    // The lines of call 900, searched by its distributor number.
+    void abrirChamada900(TfCEItem &w)
+    {
+        QVERIFY(testdb::ativar(w));
+        QVERIFY(m_dm.cdsCEItem->active() && m_dm.cdsCEItem->isEmpty());
+        QCOMPARE(w.focusWidget(), w.edit(QStringLiteral("CE_CODIGO")));
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        auto *e = w.findChild<QLineEdit *>(QStringLiteral("eCECodigofDe"));
+        QVERIFY(e);
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("900"));
+        w.aPesquisar->trigger();
+        QCOMPARE(m_dm.cdsCEItem->recordCount(), 3);
+    }
+
+    void digitar(QWidget *e, const QString &texto, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        e->setFocus();
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return, m);
+    }
+
+    // The scanner counts returned copies: one a read, or the quantity typed
+    // first; a partial recall takes returns only with Shift; an edition code
+    // or the start of a name finds the line; each count is saved at once.
+    void encalhePeloLeitor()
+    {
+        TfCEItem w(m_dm);
+        abrirChamada900(w);
+        RecordSet &rs = *m_dm.cdsCEItem;
+        const auto edicao = [&rs] { return rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger(); };
+        for (int i = 0; i < 3; ++i) {
+            digitar(w.eCodigoBarras, QStringLiteral("7890000000001"));
+        }
+        QCOMPARE(noBanco(9001), (QList<int>{3, 7}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Encalhe: 7890000000001"));
+        QCOMPARE(w.focusWidget(), w.eCodigoBarras);
+        QVERIFY(w.eCodigoBarras->text().isEmpty());
+        digitar(w.eQuantidade, QStringLiteral("5"));
+        QCOMPARE(w.focusWidget(), w.eCodigoBarras);
+        digitar(w.eCodigoBarras, QStringLiteral("7890000000001"));
+        QCOMPARE(noBanco(9001), (QList<int>{8, 2}));
+        QVERIFY(w.eQuantidade->text().isEmpty());
+        QCOMPARE(rs.changeCount(), 0);
+
+        // Partial recall: refused without Shift (the code stays in the box),
+        // taken with Shift+Enter.
+        digitar(w.eCodigoBarras, QStringLiteral("7890000000002"));
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Erro|Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar")});
+        QCOMPARE(w.eCodigoBarras->text(), QStringLiteral("7890000000002"));
+        QCOMPARE(rs.state(), DataState::Browse);
+        QCOMPARE(noBanco(9002), (QList<int>{0, 4}));
+        m_respostas.vistas.clear();
+        w.eCodigoBarras->clear();
+        digitar(w.eCodigoBarras, QStringLiteral("7890000000002"), Qt::ShiftModifier);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QCOMPARE(noBanco(9002), (QList<int>{1, 4}));
+        QVERIFY(!m_dm.AceitarEncalheParcial || QApplication::keyboardModifiers() & Qt::ShiftModifier);
+
+        // Finding a line changes nothing.
+        const struct {
+            const char *texto;
+            const char *titulo;
+            int edicao;
+        } buscas[] = {{"9003", "Localizou: 9003", 9003},
+                      {"figu", "Localizou: figu", 9002},
+                      {"Jornal", "Localizou: Jornal", 9001},
+                      {"xyz", "Não encontrou: xyz", 9001}};
+        for (const auto &b : buscas) {
+            digitar(w.eCodigoBarras, QString::fromLatin1(b.texto));
+            QCOMPARE(w.windowTitle(), QString::fromUtf8(b.titulo));
+            QCOMPARE(edicao(), b.edicao);
+            QVERIFY(w.eCodigoBarras->text().isEmpty());
+        }
+        QCOMPARE(noBanco(9001), (QList<int>{8, 2}));
+        QCOMPARE(rs.changeCount(), 0);
+        digitar(w.eCodigoBarras, QString());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chamada Encalhe Item"));
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+    }
+
+    // Each bulk action asks first; "Cancelar" leaves every line as it was.
+    // "Atualizar Encalhe Venda" takes the editions' unpaid sales (at most the
+    // delivery); the rest goes back on a total recall, none on a partial one.
+    void acoesEmMassa()
+    {
+        TfCEItem w(m_dm);
+        abrirChamada900(w);
+        const QList<QList<int>> antes = {noBanco(9001), noBanco(9002), noBanco(9003)};
+        m_respostas.planejadas = {Prompt::Cancelar};
+        w.aZerarEncalhe->trigger();
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Zerar Encalhe|Zerar Encalhe de 2 itens?")});
+        QCOMPARE((QList<QList<int>>{noBanco(9001), noBanco(9002), noBanco(9003)}), antes);
+
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Ok};
+        w.aAtualizarEncalheVenda->trigger();
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Atualizar Encalhe Venda|Atualizar Encalhe Venda de 3 itens?")});
+        QCOMPARE(noBanco(9001), (QList<int>{0, 10})); // 20 sold, 2 paid elsewhere: all 10
+        QCOMPARE(noBanco(9002), (QList<int>{0, 6}));  // partial: 6 sold, nothing returned
+        QCOMPARE(noBanco(9003), (QList<int>{5, 5}));  // 7 sold, 2 paid elsewhere
+        QCOMPARE(m_dm.cdsCEItem->changeCount(), 0);
+
+        m_respostas.vistas.clear();
+        w.aZerarEncalheVenda->trigger();
+        QCOMPARE(noBanco(9001), (QList<int>{10, 0}));
+        QCOMPARE(noBanco(9002), (QList<int>{0, 0}));
+    }
+
+    // "Exportar..." offers the settlement file: the lines shown, as the
+    // distributor reads them. Cancelling writes nothing. Closing with
+    // "Fechar Chamada Encalhe" configured closes only the calls shown.
+    void baixadaEFechamento()
+    {
+        auto w = std::make_unique<TfCEItem>(m_dm);
+        abrirChamada900(*w);
+        QTemporaryDir pasta;
+        const auto exportar = [&](bool aceitar) {
+            bool visto = false;
+            QTimer::singleShot(0, w.get(), [&] {
+                auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!d) {
+                    return;
+                }
+                visto = true;
+                QVERIFY(d->nameFilters().contains(QStringLiteral("Chamada Encalhe Baixada (*.csv)")));
+                d->setDirectory(pasta.path());
+                d->selectNameFilter(QStringLiteral("Chamada Encalhe Baixada (*.csv)"));
+                d->selectFile(pasta.filePath(QStringLiteral("Baixada")));
+                QMetaObject::invokeMethod(d, aceitar ? "accept" : "reject");
+            });
+            w->aExportar->trigger();
+            QVERIFY(visto);
+        };
+        exportar(false);
+        QVERIFY(QDir(pasta.path()).isEmpty());
+        exportar(true);
+        QFile f(pasta.filePath(QStringLiteral("Baixada.csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray texto = f.readAll();
+        QCOMPARE(texto, TextoBaixada(*m_dm.cdsCEItem));
+        QCOMPARE(texto.count("\r\n"), 4);
+        QVERIFY(texto.startsWith("R;     Ponto;"));
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+
+        m_dm.FecharCE = true;
+        m_respostas.planejadas = {Prompt::Ok};
+        w->close();
+        m_dm.FecharCE = false;
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?")});
+        QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE CODIGOF = 900"))->field(0).asString(),
+                 QStringLiteral("S"));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM CE WHERE CODIGOF IN (901, 902) AND FECHADA = 'N'")), 2);
+    }
+
+    // The editions window puts editions into the call being entered, once
+    // the lines window has opened its lines: one, or the whole list in one
+    // save — refused when any edition cannot go in, and then none does.
+    void inserirEdicaoNaChamada()
+    {
+        TfEdicao w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &edicoes = *m_dm.cdsEdicao;
+        RecordSet &itens = *m_dm.cdsCEItem;
+        const auto listar = [&](const QString &codigos) {
+            edicoes.close();
+            edicoes.commandText = edicoes.baseSql + QStringLiteral("WHERE E.CODIGO IN (%1) ORDER BY E.CODIGO").arg(codigos);
+            edicoes.params.clear();
+            edicoes.open();
+        };
+        listar(QStringLiteral("9004"));
+        QVERIFY(!w.aInserirEdicaoCE->isEnabled());
+        itens.commandText = itens.baseSql + QStringLiteral("WHERE 1 = 2");
+        itens.open();
+        QVERIFY(w.aInserirEdicaoCE->isEnabled() && w.aInserirEdicaoCETodos->isEnabled());
+
+        // The call being entered: 902, after its line 0.
+        const auto ce = m_dm.Pesquisar(QStringLiteral("SELECT ID, CODIGO FROM CE WHERE CODIGOF = 902"));
+        m_dm.CEID = ce->field(0).asInteger();
+        m_dm.CECodigo = ce->field(1).asInteger();
+        m_dm.CECodigof = 902;
+        m_dm.Item = 0;
+        const QString naChamada = QStringLiteral("SELECT COUNT(*) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
+                                                 "WHERE C.CODIGOF = 902");
+        w.aInserirEdicaoCE->trigger();
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QCOMPARE(escalar(naChamada), 1);
+        QCOMPARE(itens.recordCount(), 1);
+        QCOMPARE(itens.fieldByName(QStringLiteral("ITEM")).asInteger(), 1);
+        // The proposals: 10 open, 7 on hand to go back, 3 sold.
+        const auto linha = m_dm.Pesquisar(QStringLiteral("SELECT I.REMESSA, I.ENCALHE, I.VENDA FROM CE_ITEM I JOIN "
+                                                         "EDICAO E ON E.ID = I.EDICAO_ID WHERE E.CODIGO = 9004"));
+        QCOMPARE((QList<int>{linha->field(0).asInteger(), linha->field(1).asInteger(), linha->field(2).asInteger()}),
+                 (QList<int>{10, 7, 3}));
+
+        listar(QStringLiteral("9005, 9006"));
+        w.aInserirEdicaoCETodos->trigger();
+        QCOMPARE(m_respostas.vistas.size(), 2);
+        QCOMPARE(m_respostas.vistas[0],
+                 QStringLiteral("Inserir Edição na Chamada Encalhe Todos|Inserir 2 edições na chamada encalhe %1?")
+                     .arg(m_dm.CECodigo));
+        QCOMPARE(m_respostas.vistas[1], QStringLiteral("Erro|Venda maior que remessa"));
+        QCOMPARE(escalar(naChamada), 1);
+        QCOMPARE(itens.recordCount(), 1);
+        QCOMPARE(itens.changeCount(), 0);
+        QCOMPARE(m_dm.Item, 1);
+
+        m_respostas.vistas.clear();
+        listar(QStringLiteral("9005"));
+        w.aInserirEdicaoCETodos->trigger();
+        QCOMPARE(m_respostas.vistas.size(), 1);
+        QCOMPARE(escalar(naChamada), 2);
+        QCOMPARE(m_dm.Item, 2);
+        QCOMPARE(escalar(QStringLiteral("SELECT MAX(I.ITEM) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
+                                        "WHERE C.CODIGOF = 902")), 2);
     }
 };
 

@@ -1,0 +1,389 @@
+#include "forms/CEItem.h"
+
+#include "forms/CE.h"
+#include "forms/Catalogos.h"
+#include "forms/DBControls.h"
+#include "forms/Edicao.h"
+#include "forms/MDBGrid.h"
+
+#include "data/A.h"
+#include "data/Baixada.h"
+#include "data/Consultas.h"
+#include "data/Prompt.h"
+#include "data/RegrasCEItem.h"
+#include "data/Ui.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
+#include "dataset/RecordSetModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+bool temRegistro(const RecordSet *rs)
+{
+    return rs && rs->active() && !rs->isEmpty();
+}
+
+struct Acao {
+    AcaoCEItem acao;
+    const char *nome;
+    const char *texto;
+    int tag;
+};
+
+const Acao Acoes[] = {
+    {AcaoCEItem::ZerarEncalhe, "aZerarEncalhe", "Zerar Encalhe", 363},
+    {AcaoCEItem::ZerarVenda, "aZerarVenda", "Zerar Venda", 365},
+    {AcaoCEItem::ZerarEncalheVenda, "aZerarEncalheVenda", "Zerar Encalhe Venda", 364},
+    {AcaoCEItem::AtualizarEncalheVenda, "aAtualizarEncalheVenda", "Atualizar Encalhe Venda", 354},
+};
+
+} // namespace
+
+TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
+    : TfItens(dm, *dm.cdsCEItem,
+              {QStringLiteral("fCEItem"), QStringLiteral("Chamada Encalhe Item"), QStringLiteral("CE_ITEM"), 350,
+               {351, 352, 353, 356, 357, 358, 359, 360, 362}, QStringLiteral("CE"), QStringLiteral("CE"),
+               QStringLiteral("C"), QStringLiteral("Chamada"), "aCE", QStringLiteral("F12"),
+               QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12), 310,
+               [&dm]() -> TfCadastro * { return new TfCE(dm); }, dm.cdsCE, ChamadaNoCEItem,
+               // What a line shows of its supplier and catalogues is its
+               // edition's: those pickers only fill the search criteria.
+               nullptr, ProdutoNoCEItem, EdicaoNoCEItem, false, &TdmA::FecharCE,
+               QStringLiteral("Fechar Chamada Encalhe"), QStringLiteral("Fechar Chamada Encalhe?"), FecharChamadas},
+              parent)
+{
+    SelectTodos = consulta(QStringLiteral("cdsCEItem"))->base;
+    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
+    aCE = findChild<QAction *>(QStringLiteral("aCE"));
+    connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
+
+    // --- Actions ---------------------------------------------------------------------------------
+    aPintarVenda = new QAction(QStringLiteral("Pintar Venda"), this);
+    aPintarVenda->setObjectName(QStringLiteral("aPintarVenda"));
+    aPintarVenda->setProperty("tag", 361);
+    aPintarVenda->setCheckable(true);
+    aPintarVenda->setChecked(true);
+    addAction(aPintarVenda);
+    pmCadastro->addAction(aPintarVenda);
+    connect(aPintarVenda, &QAction::toggled, this, [this](bool ligado) { pintarVenda(ligado); });
+    QAction **const bulk[] = {&aZerarEncalhe, &aZerarVenda, &aZerarEncalheVenda, &aAtualizarEncalheVenda};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = new QAction(QString::fromUtf8(Acoes[i].texto), this);
+        a->setObjectName(QString::fromLatin1(Acoes[i].nome));
+        a->setProperty("tag", Acoes[i].tag);
+        addAction(a);
+        pmCadastro->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { executarAcao(i); });
+        *bulk[i] = a;
+    }
+    aRelatorioCE = new QAction(QStringLiteral("Relatório Chamada Encalhe..."), this);
+    aRelatorioCE->setObjectName(QStringLiteral("aRelatorioCE"));
+    aRelatorioCE->setProperty("tag", 460);
+    aRelatorioCE->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    addAction(aRelatorioCE);
+    pmCadastro->addAction(aRelatorioCE);
+
+    formatosExtras.append({QStringLiteral("Chamada Encalhe Baixada (*.csv)"), QStringLiteral("csv"),
+                           [this](const QString &arquivo) { exportarBaixada(arquivo); }});
+
+    // --- Quick entry beside the navigator --------------------------------------------------------
+    auto *nav = qobject_cast<QHBoxLayout *>(pBotoes->layout());
+    eCodigoBarras = new QLineEdit(pBotoes);
+    eCodigoBarras->setObjectName(QStringLiteral("eCodigoBarras"));
+    eCodigoBarras->setMaxLength(18);
+    eCodigoBarras->setPlaceholderText(QStringLiteral("Código Barras"));
+    eCodigoBarras->setToolTip(QStringLiteral("Alterar encalhe: informar código barras.\r\n"
+                                             "Localizar: informar nome produto ou código edição."));
+    eQuantidade = new QLineEdit(pBotoes);
+    eQuantidade->setObjectName(QStringLiteral("eQuantidade"));
+    eQuantidade->setPlaceholderText(QStringLiteral("Qtde"));
+    eQuantidade->setToolTip(QStringLiteral("Quantidade"));
+    eQuantidade->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), eQuantidade));
+    eQuantidade->setMaximumWidth(60);
+    auto *rotulo = new QLabel(QStringLiteral("E&ncalhe"), pBotoes);
+    rotulo->setBuddy(eCodigoBarras);
+    nav->addSpacing(12);
+    nav->addWidget(rotulo);
+    nav->addWidget(eQuantidade);
+    nav->addWidget(eCodigoBarras, 1);
+    // The quantity first, then the code: Enter in the quantity goes to the code.
+    setTabOrder(eQuantidade, eCodigoBarras);
+
+    // --- Form tab --------------------------------------------------------------------------------
+    const QColor verde = QColor::fromRgb(CorCodigo);
+    const QColor info = CorInformacao();
+    linha(QStringLiteral("&Chamada"), {{"CE_CODIGO", QStringLiteral("Código Chamada Encalhe")},
+                                       {"CE_CODIGOF", QStringLiteral("Códigof Chamada Encalhe")}});
+    linha(QStringLiteral("&Item"), {{"ITEM"}});
+    linha(QStringLiteral("Prod&uto"), {{"PRODUTO_CODIGO", QStringLiteral("Código Produto")},
+                                       {"PRODUTO_NOME", QStringLiteral("Nome Produto")},
+                                       {"PRODUTO_CODIGOF", QStringLiteral("Códigof Produto")}});
+    linha(QStringLiteral("E&dição"),
+          {{"EDICAO_CODIGO", QStringLiteral("Código Edição\r\nPreenchimento automático")},
+           {"TITULO_CAPA"},
+           {"EDICAO_CODIGOF",
+            QStringLiteral("Códigof Edição\r\nSe não informar o códigof,  \r\ncódigof será igual ao código.")}});
+    QHBoxLayout *linhaBarras = linha(QStringLiteral("Código &Barras"), {{"CODIGO_BARRAS"}});
+    dbcbTipoRecolhimento = new TDBComboBox(tsFormulario);
+    dbcbTipoRecolhimento->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
+    dbcbTipoRecolhimento->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
+    dbcbTipoRecolhimento->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
+    dbcbTipoRecolhimento->setPrompt(dm.prompt());
+    auto *tipo = new QLabel(QStringLiteral("&Tipo Recolhimento"), tsFormulario);
+    tipo->setBuddy(dbcbTipoRecolhimento);
+    linhaBarras->addWidget(tipo);
+    linhaBarras->addWidget(dbcbTipoRecolhimento, 1);
+    linha(QStringLiteral("Re&messa"), {{"REMESSA"},
+                                       {"ENCALHE", QString(), QStringLiteral("&Encalhe")},
+                                       {"VENDA", QString(), QStringLiteral("&Venda")}});
+    linha(QStringLiteral("ISBN"), {{"ISBN"}, {"PRECO", QString(), QStringLiteral("Preço")},
+                                   {"DESCONTO",
+                                    QStringLiteral("Desconto é a porcentagem de lucro sobre o preço de venda.\r\n"
+                                                   "Exemplo: preço 10,00 com desconto 30 custa 7,00 à banca e dá 3,00 "
+                                                   "de lucro."),
+                                    QStringLiteral("Desconto")}});
+    linha(QStringLiteral("Lançamento"), {{"LANCAMENTO"},
+                                         {"RECOLHIMENTO", QString(), QStringLiteral("Recolhimento")},
+                                         {"EDICAO_CAPA", QString(), QStringLiteral("Edição Capa")}});
+    linha(QStringLiteral("Fornecedor"), {{"FORNECEDOR_CODIGO"}, {"FORNECEDOR_CODIGOF"}, {"FORNECEDOR_NOME"}});
+    linha(QStringLiteral("Editora"), {{"EDITORA_CODIGO"}, {"EDITORA_NOME"}});
+    linha(QStringLiteral("Autor"), {{"AUTOR_CODIGO"}, {"AUTOR_NOME"}});
+    linha(QStringLiteral("Assunto"), {{"ASSUNTO_CODIGO"}, {"ASSUNTO_NOME"}});
+    linha(QStringLiteral("Grupo"), {{"GRUPO_CODIGO"}, {"GRUPO_NOME"}});
+    linha(QStringLiteral("Localização"), {{"LOCALIZACAO"}, {"CAPA", QString(), QStringLiteral("Capa")}});
+    linha(QStringLiteral("Observação"), {{"OBSERVACAO"}});
+    linha(QStringLiteral("Erro"), {{"ERRO"}});
+    linha(QStringLiteral("Total Remessa"), {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
+                                            {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
+    linha(QStringLiteral("Total Encalhe"), {{"ENCALHE_BRUTO", QStringLiteral("Total bruto encalhe"), QStringLiteral("Bruto")},
+                                            {"ENCALHE_LIQUIDO", QStringLiteral("Total líquido encalhe"), QStringLiteral("Líquido")}});
+    linha(QStringLiteral("Total Venda"), {{"VENDA_BRUTO", QStringLiteral("Total bruto venda"), QStringLiteral("Bruto")},
+                                          {"VENDA_LIQUIDO", QStringLiteral("Total líquido venda"), QStringLiteral("Líquido")}});
+    for (const char *n : {"CE_CODIGO", "CE_CODIGOF"}) {
+        Colorir(edit(QString::fromLatin1(n)), verde);
+    }
+    for (const char *n : {"ISBN", "PRECO", "LANCAMENTO", "RECOLHIMENTO", "CAPA", "OBSERVACAO", "EDICAO_CAPA",
+                          "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_CODIGO",
+                          "EDITORA_NOME", "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_CODIGO", "ASSUNTO_NOME",
+                          "GRUPO_CODIGO", "GRUPO_NOME", "LOCALIZACAO", "DESCONTO", "ERRO", "REMESSA_BRUTO",
+                          "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"}) {
+        TDBEdit *e = edit(QString::fromLatin1(n));
+        e->setSomenteLeitura(true);
+        Colorir(e, info);
+    }
+    setFocusProxy(edit(QStringLiteral("CE_CODIGO")));
+
+    // --- List tab --------------------------------------------------------------------------------
+    ordenarColunas({"CE_CODIGO", "CE_CODIGOF", "ITEM", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME",
+                    "EDICAO_CODIGO", "EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "REMESSA",
+                    "ENCALHE", "VENDA", "ISBN", "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "PRECO",
+                    "DESCONTO", "CAPA", "LOCALIZACAO", "OBSERVACAO", "ERRO", "FORNECEDOR_CODIGO",
+                    "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_CODIGO",
+                    "AUTOR_NOME", "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_CODIGO", "GRUPO_NOME", "REMESSA_BRUTO",
+                    "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"});
+    if (Field *f = registros().findField(QStringLiteral("TIPO_RECOLHIMENTO"))) {
+        f->pickList = {QStringLiteral("Parcial"), QStringLiteral("Total")};
+    }
+
+    RecordSet &rs = registros();
+    for (auto sinal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
+        connect(&rs, sinal, this, &TfCEItem::atualizarAcoes);
+    }
+    connect(&rs, &RecordSet::rowInserted, this, &TfCEItem::atualizarAcoes);
+    connect(&rs, &RecordSet::rowRemoved, this, &TfCEItem::atualizarAcoes);
+    atualizarAcoes();
+}
+
+void TfCEItem::atualizarAcoes()
+{
+    const bool comLinhas = temRegistro(&registros());
+    for (QAction *a : {aZerarEncalhe, aZerarVenda, aZerarEncalheVenda, aAtualizarEncalheVenda}) {
+        a->setEnabled(comLinhas);
+    }
+    // The return-call report comes with the reports; until then it stays off.
+    aRelatorioCE->setEnabled(false);
+}
+
+void TfCEItem::pintarVenda(bool ligado)
+{
+    PintarVenda(dbgLista, ligado, {QStringLiteral("CE_CODIGO"), QStringLiteral("CE_CODIGOF")});
+    dbgLista->viewport()->update();
+}
+
+void TfCEItem::colar()
+{
+    RecordSet &rs = registros();
+    // A product pasted into a new line brings its first edition, as typing
+    // its code does: a saved line keeps its edition.
+    if (focoNoRegistro({QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_NOME")})) {
+        if (temRegistro(dm().cdsProduto)) {
+            ProdutoNoCEItem(rs, *dm().cdsProduto);
+        }
+        return;
+    }
+    colarNaPesquisa();
+}
+
+void TfCEItem::lerEncalhe(const QString &lido, bool shift)
+{
+    const QString texto = lido.trimmed();
+    if (texto.isEmpty()) {
+        setWindowTitle(QStringLiteral("Chamada Encalhe Item"));
+        eQuantidade->clear();
+        return;
+    }
+    eCodigoBarras->setFocus(Qt::OtherFocusReason);
+    RecordSet &rs = registros();
+    if (!rs.active()) {
+        QApplication::beep();
+        setWindowTitle(QStringLiteral("Não encontrou: ") + texto);
+        eCodigoBarras->clear();
+        return;
+    }
+    // A line being typed is finished first; refused, it stays for correction
+    // and the code read waits in the box.
+    if (rs.state() != DataState::Browse && !executar([&] { rs.post(); })) {
+        return;
+    }
+    if (rs.locate(QStringLiteral("CODIGO_BARRAS"), {texto})) {
+        bool ok = false;
+        int quantidade = eQuantidade->text().toInt(&ok);
+        if (!ok || eQuantidade->text().isEmpty()) {
+            quantidade = 1;
+        }
+        setWindowTitle(QStringLiteral("Encalhe: ") + texto);
+        const bool antes = std::exchange(dm().AceitarEncalheParcial, shift);
+        const bool gravou = executar([&] {
+            try {
+                rs.edit();
+                Field &encalhe = rs.fieldByName(QStringLiteral("ENCALHE"));
+                encalhe.setValue(encalhe.asInteger() + quantidade);
+                rs.post();
+            } catch (...) {
+                // Refused: the line keeps what it had, nothing half-counted.
+                if (rs.state() != DataState::Browse) {
+                    rs.cancel();
+                }
+                throw;
+            }
+        });
+        dm().AceitarEncalheParcial = antes;
+        if (gravou) {
+            eQuantidade->clear();
+            eCodigoBarras->clear();
+        }
+        return;
+    }
+    bool numero = false;
+    const qlonglong codigo = texto.toLongLong(&numero);
+    if (rs.locate(QStringLiteral("EDICAO_CODIGO"), {numero ? codigo : 0})
+        || rs.locate(QStringLiteral("PRODUTO_NOME"), {texto}, true, true)) {
+        setWindowTitle(QStringLiteral("Localizou: ") + texto);
+    } else {
+        setWindowTitle(QStringLiteral("Não encontrou: ") + texto);
+    }
+    QApplication::beep();
+    eCodigoBarras->clear();
+}
+
+void TfCEItem::executarAcao(int i)
+{
+    const Acao &a = Acoes[i];
+    RecordSet &rs = registros();
+    executar([&] {
+        if (rs.state() != DataState::Browse) {
+            rs.post();
+        }
+        PlanoCEItem plano;
+        {
+            ui::CursorEspera espera;
+            plano = PrepararAcaoCEItem(dm(), a.acao);
+        }
+        if (plano.itens == 0 || !dm().prompt()) {
+            return;
+        }
+        const QString titulo = QString::fromUtf8(a.texto);
+        if (dm().prompt()->mensagem(titulo, QStringLiteral("%1 de %2 %3?")
+                                                .arg(titulo)
+                                                .arg(plano.itens)
+                                                .arg(plano.itens == 1 ? QStringLiteral("item") : QStringLiteral("itens")),
+                                    Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+            != Prompt::Ok) {
+            return;
+        }
+        ui::CursorEspera espera;
+        AplicarAcaoCEItem(dm(), plano);
+    });
+}
+
+void TfCEItem::exportarBaixada(const QString &arquivo)
+{
+    RecordSet &rs = registros();
+    if (rs.state() != DataState::Browse) {
+        rs.post();
+    }
+    ui::CursorEspera espera;
+    GravarBaixada(rs, arquivo);
+}
+
+void TfCEItem::showEvent(QShowEvent *event)
+{
+    TfItens::showEvent(event);
+    pintarVenda(aPintarVenda->isChecked());
+    setWindowTitle(QStringLiteral("Chamada Encalhe Item"));
+}
+
+void TfCEItem::hideEvent(QHideEvent *event)
+{
+    dm().AceitarEncalheParcial = false;
+    TfItens::hideEvent(event);
+}
+
+bool TfCEItem::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type tipo = event->type();
+    if ((tipo == QEvent::KeyPress || tipo == QEvent::MouseButtonPress) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        // Returns on a partial recall are accepted while Shift is held as the
+        // value is confirmed (by Enter, Tab or a click elsewhere).
+        const auto *entrada = static_cast<QInputEvent *>(event);
+        dm().AceitarEncalheParcial = entrada->modifiers().testFlag(Qt::ShiftModifier);
+    }
+    if (tipo == QEvent::KeyPress && watched == focusWidget()) {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        const auto outros = tecla->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (enter && outros == 0) {
+            if (watched == eCodigoBarras) {
+                // Swallowed: the scanner's Enter makes no sound.
+                lerEncalhe(eCodigoBarras->text(), tecla->modifiers().testFlag(Qt::ShiftModifier));
+                return true;
+            }
+            if (watched == eQuantidade) {
+                eCodigoBarras->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (tecla->modifiers().testFlag(Qt::ShiftModifier)) {
+                // Shift+Enter confirms an edit as Enter does (with the flag on).
+                if (auto *e = qobject_cast<TDBEdit *>(watched)) {
+                    if (e->commit()) {
+                        focusNextChild();
+                    }
+                    return true;
+                }
+            }
+        }
+    }
+    return TfItens::eventFilter(watched, event);
+}
