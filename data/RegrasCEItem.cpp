@@ -309,6 +309,43 @@ bool temCodigo(const RecordSet &rs)
     return rs.active() && !rs.isEmpty() && rs.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0;
 }
 
+// Posts lines through `passos` with the save-on-post suspended, then saves
+// them all in one transaction. When a step or the save fails, every change
+// of the run is dropped from the set (the lines keep their values) and the
+// error goes on. The current line is `manter` afterwards, when given.
+void GravarJuntos(RecordSet &rs, const std::function<void()> &passos, const QVariant &manter = QVariant())
+{
+    if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
+        throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
+    }
+    struct Restaurar {
+        RecordSet &rs;
+        std::function<void(RecordSet &)> depois;
+        QVariant id;
+        ~Restaurar()
+        {
+            rs.afterPost = std::move(depois);
+            if (!id.isNull()) {
+                rs.locate(QStringLiteral("ID"), {id});
+            }
+            rs.enableControls();
+        }
+    } restaurar{rs, std::exchange(rs.afterPost, nullptr), manter};
+    rs.disableControls();
+    try {
+        passos();
+        if (rs.applyUpdates(0) > 0) {
+            throw ErroSilencioso();
+        }
+    } catch (...) {
+        if (rs.state() != DataState::Browse) {
+            rs.cancel();
+        }
+        rs.cancelUpdates();
+        throw;
+    }
+}
+
 } // namespace
 
 QString ConferirEncalheVenda(const QString &tipo, int remessa, int encalhe, int venda, bool aceitarParcial)
@@ -461,45 +498,26 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
         throw Erro(QStringLiteral("Nenhuma chamada de encalhe em digitação: grave um item na janela Chamada "
                                   "Encalhe Item"));
     }
-    if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
-        throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
-    }
     // The lines are saved together at the end; until then each new line
     // numbers itself after the one before.
-    struct Restaurar {
-        RecordSet &rs;
-        std::function<void(RecordSet &)> depois;
-        ~Restaurar()
-        {
-            rs.afterPost = std::move(depois);
-            rs.enableControls();
-        }
-    } restaurar{rs, std::exchange(rs.afterPost, nullptr)};
     const int itemAntes = dm.Item;
     auto progresso = ui::progresso(QStringLiteral("Inserir Edição na Chamada Encalhe"), int(codigos.size()));
-    rs.disableControls();
     try {
-        for (int i = 0; i < codigos.size(); ++i) {
-            if (!progresso->passo(i, QStringLiteral("Edição %1").arg(codigos[i]))) {
-                throw ErroSilencioso();
+        GravarJuntos(rs, [&] {
+            for (int i = 0; i < codigos.size(); ++i) {
+                if (!progresso->passo(i, QStringLiteral("Edição %1").arg(codigos[i]))) {
+                    throw ErroSilencioso();
+                }
+                rs.append();
+                campo(rs, "EDICAO_CODIGO").setText(QString::number(codigos[i]));
+                if (campo(rs, "EDICAO_ID").isNull()) {
+                    throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[i]));
+                }
+                rs.post();
+                dm.Item = campo(rs, "ITEM").asInteger();
             }
-            rs.append();
-            Field &edicao = campo(rs, "EDICAO_CODIGO");
-            edicao.setText(QString::number(codigos[i]));
-            if (campo(rs, "EDICAO_ID").isNull()) {
-                throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[i]));
-            }
-            rs.post();
-            dm.Item = campo(rs, "ITEM").asInteger();
-        }
-        if (rs.applyUpdates(0) > 0) {
-            throw ErroSilencioso();
-        }
+        });
     } catch (...) {
-        if (rs.state() != DataState::Browse) {
-            rs.cancel();
-        }
-        rs.cancelUpdates();
         dm.Item = itemAntes;
         throw;
     }
@@ -636,49 +654,26 @@ int AplicarAcaoCEItem(TdmA &dm, const PlanoCEItem &plano)
     if (plano.alteracoes.isEmpty()) {
         return 0;
     }
-    if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
-        throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
-    }
     // The lines are saved together at the end, not one by one, and what the
     // next typed line inherits is left as it was.
-    struct Restaurar {
-        RecordSet &rs;
-        std::function<void(RecordSet &)> depois;
-        QVariant id;
-        ~Restaurar()
-        {
-            rs.afterPost = std::move(depois);
-            if (!id.isNull()) {
-                rs.locate(QStringLiteral("ID"), {id});
+    GravarJuntos(
+        rs,
+        [&] {
+            for (const PlanoCEItem::Linha &l : plano.alteracoes) {
+                if (!rs.locate(QStringLiteral("ID"), {l.id})) {
+                    throw Erro(QStringLiteral("Item da chamada de encalhe não encontrado"));
+                }
+                rs.edit();
+                if (campo(rs, "TIPO_RECOLHIMENTO").asString() == Parcial) {
+                    campo(rs, "ENCALHE").setValue(l.encalhe);
+                    campo(rs, "VENDA").setValue(l.venda);
+                } else {
+                    // On a total recall the returned copies follow the sold ones.
+                    campo(rs, "VENDA").setValue(l.venda);
+                }
+                rs.post();
             }
-            rs.enableControls();
-        }
-    } restaurar{rs, std::exchange(rs.afterPost, nullptr), campo(rs, "ID").value()};
-    rs.disableControls();
-    try {
-        for (const PlanoCEItem::Linha &l : plano.alteracoes) {
-            if (!rs.locate(QStringLiteral("ID"), {l.id})) {
-                throw Erro(QStringLiteral("Item da chamada de encalhe não encontrado"));
-            }
-            rs.edit();
-            if (campo(rs, "TIPO_RECOLHIMENTO").asString() == Parcial) {
-                campo(rs, "ENCALHE").setValue(l.encalhe);
-                campo(rs, "VENDA").setValue(l.venda);
-            } else {
-                // On a total recall the returned copies follow the sold ones.
-                campo(rs, "VENDA").setValue(l.venda);
-            }
-            rs.post();
-        }
-        if (rs.applyUpdates(0) > 0) {
-            throw ErroSilencioso();
-        }
-    } catch (...) {
-        if (rs.state() != DataState::Browse) {
-            rs.cancel();
-        }
-        rs.cancelUpdates();
-        throw;
-    }
+        },
+        campo(rs, "ID").value());
     return static_cast<int>(plano.alteracoes.size());
 }

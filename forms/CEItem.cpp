@@ -135,15 +135,7 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
            {"EDICAO_CODIGOF",
             QStringLiteral("Códigof Edição\r\nSe não informar o códigof,  \r\ncódigof será igual ao código.")}});
     QHBoxLayout *linhaBarras = linha(QStringLiteral("Código &Barras"), {{"CODIGO_BARRAS"}});
-    dbcbTipoRecolhimento = new TDBComboBox(tsFormulario);
-    dbcbTipoRecolhimento->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
-    dbcbTipoRecolhimento->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
-    dbcbTipoRecolhimento->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
-    dbcbTipoRecolhimento->setPrompt(dm.prompt());
-    auto *tipo = new QLabel(QStringLiteral("&Tipo Recolhimento"), tsFormulario);
-    tipo->setBuddy(dbcbTipoRecolhimento);
-    linhaBarras->addWidget(tipo);
-    linhaBarras->addWidget(dbcbTipoRecolhimento, 1);
+    dbcbTipoRecolhimento = adicionarTipoRecolhimento(linhaBarras);
     linha(QStringLiteral("Re&messa"), {{"REMESSA"},
                                        {"ENCALHE", QString(), QStringLiteral("&Encalhe")},
                                        {"VENDA", QString(), QStringLiteral("&Venda")}});

@@ -202,6 +202,20 @@ QHBoxLayout *TfItens::linha(const QString &rotulo, std::initializer_list<Campo> 
     return h;
 }
 
+TDBComboBox *TfItens::adicionarTipoRecolhimento(QHBoxLayout *linha)
+{
+    auto *cb = new TDBComboBox(tsFormulario);
+    cb->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
+    cb->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
+    cb->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
+    cb->setPrompt(dm().prompt());
+    auto *tipo = new QLabel(QStringLiteral("&Tipo Recolhimento"), tsFormulario);
+    tipo->setBuddy(cb);
+    linha->addWidget(tipo);
+    linha->addWidget(cb, 1);
+    return cb;
+}
+
 void TfItens::ordenarColunas(std::initializer_list<const char *> colunas)
 {
     int posicao = 0;

@@ -12,6 +12,7 @@
 class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
+class TDBComboBox;
 
 // The base of the windows over the lines of a distributor's document — the
 // delivery lines of notes and the return-call lines: one edition a line,
@@ -130,6 +131,8 @@ protected:
     };
     QHBoxLayout *linha(const QString &rotulo, std::initializer_list<Campo> campos);
     QFormLayout *formulario() const { return m_formulario; }
+    // The recall kind ("Parcial", "Total") at the end of a row of the form.
+    TDBComboBox *adicionarTipoRecolhimento(QHBoxLayout *linha);
     // The list's columns in this order (the others after them).
     void ordenarColunas(std::initializer_list<const char *> colunas);
     // "Colar" into the focused search edit; false when none of them has the focus.

@@ -81,15 +81,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
            {"MINIMO", QString(), QStringLiteral("&Mínimo")}});
     QHBoxLayout *linhaDatas = linha(QStringLiteral("Lançamento"),
                                {{"LANCAMENTO"}, {"RECOLHIMENTO", QString(), QStringLiteral("Recol&himento")}});
-    dbcbTipoRecolhimento = new TDBComboBox(tsFormulario);
-    dbcbTipoRecolhimento->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
-    dbcbTipoRecolhimento->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
-    dbcbTipoRecolhimento->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
-    dbcbTipoRecolhimento->setPrompt(dm.prompt());
-    auto *tipo = new QLabel(QStringLiteral("&Tipo Recolhimento"), tsFormulario);
-    tipo->setBuddy(dbcbTipoRecolhimento);
-    linhaDatas->addWidget(tipo);
-    linhaDatas->addWidget(dbcbTipoRecolhimento, 1);
+    dbcbTipoRecolhimento = adicionarTipoRecolhimento(linhaDatas);
     linha(QStringLiteral("Editora"), {{"EDITORA_CODIGO"}, {"EDITORA_NOME"}});
     linha(QStringLiteral("Autor"), {{"AUTOR_CODIGO"}, {"AUTOR_NOME"}});
     linha(QStringLiteral("Assunto"), {{"ASSUNTO_CODIGO"}, {"ASSUNTO_NOME"}});
