@@ -525,6 +525,43 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
     return int(codigos.size());
 }
 
+LeituraEncalhe LerEncalhe(TdmA &dm, const QString &texto, int quantidade, bool aceitarParcial)
+{
+    RecordSet &rs = *dm.cdsCEItem;
+    if (!rs.active() || texto.isEmpty()) {
+        return LeituraEncalhe::NaoEncontrou;
+    }
+    // A line being typed is finished first; refused, it stays for correction.
+    if (rs.state() != DataState::Browse) {
+        rs.post();
+    }
+    if (rs.locate(QStringLiteral("CODIGO_BARRAS"), {texto})) {
+        const bool antes = std::exchange(dm.AceitarEncalheParcial, aceitarParcial);
+        try {
+            rs.edit();
+            Field &encalhe = campo(rs, "ENCALHE");
+            encalhe.setValue(encalhe.asInteger() + quantidade);
+            rs.post();
+        } catch (...) {
+            dm.AceitarEncalheParcial = antes;
+            // Refused: the line keeps what it had, nothing half-counted.
+            if (rs.state() != DataState::Browse) {
+                rs.cancel();
+            }
+            throw;
+        }
+        dm.AceitarEncalheParcial = antes;
+        return LeituraEncalhe::Contou;
+    }
+    bool numero = false;
+    const qlonglong codigo = texto.toLongLong(&numero);
+    if (rs.locate(QStringLiteral("EDICAO_CODIGO"), {numero ? codigo : 0})
+        || rs.locate(QStringLiteral("PRODUTO_NOME"), {texto}, true, true)) {
+        return LeituraEncalhe::Localizou;
+    }
+    return LeituraEncalhe::NaoEncontrou;
+}
+
 int FecharChamadas(TdmA &dm, const QList<int> &ids)
 {
     return FecharDocumentos(dm, QStringLiteral("CE"), ids);

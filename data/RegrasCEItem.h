@@ -63,6 +63,18 @@ bool ProdutoNoCEItem(RecordSet &item, const RecordSet &produto);
 // Returns how many lines were added.
 int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos);
 
+// What the scanner's box of the lines window does with a text read into it,
+// over the loaded lines of cdsCEItem:
+// - a line whose bar code is the text exactly: its ENCALHE goes up by
+//   `quantidade` through the checks (`aceitarParcial` stands for Shift) and
+//   the line is saved at once; a refusal raises Erro and leaves the line as
+//   it was;
+// - else the line of the edition whose code is the text, else the first
+//   whose product name begins with it (any case), becomes the current line;
+// - else nothing changes.
+enum class LeituraEncalhe { Contou, Localizou, NaoEncontrou };
+LeituraEncalhe LerEncalhe(TdmA &dm, const QString &texto, int quantidade, bool aceitarParcial);
+
 // Marks as closed those of the calls `ids` that are still open, in one
 // transaction; returns how many were closed.
 int FecharChamadas(TdmA &dm, const QList<int> &ids);

@@ -236,56 +236,29 @@ void TfCEItem::lerEncalhe(const QString &lido, bool shift)
         return;
     }
     eCodigoBarras->setFocus(Qt::OtherFocusReason);
-    RecordSet &rs = registros();
-    if (!rs.active()) {
-        QApplication::beep();
-        setWindowTitle(QStringLiteral("Não encontrou: ") + texto);
-        eCodigoBarras->clear();
-        return;
+    bool ok = false;
+    int quantidade = eQuantidade->text().toInt(&ok);
+    if (!ok) {
+        quantidade = 1;
     }
-    // A line being typed is finished first; refused, it stays for correction
-    // and the code read waits in the box.
-    if (rs.state() != DataState::Browse && !executar([&] { rs.post(); })) {
-        return;
+    LeituraEncalhe leitura = LeituraEncalhe::NaoEncontrou;
+    if (!executar([&] { leitura = LerEncalhe(dm(), texto, quantidade, shift); })) {
+        return; // the message was shown; the code read waits in the box
     }
-    if (rs.locate(QStringLiteral("CODIGO_BARRAS"), {texto})) {
-        bool ok = false;
-        int quantidade = eQuantidade->text().toInt(&ok);
-        if (!ok || eQuantidade->text().isEmpty()) {
-            quantidade = 1;
-        }
+    switch (leitura) {
+    case LeituraEncalhe::Contou:
         setWindowTitle(QStringLiteral("Encalhe: ") + texto);
-        const bool antes = std::exchange(dm().AceitarEncalheParcial, shift);
-        const bool gravou = executar([&] {
-            try {
-                rs.edit();
-                Field &encalhe = rs.fieldByName(QStringLiteral("ENCALHE"));
-                encalhe.setValue(encalhe.asInteger() + quantidade);
-                rs.post();
-            } catch (...) {
-                // Refused: the line keeps what it had, nothing half-counted.
-                if (rs.state() != DataState::Browse) {
-                    rs.cancel();
-                }
-                throw;
-            }
-        });
-        dm().AceitarEncalheParcial = antes;
-        if (gravou) {
-            eQuantidade->clear();
-            eCodigoBarras->clear();
-        }
-        return;
-    }
-    bool numero = false;
-    const qlonglong codigo = texto.toLongLong(&numero);
-    if (rs.locate(QStringLiteral("EDICAO_CODIGO"), {numero ? codigo : 0})
-        || rs.locate(QStringLiteral("PRODUTO_NOME"), {texto}, true, true)) {
+        eQuantidade->clear();
+        break;
+    case LeituraEncalhe::Localizou:
         setWindowTitle(QStringLiteral("Localizou: ") + texto);
-    } else {
+        QApplication::beep();
+        break;
+    case LeituraEncalhe::NaoEncontrou:
         setWindowTitle(QStringLiteral("Não encontrou: ") + texto);
+        QApplication::beep();
+        break;
     }
-    QApplication::beep();
     eCodigoBarras->clear();
 }
 
