@@ -678,7 +678,8 @@ PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
             aberta.insert(ce, !q->isEmpty() && q->field(0).asString() == u"N");
         }
         if (!aberta.value(ce)) {
-            recusar(pos, QStringLiteral("Chamada de encalhe fechada: nenhum item foi alterado"));
+            recusar(pos, QStringLiteral("Chamada de encalhe %1 fechada: nenhum item foi alterado")
+                             .arg(rs.valueAt(pos, campo(rs, "CE_CODIGO").index()).toInt()));
         }
         plano.alteracoes.append({rs.valueAt(pos, fId).toInt(), e, v});
     }

@@ -75,6 +75,7 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     aPintarVenda->setCheckable(true);
     aPintarVenda->setChecked(true);
     addAction(aPintarVenda);
+    pmCadastro->addSeparator();
     pmCadastro->addAction(aPintarVenda);
     connect(aPintarVenda, &QAction::toggled, this, [this](bool ligado) { pintarVenda(ligado); });
     QAction **const bulk[] = {&aZerarEncalhe, &aZerarVenda, &aZerarEncalheVenda, &aAtualizarEncalheVenda};
@@ -110,7 +111,8 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     eQuantidade->setPlaceholderText(QStringLiteral("Qtde"));
     eQuantidade->setToolTip(QStringLiteral("Quantidade"));
     eQuantidade->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), eQuantidade));
-    eQuantidade->setMaximumWidth(60);
+    eQuantidade->setFixedWidth(eQuantidade->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    eCodigoBarras->setMinimumWidth(eCodigoBarras->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20);
     auto *rotulo = new QLabel(QStringLiteral("E&ncalhe"), pBotoes);
     rotulo->setBuddy(eCodigoBarras);
     nav->addSpacing(12);
@@ -136,6 +138,8 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
             QStringLiteral("Códigof Edição\r\nSe não informar o códigof,  \r\ncódigof será igual ao código.")}});
     QHBoxLayout *linhaBarras = linha(QStringLiteral("Código &Barras"), {{"CODIGO_BARRAS"}});
     dbcbTipoRecolhimento = adicionarTipoRecolhimento(linhaBarras);
+    // The edition's: changed in the editions window only.
+    Colorir(dbcbTipoRecolhimento, CorInformacao());
     linha(QStringLiteral("Re&messa"), {{"REMESSA"},
                                        {"ENCALHE", QString(), QStringLiteral("&Encalhe")},
                                        {"VENDA", QString(), QStringLiteral("&Venda")}});

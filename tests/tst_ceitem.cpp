@@ -496,7 +496,7 @@ private slots:
             PrepararAcaoCEItem(m_dm, AcaoCEItem::ZerarVenda);
             QFAIL("aceitou");
         } catch (const Erro &e) {
-            QCOMPARE(e.message(), QStringLiteral("Chamada de encalhe fechada: nenhum item foi alterado"));
+            QCOMPARE(e.message(), QStringLiteral("Chamada de encalhe 50 fechada: nenhum item foi alterado"));
         }
         itens().first();
         itens().edit();
