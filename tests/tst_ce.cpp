@@ -17,6 +17,7 @@
 #include "forms/DBControls.h"
 #include "forms/Edicao.h"
 #include "forms/PainelPesquisa.h"
+#include "forms/Pessoas.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -517,6 +518,57 @@ private slots:
         QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE CODIGOF = 900"))->field(0).asString(),
                  QStringLiteral("S"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM CE WHERE CODIGOF IN (901, 902) AND FECHADA = 'N'")), 2);
+    }
+
+    // The pickers of a new line: F12 takes an open call only; F6 brings the
+    // product's first edition with its key; F5 leaves the line alone (what
+    // it shows of the supplier is its edition's) and fills the criterion.
+    void seletoresDaLinha()
+    {
+        TfItens::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
+        TfCEItem w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = *m_dm.cdsCEItem;
+        const auto abrir = [](RecordSet &r, const QString &sql) {
+            r.close();
+            r.commandText = sql;
+            r.params.clear();
+            r.open();
+        };
+        m_dm.CEID = m_dm.CECodigo = m_dm.CECodigof = 0; // no call being entered
+        rs.append();
+        w.edit(QStringLiteral("CE_CODIGO"))->setFocus();
+        w.mostrarModal = [&](TfCadastro &) { abrir(*m_dm.cdsCE, QStringLiteral("SELECT * FROM CE WHERE CODIGOF = 900")); };
+        w.aCE->trigger(); // 900 was closed by the test before
+        QVERIFY(rs.fieldByName(QStringLiteral("CE_ID")).isNull());
+        w.mostrarModal = [&](TfCadastro &) { abrir(*m_dm.cdsCE, QStringLiteral("SELECT * FROM CE WHERE CODIGOF = 901")); };
+        w.aCE->trigger();
+        QCOMPARE(rs.fieldByName(QStringLiteral("CE_CODIGOF")).asInteger(), 901);
+
+        w.edit(QStringLiteral("PRODUTO_NOME"))->setFocus();
+        w.mostrarModal = [&](TfCadastro &) {
+            abrir(*m_dm.cdsProduto, m_dm.cdsProduto->baseSql + QStringLiteral("WHERE P.CODIGO = 704"));
+        };
+        w.aProduto->trigger();
+        QCOMPARE(rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger(), 9003);
+        QCOMPARE(rs.fieldByName(QStringLiteral("EDICAO_ID")).asInteger(),
+                 escalar(QStringLiteral("SELECT ID FROM EDICAO WHERE CODIGO = 9003")));
+
+        const QString fornecedor = rs.fieldByName(QStringLiteral("FORNECEDOR_NOME")).asString();
+        w.mostrarModal = [&](TfCadastro &) {
+            abrir(*m_dm.cdsFornecedor, QStringLiteral("SELECT * FROM FORNECEDOR WHERE NOME = 'Distribuidora'"));
+        };
+        w.edit(QStringLiteral("FORNECEDOR_NOME"))->setFocus();
+        w.aFornecedor->trigger();
+        QCOMPARE(rs.fieldByName(QStringLiteral("FORNECEDOR_NOME")).asString(), fornecedor);
+        rs.cancel();
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        w.eFornecedorDe->setFocus();
+        w.aFornecedor->trigger();
+        QCOMPARE(w.eFornecedorDe->text(),
+                 QString::number(escalar(QStringLiteral("SELECT CODIGO FROM FORNECEDOR WHERE NOME = 'Distribuidora'"))));
+        TfItens::fabricaFornecedor() = nullptr;
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
     }
 
     // The editions window puts editions into the call being entered, once
