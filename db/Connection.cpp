@@ -203,7 +203,7 @@ void Connection::reconnect()
     attach(false);
 }
 
-ITransaction *Connection::beginTransaction()
+ITransaction *Connection::beginTransaction(TransactionMode mode)
 {
     if (!m_attachment) {
         throw DbError(QStringLiteral("Sem conexão com o banco de dados."));
@@ -216,22 +216,27 @@ ITransaction *Connection::beginTransaction()
         isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
         isc_tpb_wait, isc_tpb_lock_timeout, 4, kLockTimeoutSeconds, 0, 0, 0,
     };
+    // One picture of the database, read only: it never waits for anyone.
+    static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    if (mode == TransactionMode::ReadOnlySnapshot) {
+        return fb::call([&](auto *s) { return m_attachment->startTransaction(s, sizeof snapshot, snapshot); });
+    }
     return fb::call([&](auto *s) { return m_attachment->startTransaction(s, sizeof tpb, tpb); });
 }
 
-void Connection::startTransaction()
+void Connection::startTransaction(TransactionMode mode)
 {
     if (m_transaction) {
         throw DbError(QStringLiteral("Já existe uma transação ativa."));
     }
     try {
-        m_transaction = beginTransaction();
+        m_transaction = beginTransaction(mode);
     } catch (const DbError &e) {
         if (!e.isConnectionLost()) {
             throw;
         }
         reconnect();
-        m_transaction = beginTransaction();
+        m_transaction = beginTransaction(mode);
     }
 }
 

@@ -50,6 +50,11 @@ struct ConnectionParams {
 // A transaction waits only briefly (kLockTimeoutSeconds) for a row another
 // workstation is changing; a save that meets such a conflict is undone and
 // tried again whole by the record-set provider.
+// What an explicit transaction may do: write (read committed, the normal
+// mode), or only read one consistent picture of the database as it was when
+// the transaction started (a report whose parts must add up).
+enum class TransactionMode { ReadWrite, ReadOnlySnapshot };
+
 class Connection
 {
 public:
@@ -75,7 +80,7 @@ public:
     void reconnect();
     quint64 generation() const { return m_generation; }
 
-    void startTransaction();
+    void startTransaction(TransactionMode mode = TransactionMode::ReadWrite);
     void commit();
     void rollback();
     bool inTransaction() const { return m_transaction != nullptr; }
@@ -87,7 +92,7 @@ public:
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
     Firebird::ITransaction *explicitTransaction() const { return m_transaction; }
-    Firebird::ITransaction *beginTransaction();
+    Firebird::ITransaction *beginTransaction(TransactionMode mode = TransactionMode::ReadWrite);
 
 private:
     friend void checkLocalLogin(const ConnectionParams &params);
@@ -108,7 +113,10 @@ private:
 class TransactionGuard
 {
 public:
-    explicit TransactionGuard(Connection &c) : m_conn(c) { m_conn.startTransaction(); }
+    explicit TransactionGuard(Connection &c, TransactionMode mode = TransactionMode::ReadWrite) : m_conn(c)
+    {
+        m_conn.startTransaction(mode);
+    }
     ~TransactionGuard();
     void commit();
     TransactionGuard(const TransactionGuard &) = delete;

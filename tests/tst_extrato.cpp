@@ -1,0 +1,137 @@
+// A customer's statement read from the database: the opening balance, the
+// running balance and the stored balance add up for every customer of the
+// demonstration newsstand, and the movements that must not move the balance
+// (kinds 1 to 7 with an edition) are listed without moving it, judged by
+// the kind's code as the balance trigger judges them.
+
+#include "TestDb.h"
+
+#include "data/A.h"
+#include "data/DemoData.h"
+#include "data/Erro.h"
+#include "data/ExtratoCliente.h"
+#include "db/Connection.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+class TstExtrato : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    TdmA m_dm;
+    testdb::Respostas m_respostas;
+
+    QVariant escalar(const QString &sql) { return m_dm.Conexao().scalar(sql); }
+    void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
+
+    // A movement of customer 900 dated `dias` from today.
+    void movimento(int historico, bool edicao, int quantidade, const char *valor, int dias)
+    {
+        executar(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, EDICAO_ID, QUANTIDADE, "
+                                "VALOR, DATA, HORA) SELECT 1, L.ID, H.ID, %1, %2, %3, DATEADD(%4 DAY TO CURRENT_DATE), "
+                                "CURRENT_TIME FROM CLIENTE L, HISTORICO H WHERE L.CODIGO = 900 AND H.CODIGO = %5")
+                     .arg(edicao ? QStringLiteral("(SELECT MIN(ID) FROM EDICAO)") : QStringLiteral("NULL"))
+                     .arg(quantidade)
+                     .arg(QString::fromLatin1(valor))
+                     .arg(dias)
+                     .arg(historico));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        const db::ConnectionParams banco = testdb::createDatabase(QStringLiteral("tst_extrato"));
+        QVERIFY(testdb::iniciar(m_dm, m_respostas, banco));
+        fillDemoData(m_dm.Conexao(), 1);
+
+        // Customer 900 and a kind whose key and code disagree: code 7 (a
+        // kind whose movements with an edition do not count) on a key above
+        // 7, after the old kind 7 moved to code 40.
+        executar(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME) VALUES (900, 'Conta Teste')"));
+        executar(QStringLiteral("UPDATE HISTORICO SET CODIGO = 40 WHERE CODIGO = 7"));
+        executar(QStringLiteral("INSERT INTO HISTORICO (CODIGO, NOME, CREDITO_DEBITO) VALUES (7, 'Troca', 'D')"));
+        executar(QStringLiteral("INSERT INTO HISTORICO (CODIGO, NOME, CREDITO_DEBITO) VALUES (12, 'Ajuste', 'C')"));
+        QVERIFY(escalar(QStringLiteral("SELECT ID FROM HISTORICO WHERE CODIGO = 7")).toInt() > 7);
+    }
+
+    // A customer's own movements, each in the statement as it was stored.
+    void movimentosDoCliente()
+    {
+        movimento(8, true, 2, "5.00", -20);   // Fiado of an edition: counts (−10,00)
+        movimento(3, true, 1, "4.00", -10);   // a sale of an edition: listed, does not count
+        movimento(7, true, 1, "3.00", -10);   // code 7 with an edition: does not count, whatever its key
+        movimento(12, false, 1, "6.50", -5);  // user kind 12 without edition: counts (+6,50)
+        movimento(2, false, 1, "1.25", 0);    // a payment: counts (+1,25)
+        movimento(3, true, 1, "2.00", 1);     // tomorrow, a sale of an edition: does not count
+        QCOMPARE(escalar(QStringLiteral("SELECT SALDO FROM CLIENTE WHERE CODIGO = 900")).value<Currency>(),
+                 Currency::fromRaw(-22500)); // −10,00 + 6,50 + 1,25
+
+        const ExtratoCliente todo = LerExtratoCliente(m_dm, 900, std::nullopt, std::nullopt);
+        QCOMPARE(todo.linhas.size(), 6);
+        QCOMPARE(todo.saldoInicial, Currency());
+        QCOMPARE(todo.linhas.last().saldo, todo.saldoAtual);
+        const QList<bool> contam = {true, false, false, true, true, false};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(todo.linhas[i].conta, contam[i]);
+        }
+        QCOMPARE(todo.linhas[1].saldo, todo.linhas[0].saldo); // listed, balance unchanged
+        QCOMPARE(todo.linhas[0].valor, Currency::fromInt(-5));
+        QCOMPARE(todo.linhas[3].historicoCodigo, 12);
+        QCOMPARE(ExtratoCliente::produto(todo.linhas[3], true), QStringLiteral("Ajuste"));
+        QCOMPARE(todo.somaQuantidade, 7);
+
+        // From a later day: the opening balance is taken at the first listed
+        // movement's date, not at the start of the period.
+        const ExtratoCliente desde = LerExtratoCliente(m_dm, 900, QDate::currentDate().addDays(-12), std::nullopt);
+        QCOMPARE(desde.linhas.size(), 5);
+        QCOMPARE(desde.saldoInicial, Currency::fromInt(-10));
+        QCOMPARE(desde.linhas.last().saldo, desde.saldoAtual);
+
+        // Only movements that do not count in the period: their sums are
+        // NULL, and the opening balance is the stored balance taken back
+        // over the later counted ones.
+        const QDate d10 = QDate::currentDate().addDays(-10);
+        const ExtratoCliente semConta = LerExtratoCliente(m_dm, 900, d10, d10);
+        QCOMPARE(semConta.linhas.size(), 2);
+        QCOMPARE(semConta.saldoInicial, Currency::fromInt(-10));
+        QCOMPARE(semConta.linhas.last().saldo, Currency::fromInt(-10));
+        QVERIFY(semConta.linhas.last().saldo != semConta.saldoAtual); // later movements exist
+
+        // Nothing counted from the first listed day on: the sums come back as
+        // one row of NULLs, which are 0, so the opening balance is the stored one.
+        const ExtratoCliente amanha = LerExtratoCliente(m_dm, 900, QDate::currentDate().addDays(1), std::nullopt);
+        QCOMPARE(amanha.linhas.size(), 1);
+        QCOMPARE(amanha.saldoInicial, amanha.saldoAtual);
+        QCOMPARE(amanha.linhas.last().saldo, amanha.saldoAtual);
+
+        QVERIFY(LerExtratoCliente(m_dm, 900, QDate::currentDate().addDays(2), std::nullopt).linhas.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Erro, LerExtratoCliente(m_dm, 99999, std::nullopt, std::nullopt));
+    }
+
+    // Every customer of the demonstration newsstand: with no end date the
+    // statement ends on the stored balance.
+    void todosOsClientesFecham()
+    {
+        const auto clientes = m_dm.Conexao().query(
+            QStringLiteral("SELECT DISTINCT L.CODIGO FROM CLIENTE L JOIN MOVIMENTO M ON M.CLIENTE_ID = L.ID"));
+        QVERIFY(clientes.rows.size() > 20);
+        for (const auto &row : clientes.rows) {
+            const int codigo = row[0].toInt();
+            const ExtratoCliente e = LerExtratoCliente(m_dm, codigo, std::nullopt, std::nullopt);
+            QVERIFY(!e.linhas.isEmpty());
+            QVERIFY2(e.linhas.last().saldo == e.saldoAtual,
+                     qPrintable(QStringLiteral("cliente %1: %2 ≠ %3")
+                                    .arg(codigo)
+                                    .arg(e.linhas.last().saldo.toString(), e.saldoAtual.toString())));
+        }
+    }
+};
+
+QTEST_MAIN(TstExtrato)
+#include "tst_extrato.moc"
