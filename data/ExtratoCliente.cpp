@@ -2,6 +2,8 @@
 
 #include "data/A.h"
 #include "data/Erro.h"
+#include "data/Formatos.h"
+#include "data/Proc.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 
@@ -107,4 +109,56 @@ ExtratoCliente LerExtratoCliente(TdmA &dm, int codigo, std::optional<QDate> inic
     }
     snapshot.commit();
     return e;
+}
+
+QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabecalho, const QStringList &mensagens,
+                                const OpcoesExtrato &opcoes)
+{
+    const QString traco(48, u'-');
+    QStringList l = cabecalho;
+    l << QStringLiteral("Cliente %1 %2").arg(e.codigo).arg(e.nome) << traco;
+    l << CompletarDireita(QStringLiteral("Data"), 5) + CompletarDireita(QStringLiteral("H"), 2)
+             + CompletarEsquerda(QStringLiteral("Edicao"), 6) + QLatin1Char(' ')
+             + CompletarDireita(QStringLiteral("Produto"), 14) + CompletarEsquerda(QStringLiteral("Qtde"), 4)
+             + CompletarEsquerda(QStringLiteral("Valor"), 8) + CompletarEsquerda(QStringLiteral("Saldo"), 8)
+      << traco;
+    // One letter for each of the program's own history kinds.
+    static const QString marcas = QStringLiteral("DCVM123F");
+    for (const ExtratoCliente::Linha &r : e.linhas) {
+        const QChar marca = r.historicoCodigo >= 1 && r.historicoCodigo <= 8 ? marcas[r.historicoCodigo - 1]
+                                                                              : QLatin1Char(' ');
+        const QString texto = r.temEdicao ? r.produtoNome : r.historicoNome;
+        l << CompletarDireita(r.data.toString(QStringLiteral("ddMM")), 5) + CompletarDireita(QString(marca), 2)
+                 + CompletarEsquerda(r.edicaoCapa, 6) + QLatin1Char(' ') + CompletarDireita(texto.left(14), 14)
+                 + CompletarEsquerda(fmt::numero(u"0", r.quantidade), 4)
+                 + CompletarEsquerda(fmt::numero(u"0.00", r.valor), 8)
+                 + CompletarEsquerda(fmt::numero(u"0.00", r.saldo), 8);
+        const QString extra = r.temEdicao ? r.tituloCapa : r.complemento;
+        if (opcoes.tituloCapa && !extra.isEmpty()) {
+            l << QString(15, u' ') + CompletarDireita(extra, 30);
+        }
+    }
+    l << traco;
+    l << QStringLiteral("Saldo Atual")
+             + CompletarEsquerda(fmt::numero(u",##0", int(e.linhas.size())) + QLatin1Char('/')
+                                     + fmt::numero(u",##0", e.somaQuantidade),
+                                 21)
+             + CompletarEsquerda(fmt::numero(u",##0.00", e.saldoAtual), 16);
+    l << traco;
+    if (opcoes.mensagem) {
+        for (const QString &m : mensagens) {
+            if (!m.isEmpty()) {
+                l << m;
+            }
+        }
+        l << traco;
+    }
+    if (opcoes.recibo) {
+        l << QStringLiteral("Recibo") << QStringLiteral("Valor ____________________")
+          << QStringLiteral("Data __/__/____ Assinatura _____________________") << traco;
+    }
+    for (int i = 0; i < 7; ++i) {
+        l << QStringLiteral(" ");
+    }
+    return l;
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -55,3 +56,18 @@ struct ExtratoCliente {
 // (each bound only when given). Raises Erro "Não encontrou" for an unknown
 // customer; an empty `linhas` when nothing was moved in the period.
 ExtratoCliente LerExtratoCliente(TdmA &dm, int codigo, std::optional<QDate> inicio, std::optional<QDate> fim);
+
+// What the statement adds besides its rows.
+struct OpcoesExtrato {
+    bool tituloCapa = false; // the cover title (or the movement's note) with the product
+    bool mensagem = false;   // the shop's four message lines
+    bool recibo = false;     // a line for the customer's receipt
+};
+
+// The statement for the roll printer, 48 columns: `cabecalho` (the roll
+// heading every roll report opens with), the customer, the rows, "Saldo
+// Atual", the non-empty `mensagens` and the receipt lines as chosen, and
+// seven blank lines to tear it off (no cut command: the statement is
+// written without the receipt's framing).
+QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabecalho, const QStringList &mensagens,
+                                const OpcoesExtrato &opcoes);

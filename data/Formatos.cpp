@@ -560,4 +560,11 @@ QString mascaraQt(QStringView mascara)
     return out;
 }
 
+QString documento(QStringView valor)
+{
+    return valor.size() == 11 ? aplicarMascara(MascaraCPF, valor)
+         : valor.size() == 14 ? aplicarMascara(MascaraCNPJ, valor)
+                              : valor.toString();
+}
+
 } // namespace fmt

@@ -114,6 +114,64 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Erro, LerExtratoCliente(m_dm, 99999, std::nullopt, std::nullopt));
     }
 
+    // The roll version: 48 columns, the running balance, the options.
+    void bobina()
+    {
+        const ExtratoCliente e = LerExtratoCliente(m_dm, 900, QDate::currentDate().addDays(-12), std::nullopt);
+        const QString d = [](int dias) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("ddMM")); }(-10);
+        const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMM"));
+        const QString amanha = QDate::currentDate().addDays(1).toString(QStringLiteral("ddMM"));
+        const QString d5 = QDate::currentDate().addDays(-5).toString(QStringLiteral("ddMM"));
+        const QString capa = m_dm.Conexao()
+                                 .scalar(QStringLiteral("SELECT EDICAO_CAPA FROM EDICAO WHERE ID = (SELECT MIN(ID) FROM EDICAO)"))
+                                 .toString();
+        const QString produto = m_dm.Conexao()
+                                    .scalar(QStringLiteral("SELECT P.NOME FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+                                                           "WHERE E.ID = (SELECT MIN(ID) FROM EDICAO)"))
+                                    .toString()
+                                    .left(14);
+        const auto linha = [&](const QString &data, const char *h, const QString &ed, const QString &texto, int q,
+                               const char *valor, const char *saldo) {
+            return data.leftJustified(5) + QString::fromLatin1(h).leftJustified(2) + ed.rightJustified(6) + u' '
+                   + texto.leftJustified(14) + QString::number(q).rightJustified(4)
+                   + QString::fromLatin1(valor).rightJustified(8) + QString::fromLatin1(saldo).rightJustified(8);
+        };
+        const QString traco(48, u'-');
+        const QStringList esperado = {
+            QStringLiteral("CABEÇALHO"),
+            QStringLiteral("Cliente 900 Conta Teste"), traco,
+            QStringLiteral("Data H Edicao Produto       Qtde   Valor   Saldo"), traco,
+            linha(d, "V", capa, produto, 1, "4,00", "-10,00"),
+            linha(d, "3", capa, produto, 1, "-3,00", "-10,00"),
+            linha(d5, "", QString(), QStringLiteral("Ajuste"), 1, "6,50", "-3,50"),
+            linha(hoje, "C", QString(), m_dm.Conexao().scalar(QStringLiteral("SELECT NOME FROM HISTORICO WHERE CODIGO = 2")).toString().left(14), 1, "1,25", "-2,25"),
+            linha(amanha, "V", capa, produto, 1, "2,00", "-2,25"),
+            traco,
+            QStringLiteral("Saldo Atual") + QStringLiteral("5/5").rightJustified(21) + QStringLiteral("-2,25").rightJustified(16),
+            traco,
+            QStringLiteral("Volte sempre"), traco,
+            QStringLiteral("Recibo"), QStringLiteral("Valor ____________________"),
+            QStringLiteral("Data __/__/____ Assinatura _____________________"), traco,
+            QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+            QStringLiteral(" "), QStringLiteral(" ")};
+        const QStringList obtido = LinhasBobinaExtrato(e, {QStringLiteral("CABEÇALHO")},
+                                                       {QString(), QStringLiteral("Volte sempre"), QString(), QString()},
+                                                       {false, true, true});
+        QCOMPARE(obtido, esperado);
+        for (const QString &l : obtido) {
+            QVERIFY2(l.size() <= 48, qPrintable(l));
+        }
+        // The cover title or note goes on a line of its own, under its row.
+        executar(QStringLiteral("UPDATE MOVIMENTO SET COMPLEMENTO = 'Acerto de março' WHERE HISTORICO_ID = "
+                                "(SELECT ID FROM HISTORICO WHERE CODIGO = 12)"));
+        const ExtratoCliente c = LerExtratoCliente(m_dm, 900, QDate::currentDate().addDays(-12), std::nullopt);
+        const QStringList comTitulo = LinhasBobinaExtrato(c, {}, {}, {true, false, false});
+        const int ajuste = comTitulo.indexOf(linha(d5, "", QString(), QStringLiteral("Ajuste"), 1, "6,50", "-3,50"));
+        QVERIFY(ajuste > 0);
+        QCOMPARE(comTitulo[ajuste + 1], QString(15, u' ') + QStringLiteral("Acerto de março").leftJustified(30));
+        QCOMPARE(ExtratoCliente::produto(c.linhas[2], true), QStringLiteral("Ajuste,acerto de março"));
+    }
+
     // Every customer of the demonstration newsstand: with no end date the
     // statement ends on the stored balance.
     void todosOsClientesFecham()
