@@ -27,6 +27,8 @@ QSettings preferencias()
     return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto"));
 }
 
+const QString ChaveBobina = QStringLiteral("Impressora/Bobina");
+
 // One row of the action table. `dica` null: the caption without its trailing
 // dots; empty: no hint. The tags are the permission keys kept in the
 // database: never renumber them.
@@ -425,14 +427,18 @@ void TfPrincipal::aFonteExecute()
     s.setValue(QStringLiteral("Fonte/Tamanho"), dm().FonteTamanho);
 }
 
+QString TfPrincipal::impressoraBobina()
+{
+    return preferencias().value(ChaveBobina).toString();
+}
+
 void TfPrincipal::aConfigurarImpressaoBobinaExecute()
 {
-    const QString chave = QStringLiteral("Impressora/Bobina");
-    QString valor = preferencias().value(chave).toString();
+    QString valor = impressoraBobina();
     if (!dm().prompt() || !dm().prompt()->entrada(QStringLiteral("Configurar Impressão Bobina"), rotuloBobina(), valor)) {
         return;
     }
-    preferencias().setValue(chave, valor);
+    preferencias().setValue(ChaveBobina, valor);
 }
 
 void TfPrincipal::aSobreExecute()

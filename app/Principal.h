@@ -75,6 +75,9 @@ public:
 
     // The lines of the roll-printer destination prompt.
     static QString rotuloBobina();
+    // The roll-printer destination this user set with "Configurar Impressão
+    // Bobina..." (the setting "Impressora/Bobina"), as typed; empty when none.
+    static QString impressoraBobina();
 
 protected:
     void showEvent(QShowEvent *event) override;

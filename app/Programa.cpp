@@ -16,6 +16,7 @@
 #include "forms/Produto.h"
 #include "forms/Venda.h"
 #include "data/A.h"
+#include "data/Bobina.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
 #include "data/Ui.h"
@@ -112,12 +113,25 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aMovimento", [](TfPrincipal &p) -> TfBase * { return new TfMovimento(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
-    // The counter (F2 from every window) and its customer picker.
+    // The counter (F2 from every window), its customer picker and its receipts.
     TfVenda::fabricaCliente() = [](TdmA &dm) -> TfCadastro * { return new TfCliente(dm); };
+    InstalarRecibos();
     modeless("aVenda", [](TfPrincipal &p) -> TfBase * { return new TfVenda(p.dm(), &p); });
 }
 
 } // namespace
+
+void InstalarRecibos()
+{
+    // The page receipt comes with the report engine: until it does, the hook
+    // prints only on the roll and "Recibo" stays disabled.
+    TfVenda::reciboEmFolha() = false;
+    TfVenda::imprimirRecibo() = [](TfVenda &janela, bool bobina) {
+        if (bobina) {
+            ImprimirReciboBobina(janela.dm(), janela.venda(), TfPrincipal::impressoraBobina());
+        }
+    };
+}
 
 bool InstalarTraducoesQt()
 {

@@ -11,3 +11,7 @@ int ExecutarPrograma(QApplication &app);
 // printing, fonts, colours, message-box buttons). False when they are not
 // installed; the program then runs with Qt's English texts in those dialogs.
 bool InstalarTraducoesQt();
+
+// The counter's receipts: "Recibo Bobina" prints the roll receipt on the
+// user's roll printer (the setting of "Configurar Impressão Bobina...").
+void InstalarRecibos();

@@ -517,6 +517,13 @@ QString aplicarMascara(QStringView mascara, QStringView valor)
     return preencher(m, somenteDigitos(valor));
 }
 
+QString documento(QStringView numero)
+{
+    return numero.size() == 11   ? aplicarMascara(MascaraCPF, numero)
+           : numero.size() == 14 ? aplicarMascara(MascaraCNPJ, numero)
+                                 : numero.toString();
+}
+
 QString removerMascara(QStringView mascara, QStringView texto)
 {
     const Mascara m = analisarMascara(mascara);
@@ -558,13 +565,6 @@ QString mascaraQt(QStringView mascara)
     out += u';';
     out += m.branco;
     return out;
-}
-
-QString documento(QStringView valor)
-{
-    return valor.size() == 11 ? aplicarMascara(MascaraCPF, valor)
-         : valor.size() == 14 ? aplicarMascara(MascaraCNPJ, valor)
-                              : valor.toString();
 }
 
 } // namespace fmt

@@ -101,9 +101,9 @@ inline constexpr QStringView MascaraData = u"99/99/9999;1; ";
 // stored with its literals in place is shown as it is, its blanks kept.
 QString aplicarMascara(QStringView mascara, QStringView valor);
 
-// A stored CPF or CNPJ as printed: 11 characters with the CPF mask, 14 with
-// the CNPJ mask, anything else as stored.
-QString documento(QStringView valor);
+// A document number (CPF or CNPJ) as printed: 11 characters with the CPF
+// mask, 14 with the CNPJ mask, any other length as stored.
+QString documento(QStringView numero);
 
 // What is stored for text typed into the mask. Without stored literals:
 // the digits typed into digit positions ("01310-100" gives "01310100").

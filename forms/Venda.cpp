@@ -55,6 +55,12 @@ std::function<void(TfVenda &, bool)> &TfVenda::imprimirRecibo()
     return imprimir;
 }
 
+bool &TfVenda::reciboEmFolha()
+{
+    static bool pronto = false;
+    return pronto;
+}
+
 TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     : TfBase(dm, QStringLiteral("fVenda"), parent)
     , m_venda(std::make_unique<Venda>(dm))
@@ -448,7 +454,7 @@ void TfVenda::atualizarAcoes()
                           || m_venda->historico != 1);
     bCancelar->setEnabled(aCancelar->isEnabled());
     const bool recibo = imprimirRecibo() && (!rs.isEmpty() || m_venda->total > Currency());
-    aRecibo->setEnabled(recibo);
+    aRecibo->setEnabled(recibo && reciboEmFolha());
     aReciboBobina->setEnabled(recibo);
 }
 

@@ -36,9 +36,12 @@ public:
     // built (customers), replaced by tests.
     static std::function<TfCadastro *(TdmA &)> &fabricaCliente();
     std::function<void(TfCadastro &)> mostrarModal;
-    // The receipts (page and roll printer) are printed by the reports; until
-    // one is installed, "Recibo" and "Recibo Bobina" stay disabled.
+    // The receipts (page and roll printer), set where the windows are built.
+    // Without it "Recibo" and "Recibo Bobina" stay disabled; with it "Recibo
+    // Bobina" follows the sale, and "Recibo" only once `reciboEmFolha()` says
+    // the hook also prints the page receipt.
     static std::function<void(TfVenda &, bool bobina)> &imprimirRecibo();
+    static bool &reciboEmFolha();
 
     QLineEdit *eClienteCodigo;
     QLineEdit *eClienteNome;

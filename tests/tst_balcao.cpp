@@ -5,6 +5,8 @@
 #include "Janela.h"
 #include "TestDb.h"
 
+#include "app/Programa.h"
+
 #include "data/A.h"
 #include "dataset/Currency.h"
 #include "dataset/Field.h"
@@ -14,9 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +178,47 @@ private slots:
         QCOMPARE(movimentos(), antes + 1);
         QCOMPARE(escalar(QStringLiteral("SELECT SALDO FROM CLIENTE WHERE CODIGO = 25")), 50);
         QCOMPARE(w.eClienteCodigo->text(), QStringLiteral("1"));
+    }
+
+    // F12 prints the sale on the roll printer this user set, and leaves the
+    // sale on screen; a printer that is not there comes in the error box.
+    // "Recibo" (F11) stays disabled while there is no page receipt.
+    void reciboBobina()
+    {
+        InstalarRecibos();
+        const auto semRecibos = qScopeGuard([] { TfVenda::imprimirRecibo() = nullptr; });
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("bobina.txt"));
+        const QString chave = QStringLiteral("Impressora/Bobina");
+        QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")).setValue(chave, arquivo);
+
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        QVERIFY(!w.aReciboBobina->isEnabled());
+        ler(w, QStringLiteral("7891000000001"));
+        QVERIFY(w.aReciboBobina->isEnabled());
+        QVERIFY(!w.aRecibo->isEnabled());
+
+        QTest::keyClick(w.focusWidget(), Qt::Key_F12);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray impresso = f.readAll();
+        QVERIFY(impresso.startsWith(QByteArray("\x1D\xF9 \0\r\n", 6)));
+        QVERIFY2(impresso.contains(" Gibi            4,50    4,50\r\n"
+                                   "------------------------------------------------\r\n"
+                                   "Total             1                         4,50\r\n"),
+                 impresso.constData());
+        QCOMPARE(w.venda().linhas().recordCount(), 1);
+
+        if (QFile::exists(QStringLiteral("/dev/lp8"))) {
+            QSKIP("este computador tem /dev/lp8");
+        }
+        QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")).setValue(chave, QStringLiteral("LPT9"));
+        QTest::keyClick(w.focusWidget(), Qt::Key_F12);
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Erro|Impressora bobina não encontrada: LPT9 (/dev/lp8)")});
+        QCOMPARE(w.venda().linhas().recordCount(), 1);
     }
 };
 
