@@ -123,7 +123,9 @@ void GravarBaixada(const RecordSet &itens, const QString &arquivo)
 {
     const QByteArray texto = TextoBaixada(itens);
     QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.commit()) {
+    // Flushed first: a failure of the last buffered bytes (a full disk)
+    // must not reach commit, which would replace the file with a part of it.
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.flush() || !f.commit()) {
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
     }
 }

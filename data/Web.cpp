@@ -206,7 +206,9 @@ bool BaixarArquivo(const QString &url, const QString &localPath)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    // Flushed first: a failure of the last buffered bytes must not reach
+    // commit, which would keep a truncated download.
+    return file.flush() && file.commit();
 }
 
 QString HostServico(const QString &chave, const QString &padrao)

@@ -371,7 +371,9 @@ void SalvarRegistros(const RecordSet &rs, const QString &arquivo, FormatoArquivo
     } else {
         escreverBinario(rs, f);
     }
-    if (!f.commit()) {
+    // Flushed first: a failure of the last buffered bytes (a full disk)
+    // must not reach commit, which would replace the file with a part of it.
+    if (!f.flush() || !f.commit()) {
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1\n%2").arg(arquivo, f.errorString()));
     }
 }
