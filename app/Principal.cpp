@@ -3,6 +3,7 @@
 #include "app/Ajuda.h"
 #include "app/Permissao.h"
 #include "data/A.h"
+#include "data/Bobina.h"
 #include "data/Erro.h"
 #include "data/Proc.h"
 #include "data/Prompt.h"
@@ -26,8 +27,6 @@ QSettings preferencias()
 {
     return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto"));
 }
-
-const QString ChaveBobina = QStringLiteral("Impressora/Bobina");
 
 // One row of the action table. `dica` null: the caption without its trailing
 // dots; empty: no hint. The tags are the permission keys kept in the
@@ -429,7 +428,7 @@ void TfPrincipal::aFonteExecute()
 
 QString TfPrincipal::impressoraBobina()
 {
-    return preferencias().value(ChaveBobina).toString();
+    return ImpressoraBobina();
 }
 
 void TfPrincipal::aConfigurarImpressaoBobinaExecute()
@@ -438,7 +437,7 @@ void TfPrincipal::aConfigurarImpressaoBobinaExecute()
     if (!dm().prompt() || !dm().prompt()->entrada(QStringLiteral("Configurar Impressão Bobina"), rotuloBobina(), valor)) {
         return;
     }
-    preferencias().setValue(ChaveBobina, valor);
+    SalvarImpressoraBobina(valor);
 }
 
 void TfPrincipal::aSobreExecute()

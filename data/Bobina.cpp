@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 
 #include <memory>
 
@@ -296,4 +297,24 @@ QStringList ReciboBobina(TdmA &dm, const Venda &venda, const QDateTime &agora)
 void ImprimirReciboBobina(TdmA &dm, const Venda &venda, const QString &destino)
 {
     EnviarBobina(destino, ImpressaoBobina(ReciboBobina(dm, venda)));
+}
+
+QString ImpressoraBobina()
+{
+    return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")).value(QStringLiteral("Impressora/Bobina")).toString();
+}
+
+void SalvarImpressoraBobina(const QString &destino)
+{
+    QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")).setValue(QStringLiteral("Impressora/Bobina"), destino);
+}
+
+QStringList MensagensImpressao(TdmA &dm)
+{
+    const auto rs = dm.Pesquisar(QStringLiteral("SELECT MENSAGEM1, MENSAGEM2, MENSAGEM3, MENSAGEM4 FROM CONFIGURAR WHERE ID = 1"));
+    QStringList m;
+    for (int i = 0; i < 4; ++i) {
+        m << (rs->isEmpty() ? QString() : rs->field(i).asString());
+    }
+    return m;
 }

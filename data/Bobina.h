@@ -59,6 +59,15 @@ QByteArray ImpressaoBobina(const QStringList &conteudo);
 // its previous content then.
 void EnviarBobina(const QString &configurado, const QByteArray &dados);
 
+// The four lines the shop set for the foot of its printouts (MENSAGEM1 to
+// MENSAGEM4 of the configuration), empty ones included.
+QStringList MensagensImpressao(TdmA &dm);
+
+// The destination this user chose in "Configurar Impressão Bobina..." (kept
+// with the user's settings; empty: none chosen, which means LPT1).
+QString ImpressoraBobina();
+void SalvarImpressoraBobina(const QString &destino);
+
 // The 48-column heading the roll reports open with, from the configuration
 // row (CONFIGURAR, ID 1): the newsstand's name; address and number; district;
 // city - state and postcode; the three telephones; CNPJ or CPF; site; e-mail;
