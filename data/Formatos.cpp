@@ -517,6 +517,18 @@ QString aplicarMascara(QStringView mascara, QStringView valor)
     return preencher(m, somenteDigitos(valor));
 }
 
+QString numeroRegistro(QStringView valor)
+{
+    switch (valor.size()) {
+    case 11:
+        return aplicarMascara(MascaraCPF, valor);
+    case 14:
+        return aplicarMascara(MascaraCNPJ, valor);
+    default:
+        return valor.toString();
+    }
+}
+
 QString removerMascara(QStringView mascara, QStringView texto)
 {
     const Mascara m = analisarMascara(mascara);

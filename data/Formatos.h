@@ -101,6 +101,10 @@ inline constexpr QStringView MascaraData = u"99/99/9999;1; ";
 // stored with its literals in place is shown as it is, its blanks kept.
 QString aplicarMascara(QStringView mascara, QStringView valor);
 
+// A registration number as printed: 11 characters with the CPF mask, 14
+// with the CNPJ mask, any other length as stored.
+QString numeroRegistro(QStringView valor);
+
 // What is stored for text typed into the mask. Without stored literals:
 // the digits typed into digit positions ("01310-100" gives "01310100").
 // With stored literals: the text as shown. Text that does not line up with
