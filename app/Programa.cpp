@@ -21,6 +21,7 @@
 #include "data/Ui.h"
 #include "forms/CaixaMensagem.h"
 #include "forms/JanelaProgresso.h"
+#include "reports/Visualizacao.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -142,6 +143,7 @@ int ExecutarPrograma(QApplication &app)
     QApplication::setStyle(new Estilo);
     ui::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     JanelaProgresso::instalar();
+    rel::SaidaQt::instalar(); // reports: real fonts, preview, printer and PDF
     ui::setBusyHook([](bool busy) {
         if (busy) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
