@@ -10,6 +10,8 @@
 #include "forms/Encomenda.h"
 #include "forms/Nota.h"
 #include "forms/CEItem.h"
+#include "forms/RelatorioCE.h"
+#include "forms/RelatorioExtratoCliente.h"
 #include "forms/NotaItem.h"
 #include "forms/Pesquisas.h"
 #include "forms/Pessoas.h"
@@ -22,6 +24,7 @@
 #include "data/Ui.h"
 #include "forms/CaixaMensagem.h"
 #include "forms/JanelaProgresso.h"
+#include "reports/Visualizacao.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -108,6 +111,12 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
     modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
     modeless("aCE", [](TfPrincipal &p) -> TfBase * { return new TfCE(p.dm(), &p); });
+    // The report dialogs, modal.
+    principal.registrarJanela(QStringLiteral("aRelatorioCE"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfRelatorioCE(p.dm(), &p); }, true);
+    principal.registrarJanela(QStringLiteral("aRelatorioExtratoCliente"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfRelatorioExtratoCliente(p.dm(), &p); },
+                              true);
     modeless("aCEItem", [](TfPrincipal &p) -> TfBase * { return new TfCEItem(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
@@ -156,6 +165,7 @@ int ExecutarPrograma(QApplication &app)
     QApplication::setStyle(new Estilo);
     ui::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     JanelaProgresso::instalar();
+    rel::SaidaQt::instalar(); // reports: real fonts, preview, printer and PDF
     ui::setBusyHook([](bool busy) {
         if (busy) {
             QApplication::setOverrideCursor(Qt::WaitCursor);

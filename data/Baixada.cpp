@@ -10,7 +10,6 @@
 #include "db/Connection.h"
 #include "db/Win1252.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -121,13 +120,7 @@ QByteArray TextoBaixada(const RecordSet &itens)
 
 void GravarBaixada(const RecordSet &itens, const QString &arquivo)
 {
-    const QByteArray texto = TextoBaixada(itens);
-    QSaveFile f(arquivo);
-    // Flushed first: a failure of the last buffered bytes (a full disk)
-    // must not reach commit, which would replace the file with a part of it.
-    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size() || !f.flush() || !f.commit()) {
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
-    }
+    GravarArquivo(arquivo, TextoBaixada(itens));
 }
 
 int ExportarBaixada(db::Connection &conexao, int codigo, const QString &arquivo)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
@@ -220,6 +221,25 @@ QString PastaMeusDocumentos()
     // The classic limit of a path on the desktop; a longer one counts as
     // unknown rather than being cut into a wrong folder.
     return path.size() > 260 ? QString() : path;
+}
+
+void GravarArquivo(const QString &arquivo, const std::function<void(QIODevice &)> &escrever)
+{
+    QSaveFile f(arquivo);
+    if (f.open(QIODevice::WriteOnly)) {
+        escrever(f); // a failure here leaves the temporary file to QSaveFile, which removes it
+        // Flushed first: a failure of the last buffered bytes (a full disk)
+        // must not reach commit, which would replace the file with a part of it.
+        if (f.error() == QFileDevice::NoError && f.flush() && f.commit()) {
+            return;
+        }
+    }
+    throw Erro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+}
+
+void GravarArquivo(const QString &arquivo, const QByteArray &dados)
+{
+    GravarArquivo(arquivo, [&dados](QIODevice &f) { f.write(dados); });
 }
 
 QString VersaoArquivo(const QString &path)

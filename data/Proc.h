@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QIODevice;
+
 // Free-standing text and file routines shared by the windows and the data
 // module. None of them keeps state. Those that can fail throw Erro with the
 // Portuguese text the caller shows.
@@ -55,6 +59,14 @@ bool ValidarCNPJ(const QString &cnpj);
 // 11-digit CPF, 12 digits a 14-digit CNPJ. Throws Erro on other input.
 QString DigitosCPF(const QString &nine);
 QString DigitosCNPJ(const QString &twelve);
+
+// Writes a file whole or not at all: `escrever` fills a temporary file beside
+// it, which takes the file's place only once it is complete. When anything
+// fails (a missing or read-only folder, `escrever` throws) a file already
+// there stays as it was and no temporary file is left behind. Throws Erro
+// with the Portuguese text.
+void GravarArquivo(const QString &arquivo, const std::function<void(QIODevice &)> &escrever);
+void GravarArquivo(const QString &arquivo, const QByteArray &dados);
 
 // The user's documents folder without a trailing separator; empty when the
 // system does not know it or the path is longer than 260 characters.

@@ -76,9 +76,8 @@ void RegraCNPJ(Field &f)
 {
     f.onGetText = [](Field &field, QString &text, bool) {
         const QString v = field.asString();
-        text = v.size() == 11 ? fmt::aplicarMascara(fmt::MascaraCPF, v)
-             : v.size() == 14 ? fmt::aplicarMascara(fmt::MascaraCNPJ, v)
-                              : QString();
+        // Only a CPF or a CNPJ is shown; a value of another length stays hidden.
+        text = v.size() == 11 || v.size() == 14 ? fmt::documento(v) : QString();
     };
     f.onSetText = [](Field &field, const QString &typed) {
         QString t = typed;

@@ -1,8 +1,11 @@
 #include "forms/CE.h"
 
 #include "forms/Cadastro.h"
+#include "forms/RelatorioCE.h"
 
 #include "data/A.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,9 +22,16 @@ TfCE::TfCE(TdmA &dm, QWidget *parent)
     aRelatorioCE->setProperty("tag", 460);
     aRelatorioCE->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
     addAction(aRelatorioCE);
-    // The return-call report comes later; until then its action stays off.
-    aRelatorioCE->setEnabled(false);
     pmCadastro->addAction(aRelatorioCE);
+    // Enabled as the frame's list actions: with calls in the list.
+    aRelatorioCE->setEnabled(aRota->isEnabled());
+    connect(aRota, &QAction::enabledChanged, aRelatorioCE, &QAction::setEnabled);
+    connect(aRelatorioCE, &QAction::triggered, this, [this] {
+        TfRelatorioCE dialogo(this->dm(), this);
+        dialogo.preencher(registros().fieldByName(QStringLiteral("CODIGO")).asInteger(),
+                          registros().fieldByName(QStringLiteral("CODIGOF")).asString());
+        dialogo.exec();
+    });
 
     dbeVencimento = adicionarCampo("VENCIMENTO", QStringLiteral("Venci&mento"));
 }

@@ -4,6 +4,7 @@
 #include "forms/Catalogos.h"
 #include "forms/DBControls.h"
 #include "forms/Edicao.h"
+#include "forms/RelatorioCE.h"
 #include "forms/MDBGrid.h"
 
 #include "data/A.h"
@@ -95,6 +96,12 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     addAction(aRelatorioCE);
     pmCadastro->addAction(aRelatorioCE);
 
+    connect(aRelatorioCE, &QAction::triggered, this, [this] {
+        TfRelatorioCE dialogo(this->dm(), this);
+        dialogo.preencher(registros().fieldByName(QStringLiteral("CE_CODIGO")).asInteger(),
+                          registros().fieldByName(QStringLiteral("CE_CODIGOF")).asString());
+        dialogo.exec();
+    });
     formatosExtras.append({QStringLiteral("Chamada Encalhe Baixada (*.csv)"), QStringLiteral("csv"),
                            [this](const QString &arquivo) { exportarBaixada(arquivo); }});
 
@@ -207,8 +214,7 @@ void TfCEItem::atualizarAcoes()
     for (QAction *a : {aZerarEncalhe, aZerarVenda, aZerarEncalheVenda, aAtualizarEncalheVenda}) {
         a->setEnabled(comLinhas);
     }
-    // The return-call report comes with the reports; until then it stays off.
-    aRelatorioCE->setEnabled(false);
+    aRelatorioCE->setEnabled(comLinhas);
 }
 
 void TfCEItem::pintarVenda(bool ligado)

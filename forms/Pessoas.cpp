@@ -1,5 +1,7 @@
 #include "forms/Pessoas.h"
 
+#include "forms/RelatorioExtratoCliente.h"
+
 #include "data/Regras.h"
 
 #include "forms/Catalogos.h"
@@ -192,13 +194,21 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
         aRelatorioExtratoCliente->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     }
 
-    // E-mail and route need rows in the list, as the frame's list actions do.
-    // Labels and the customer statement are not available yet.
+    // E-mail, route and the customer statement need rows in the list, as
+    // the frame's list actions do. Labels are not available yet.
     aEnviarEmail->setEnabled(aRota->isEnabled());
     connect(aRota, &QAction::enabledChanged, aEnviarEmail, &QAction::setEnabled);
     aEtiqueta->setEnabled(false);
     if (aRelatorioExtratoCliente) {
-        aRelatorioExtratoCliente->setEnabled(false);
+        aRelatorioExtratoCliente->setEnabled(aRota->isEnabled());
+        connect(aRota, &QAction::enabledChanged, aRelatorioExtratoCliente, &QAction::setEnabled);
+        connect(aRelatorioExtratoCliente, &QAction::triggered, this, [this] {
+            TfRelatorioExtratoCliente dialogo(this->dm(), this);
+            const RecordSet &rs = registros();
+            dialogo.preencher(rs.fieldByName(QStringLiteral("CODIGO")).asInteger(),
+                              rs.fieldByName(QStringLiteral("NOME")).asString());
+            dialogo.exec();
+        });
     }
 
     pmCadastro->addSeparator();

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n libqt6sql6-ibase libcurl4-openssl-dev libssl-dev
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
-    fonts-dejavu-core xvfb xauth openbox
+    fonts-dejavu-core fonts-liberation2 xvfb xauth openbox
     python3-aiosmtpd openssl poppler-utils
 )
 

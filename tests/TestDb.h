@@ -68,6 +68,18 @@ public:
     }
 };
 
+// Points the data module's mail settings at a local SMTP server of the
+// tests (ServidorSmtp.h): the shop's address, no log-in, no TLS.
+inline void emailLocal(TdmA &dm, int porta)
+{
+    dm.Email = QStringLiteral("banca@exemplo.com");
+    dm.ServidorSMTP = QStringLiteral("127.0.0.1");
+    dm.Porta = QString::number(porta);
+    dm.ServidorSMTPLogin.clear();
+    dm.ServidorSMTPSenha.clear();
+    dm.SSL.clear();
+}
+
 // Starts the data module on a database of the test server (through the
 // server part of `banco`, a relay's for instance), as `usuario` (SYSDBA with
 // the server's password by default).

@@ -105,12 +105,7 @@ class TstEncomenda : public QObject
     void configurarEmail(int porta)
     {
         m_dm.NomeBanca = QStringLiteral("Banca São Jorge");
-        m_dm.Email = QStringLiteral("banca@exemplo.com");
-        m_dm.ServidorSMTP = QStringLiteral("127.0.0.1");
-        m_dm.Porta = QString::number(porta);
-        m_dm.ServidorSMTPLogin.clear();
-        m_dm.ServidorSMTPSenha.clear();
-        m_dm.SSL.clear();
+        testdb::emailLocal(m_dm, porta);
     }
 
 private slots:

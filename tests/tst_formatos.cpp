@@ -233,6 +233,22 @@ private slots:
         QCOMPARE(fmt::aplicarMascara(mascara, valor), esperado);
     }
 
+    // The registration number chooses its mask by its length; any other
+    // length (a foreign or mistyped number) prints as stored.
+    void documento()
+    {
+        const char *const casos[][2] = {
+            {"12345678909", "123.456.789-09"},
+            {"11222333000181", "11.222.333/0001-81"},
+            {"1122233300018", "1122233300018"},
+            {"123.456.789-0", "123.456.789-0"},
+            {"", ""},
+        };
+        for (const auto &c : casos) {
+            QCOMPARE(fmt::documento(QString::fromLatin1(c[0])), QString::fromLatin1(c[1]));
+        }
+    }
+
     void removerMascara_data()
     {
         QTest::addColumn<QString>("mascara");
