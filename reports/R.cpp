@@ -81,7 +81,7 @@ void TdmR::Cabecalho(rel::Impressao &r, const QDate &Emissao)
     r.NewLine();
 
     // Formatted from the stored value on every page.
-    r.PrintLeft(fmt::numeroRegistro(sCNPJ) + QStringLiteral("  IE  ") + sIE, esquerda);
+    r.PrintLeft(fmt::documento(sCNPJ) + QStringLiteral("  IE  ") + sIE, esquerda);
     r.PrintRight(sSite, direita);
     r.NewLine();
 
