@@ -6,6 +6,7 @@
 // the PDF copy and its e-mail to a local SMTP server, and the report dialog
 // staying open or closing as "Retornar Janela Anterior" says.
 
+#include "Pdf.h"
 #include "ServidorSmtp.h"
 #include "TestDb.h"
 
@@ -52,6 +53,8 @@
 #include <functional>
 #include <numeric>
 
+using namespace testpdf;
+
 namespace {
 
 constexpr double PtPorMm = 72 / 25.4;
@@ -61,75 +64,6 @@ constexpr double Esquerda = 10 * PtPorMm;
 constexpr double Tolerancia = 0.5; // points
 
 const QString Relatorio = QStringLiteral("Relatório Demonstração");
-
-// A word of a PDF page where pdftotext found it, in points.
-struct Palavra {
-    QString texto;
-    double x0, y0, x1, y1;
-};
-using PaginaPdf = QList<Palavra>;
-
-QList<PaginaPdf> lerPdf(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), arquivo, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        qWarning("pdftotext: %s", p.readAllStandardError().constData());
-        return {};
-    }
-    QList<PaginaPdf> paginas;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        if (xml.name() == u"page") {
-            paginas.append(PaginaPdf());
-        } else if (xml.name() == u"word" && !paginas.isEmpty()) {
-            const auto a = xml.attributes();
-            Palavra w{QString(), a.value(QLatin1String("xMin")).toDouble(), a.value(QLatin1String("yMin")).toDouble(), a.value(QLatin1String("xMax")).toDouble(),
-                      a.value(QLatin1String("yMax")).toDouble()};
-            w.texto = xml.readElementText();
-            paginas.last().append(w);
-        }
-    }
-    return paginas;
-}
-
-// The words of the topmost line of the page that `primeira` starts, from
-// that word to the right.
-PaginaPdf linha(const PaginaPdf &pagina, const QString &primeira)
-{
-    const Palavra *inicio = nullptr;
-    for (const Palavra &w : pagina) {
-        if (w.texto == primeira && (!inicio || w.y0 < inicio->y0)) {
-            inicio = &w;
-        }
-    }
-    PaginaPdf r;
-    for (const Palavra &o : pagina) {
-        if (inicio && std::abs(o.y0 - inicio->y0) < 1 && o.x0 >= inicio->x0 - 0.1) {
-            r << o;
-        }
-    }
-    std::sort(r.begin(), r.end(), [](const Palavra &a, const Palavra &b) { return a.x0 < b.x0; });
-    return r;
-}
-
-QStringList textos(const PaginaPdf &palavras)
-{
-    QStringList r;
-    for (const Palavra &w : palavras) {
-        r << w.texto;
-    }
-    return r;
-}
-
-const Palavra *achar(const PaginaPdf &palavras, const QString &texto)
-{
-    const auto it = std::find_if(palavras.begin(), palavras.end(), [&](const Palavra &w) { return w.texto == texto; });
-    return it == palavras.end() ? nullptr : &*it;
-}
 
 bool perto(double a, double b)
 {

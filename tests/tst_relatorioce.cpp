@@ -1,15 +1,21 @@
-// The return-call report's contents: which lines, in which order, the sums
-// at gross and net price to four decimals, the uniform discount, and the
-// roll version character for character.
+// The return-call report: which lines, in which order, the sums at gross
+// and net price to four decimals, the uniform discount, the roll version
+// character for character, and the pages read back from the PDF.
 
+#include "Pdf.h"
 #include "TestDb.h"
 
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/RelatorioCE.h"
 #include "db/Connection.h"
+#include "reports/Arquivos.h"
+#include "reports/R.h"
+#include "reports/RelatorioCE.h"
+#include "reports/Visualizacao.h"
 
 #include <QRegularExpression>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +34,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        rel::SaidaQt::instalar();
         QVERIFY(testdb::iniciar(m_dm, m_respostas, testdb::createDatabase(QStringLiteral("tst_relatorioce"))));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         // Three products at 25 % off; a call of four lines, one without copies.
@@ -142,6 +149,66 @@ private slots:
         QVERIFY(linhas.contains(QStringLiteral("02/11/26")));
         QCOMPARE(linhas.mid(linhas.size() - 2), (QStringList{QStringLiteral("Obrigado"), QString(48, u'-')}));
         executar(QStringLiteral("UPDATE PRODUTO SET DESCONTO = 25 WHERE CODIGO = 2"));
+    }
+
+    // The pages: the title naming the call, the columns at their offsets
+    // from the 7 mm margin, the stars of a partial recall with nothing
+    // returned, the totals and the uniform discount where the Part's layout
+    // puts them; the blank form with its lines to be filled by hand.
+    void paginas_data()
+    {
+        QTest::addColumn<bool>("espaco");
+        QTest::newRow("contado") << false;
+        QTest::newRow("espaço") << true;
+    }
+
+    void paginas()
+    {
+        QFETCH(bool, espaco);
+        constexpr double mm = 72 / 25.4;
+        const double m = 7 * mm;
+        const double direita = (210 - 7) * mm;
+        const auto emX = [](const testpdf::Palavra *w, double x) { return w && std::abs(w->x1 - x) < 0.6; };
+        OpcoesRelatorioCE o;
+        o.espaco = espaco;
+        const RelatorioCE r = LerRelatorioCE(m_dm, 70);
+        TdmR dmR(m_dm);
+        PrepararRelatorioCE(dmR, r, o, {});
+        const rel::Documento d = dmR.Gerar();
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("ce.pdf"));
+        rel::GravarRelatorio(d, rel::Formato::Pdf, arquivo);
+        const QList<testpdf::PaginaPdf> pdf = testpdf::lerPdf(arquivo);
+        QCOMPARE(pdf.size(), 1);
+        const testpdf::PaginaPdf &p = pdf[0];
+        QVERIFY(testpdf::textos(testpdf::linha(p, QStringLiteral("Chamada"))).join(u' ').contains(
+            QStringLiteral("Chamada Encalhe: Código 70 Códigof 8070")));
+        const testpdf::PaginaPdf album = testpdf::linha(p, QStringLiteral("02/11"));
+        QVERIFY(emX(testpdf::achar(album, QStringLiteral("5")), m + 153 * mm));
+        if (!espaco) {
+            QVERIFY(emX(testpdf::achar(album, QStringLiteral("****")), m + 162 * mm));
+            QVERIFY(emX(testpdf::achar(album, QStringLiteral("7,98")), direita));
+            const testpdf::PaginaPdf liquido = testpdf::linha(p, QStringLiteral("Líquido"));
+            QVERIFY(emX(testpdf::achar(liquido, QStringLiteral("48,71")), m + 76 * mm));
+            QVERIFY(emX(testpdf::achar(liquido, QStringLiteral("13,50")), m + 131 * mm));
+            QVERIFY(emX(testpdf::achar(liquido, QStringLiteral("26,24")), direita));
+            const testpdf::PaginaPdf desconto = testpdf::linha(p, QStringLiteral("Desconto"));
+            QVERIFY(emX(testpdf::achar(desconto, QStringLiteral("25,00%")), m + 33 * mm));
+            QVERIFY(emX(testpdf::achar(desconto, QStringLiteral("8,75")), direita));
+        } else {
+            QVERIFY(emX(testpdf::achar(album, QStringLiteral("____")), m + 162 * mm)
+                    || emX(testpdf::achar(album, QStringLiteral("____")), m + 171 * mm));
+            const testpdf::PaginaPdf pagar = testpdf::linha(p, QStringLiteral("Líquido"));
+            QVERIFY(emX(testpdf::achar(pagar, QStringLiteral("48,71")), m + 54 * mm));
+            const testpdf::Palavra *total = testpdf::achar(pagar, QStringLiteral("Total"));
+            QVERIFY(total && std::abs(total->x0 - (m + 118 * mm)) < 0.6);
+            QVERIFY(testpdf::textos(pagar).join(u' ').contains(QStringLiteral("Total a Pagar")));
+        }
+        // Looked at as a picture once by hand; here only that it renders.
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                                 QStringLiteral("50"), arquivo,
+                                                                 pasta.filePath(QStringLiteral("ce"))}),
+                 0);
     }
 };
 
