@@ -4,6 +4,7 @@
 // (kinds 1 to 7 with an edition) are listed without moving it, judged by
 // the kind's code as the balance trigger judges them.
 
+#include "Pdf.h"
 #include "TestDb.h"
 
 #include "data/A.h"
@@ -11,6 +12,10 @@
 #include "data/Erro.h"
 #include "data/ExtratoCliente.h"
 #include "db/Connection.h"
+#include "reports/Arquivos.h"
+#include "reports/ExtratoCliente.h"
+#include "reports/R.h"
+#include "reports/Visualizacao.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -46,6 +51,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        rel::SaidaQt::instalar();
         const db::ConnectionParams banco = testdb::createDatabase(QStringLiteral("tst_extrato"));
         QVERIFY(testdb::iniciar(m_dm, m_respostas, banco));
         fillDemoData(m_dm.Conexao(), 1);
@@ -170,6 +176,50 @@ private slots:
         QVERIFY(ajuste > 0);
         QCOMPARE(comTitulo[ajuste + 1], QString(15, u' ') + QStringLiteral("Acerto de março").leftJustified(30));
         QCOMPARE(ExtratoCliente::produto(c.linhas[2], true), QStringLiteral("Ajuste,acerto de março"));
+    }
+
+    // The pages: the customer under the header, each movement with its
+    // running balance at the right edge, "Saldo Atual" with the count of rows
+    // and copies, the stored balance, and the receipt line.
+    void paginas()
+    {
+        constexpr double mm = 72 / 25.4;
+        const double m = 10 * mm;
+        const double direita = 200 * mm;
+        const auto emX = [](const testpdf::Palavra *w, double x) { return w && std::abs(w->x1 - x) < 0.6; };
+        const ExtratoCliente e = LerExtratoCliente(m_dm, 900, std::nullopt, std::nullopt);
+        TdmR dmR(m_dm);
+        OpcoesExtrato o;
+        o.recibo = true;
+        PrepararExtratoCliente(dmR, e, o, {});
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("extrato.pdf"));
+        rel::GravarRelatorio(dmR.Gerar(), rel::Formato::Pdf, arquivo);
+        const QList<testpdf::PaginaPdf> pdf = testpdf::lerPdf(arquivo);
+        QCOMPARE(pdf.size(), 1);
+        const testpdf::PaginaPdf &p = pdf[0];
+        // The customer's line (the title at the right of the header also says "Cliente").
+        const testpdf::Palavra *conta = testpdf::achar(p, QStringLiteral("Conta"));
+        QVERIFY(conta);
+        testpdf::PaginaPdf linhaCliente;
+        for (const testpdf::Palavra &w : p) {
+            if (std::abs(w.y0 - conta->y0) < 1) {
+                linhaCliente << w;
+            }
+        }
+        std::sort(linhaCliente.begin(), linhaCliente.end(),
+                  [](const testpdf::Palavra &a, const testpdf::Palavra &b) { return a.x0 < b.x0; });
+        QCOMPARE(testpdf::textos(linhaCliente), (QStringList{QStringLiteral("Cliente"), QStringLiteral("900"),
+                                                            QStringLiteral("Conta"), QStringLiteral("Teste")}));
+        QVERIFY(std::abs(linhaCliente.first().x0 - m) < 0.6);
+        const testpdf::PaginaPdf ajuste = testpdf::linha(p, QStringLiteral("12"));
+        QVERIFY(testpdf::achar(ajuste, QStringLiteral("Ajuste")));
+        QVERIFY(emX(testpdf::achar(ajuste, QStringLiteral("6,50")), m + 172 * mm));
+        QVERIFY(emX(testpdf::achar(ajuste, QStringLiteral("-3,50")), direita));
+        const testpdf::PaginaPdf saldo = testpdf::linha(p, QStringLiteral("Atual")); // "Saldo Atual"
+        QVERIFY(emX(testpdf::achar(saldo, QStringLiteral("6/7")), m + 157 * mm));
+        QVERIFY(emX(testpdf::achar(saldo, QStringLiteral("-2,25")), direita));
+        QVERIFY(testpdf::achar(p, QStringLiteral("Recibo:")));
     }
 
     // Every customer of the demonstration newsstand: with no end date the
