@@ -318,3 +318,19 @@ QStringList MensagensImpressao(TdmA &dm)
     }
     return m;
 }
+
+void RodapeBobina(QStringList &linhas, const QStringList &mensagens, bool mensagem, bool recibo)
+{
+    if (mensagem) {
+        for (const QString &m : mensagens) {
+            if (!m.isEmpty()) {
+                linhas << m;
+            }
+        }
+        linhas << Regua;
+    }
+    if (recibo) {
+        linhas << QStringLiteral("Recibo") << QStringLiteral("Valor ____________________")
+               << QStringLiteral("Data __/__/____ Assinatura _____________________") << Regua;
+    }
+}

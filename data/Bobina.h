@@ -63,6 +63,11 @@ void EnviarBobina(const QString &configurado, const QByteArray &dados);
 // MENSAGEM4 of the configuration), empty ones included.
 QStringList MensagensImpressao(TdmA &dm);
 
+// The foot of the roll reports: with `mensagem` the non-empty `mensagens`
+// and a rule; with `recibo` the lines for the customer's or distributor's
+// receipt and a rule.
+void RodapeBobina(QStringList &linhas, const QStringList &mensagens, bool mensagem, bool recibo);
+
 // The destination this user chose in "Configurar Impressão Bobina..." (kept
 // with the user's settings; empty: none chosen, which means LPT1).
 QString ImpressoraBobina();

@@ -1,6 +1,7 @@
 #include "data/ExtratoCliente.h"
 
 #include "data/A.h"
+#include "data/Bobina.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
 #include "data/Proc.h"
@@ -145,18 +146,7 @@ QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabe
                                  21)
              + CompletarEsquerda(fmt::numero(u",##0.00", e.saldoAtual), 16);
     l << traco;
-    if (opcoes.mensagem) {
-        for (const QString &m : mensagens) {
-            if (!m.isEmpty()) {
-                l << m;
-            }
-        }
-        l << traco;
-    }
-    if (opcoes.recibo) {
-        l << QStringLiteral("Recibo") << QStringLiteral("Valor ____________________")
-          << QStringLiteral("Data __/__/____ Assinatura _____________________") << traco;
-    }
+    RodapeBobina(l, mensagens, opcoes.mensagem, opcoes.recibo);
     for (int i = 0; i < 7; ++i) {
         l << QStringLiteral(" ");
     }

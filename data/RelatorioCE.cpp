@@ -1,6 +1,7 @@
 #include "data/RelatorioCE.h"
 
 #include "data/A.h"
+#include "data/Bobina.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
 #include "data/Proc.h"
@@ -157,17 +158,6 @@ QStringList LinhasBobinaRelatorioCE(const RelatorioCE &r, const QStringList &cab
     if (r.descontoUniforme) {
         l << QStringLiteral("Desconto") + direita(fmt::numero(u"0.00", *r.descontoUniforme), 14) << traco;
     }
-    if (o.mensagem) {
-        for (const QString &m : mensagens) {
-            if (!m.isEmpty()) {
-                l << m;
-            }
-        }
-        l << traco;
-    }
-    if (o.recibo) {
-        l << QStringLiteral("Recibo") << QStringLiteral("Valor ____________________")
-          << QStringLiteral("Data __/__/____ Assinatura _____________________") << traco;
-    }
+    RodapeBobina(l, mensagens, o.mensagem, o.recibo);
     return l;
 }

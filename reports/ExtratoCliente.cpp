@@ -48,6 +48,7 @@ void PrepararExtratoCliente(TdmR &dmR, const ExtratoCliente &e, const OpcoesExtr
                      m + 157);
         p.PrintRight(fmt::moeda(e.saldoAtual), p.BordaDireita());
         dmR.Regua(p);
+        // The rule under "Saldo Atual" opens the messages' frame.
         if (o.mensagem) {
             for (const QString &msg : mensagens) {
                 if (!msg.isEmpty()) {
@@ -58,10 +59,7 @@ void PrepararExtratoCliente(TdmR &dmR, const ExtratoCliente &e, const OpcoesExtr
             dmR.Regua(p);
         }
         if (o.recibo) {
-            dmR.ProximaLinha(p);
-            dmR.ProximaLinha(p);
-            p.PrintLeft(QStringLiteral("Recibo:  Data __/__/____  Valor _________________  Assinatura ______________________"),
-                        m);
+            dmR.Recibo(p);
         }
     };
 }

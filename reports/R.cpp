@@ -120,6 +120,26 @@ void TdmR::Separar(rel::Impressao &r, int impressas, bool ultima) const
     }
 }
 
+void TdmR::Mensagens(rel::Impressao &r, const QStringList &mensagens) const
+{
+    Regua(r);
+    for (const QString &m : mensagens) {
+        if (!m.isEmpty()) {
+            ProximaLinha(r);
+            r.PrintLeft(m, r.margens.esquerda);
+        }
+    }
+    Regua(r);
+}
+
+void TdmR::Recibo(rel::Impressao &r) const
+{
+    ProximaLinha(r);
+    ProximaLinha(r);
+    r.PrintLeft(QStringLiteral("Recibo:  Data __/__/____  Valor _________________  Assinatura ______________________"),
+                r.margens.esquerda);
+}
+
 rel::Documento TdmR::Gerar()
 {
     return rvsRelatorio.Executar();

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -60,6 +61,11 @@ public:
     // every second row counted from the start of the run (`impressas` rows
     // printed so far), never after the last row.
     void Separar(rel::Impressao &r, int impressas, bool ultima) const;
+    // The foot of the account and return-call reports: the shop's non-empty
+    // message lines, each after a line break, between two rules; and the
+    // receipt line for a signature after two line breaks.
+    void Mensagens(rel::Impressao &r, const QStringList &mensagens) const;
+    void Recibo(rel::Impressao &r) const;
 
     // Runs the report and shows it: the set-up dialog first while
     // "Configurar Impressão" is on, else straight to the preview.

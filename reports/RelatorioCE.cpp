@@ -133,20 +133,10 @@ void PrepararRelatorioCE(TdmR &dmR, const RelatorioCE &r, const OpcoesRelatorioC
             p.PrintRight(tracos, direita);
         }
         if (o.mensagem) {
-            dmR.Regua(p);
-            for (const QString &msg : mensagens) {
-                if (!msg.isEmpty()) {
-                    dmR.ProximaLinha(p);
-                    p.PrintLeft(msg, m);
-                }
-            }
-            dmR.Regua(p);
+            dmR.Mensagens(p, mensagens);
         }
         if (o.recibo) {
-            dmR.ProximaLinha(p);
-            dmR.ProximaLinha(p);
-            p.PrintLeft(QStringLiteral("Recibo:  Data __/__/____  Valor _________________  Assinatura ______________________"),
-                        m);
+            dmR.Recibo(p);
         }
     };
 }
