@@ -10,6 +10,8 @@
 #include "forms/Encomenda.h"
 #include "forms/Nota.h"
 #include "forms/CEItem.h"
+#include "reports/R.h"
+#include "reports/Recibo.h"
 #include "forms/RelatorioCE.h"
 #include "forms/RelatorioExtratoCliente.h"
 #include "forms/NotaItem.h"
@@ -132,13 +134,17 @@ void registrarJanelas(TfPrincipal &principal)
 
 void InstalarRecibos()
 {
-    // The page receipt comes with the report engine: until it does, the hook
-    // prints only on the roll and "Recibo" stays disabled.
-    TfVenda::reciboEmFolha() = false;
+    // "Recibo Bobina" on the roll printer, "Recibo" on pages (preview,
+    // printer, file), both from the sale as the window has it.
+    TfVenda::reciboEmFolha() = true;
     TfVenda::imprimirRecibo() = [](TfVenda &janela, bool bobina) {
         if (bobina) {
             ImprimirReciboBobina(janela.dm(), janela.venda(), TfPrincipal::impressoraBobina());
+            return;
         }
+        TdmR dmR(janela.dm());
+        PrepararRecibo(dmR, janela.venda(), MensagensImpressao(janela.dm()));
+        dmR.Executar();
     };
 }
 

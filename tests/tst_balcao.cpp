@@ -3,6 +3,7 @@
 // a payment into a customer's account.
 
 #include "Janela.h"
+#include "Pdf.h"
 #include "TestDb.h"
 
 #include "app/Programa.h"
@@ -13,6 +14,10 @@
 #include "dataset/RecordSet.h"
 #include "forms/MDBGrid.h"
 #include "forms/Venda.h"
+#include "reports/Arquivos.h"
+#include "reports/R.h"
+#include "reports/Recibo.h"
+#include "reports/Visualizacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -197,7 +202,7 @@ private slots:
         QVERIFY(!w.aReciboBobina->isEnabled());
         ler(w, QStringLiteral("7891000000001"));
         QVERIFY(w.aReciboBobina->isEnabled());
-        QVERIFY(!w.aRecibo->isEnabled());
+        QVERIFY(w.aRecibo->isEnabled());
 
         QTest::keyClick(w.focusWidget(), Qt::Key_F12);
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
@@ -219,6 +224,43 @@ private slots:
         QCOMPARE(m_respostas.vistas,
                  QStringList{QStringLiteral("Erro|Impressora bobina não encontrada: LPT9 (/dev/lp8)")});
         QCOMPARE(w.venda().linhas().recordCount(), 1);
+    }
+
+    // The page receipt of the sale on screen: the line, the total, the
+    // payment and the change where a reader of the PDF finds them.
+    void reciboEmFolha()
+    {
+        rel::SaidaQt::instalar();
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        ler(w, QStringLiteral("7891000000001"));
+        ler(w, QStringLiteral("7891000000001"));
+        w.venda().total = Currency::fromInt(10);
+        TdmR dmR(m_dm);
+        PrepararRecibo(dmR, w.venda(), {QString(), QStringLiteral("Volte sempre")});
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("recibo.pdf"));
+        rel::GravarRelatorio(dmR.Gerar(), rel::Formato::Pdf, arquivo);
+        const QList<testpdf::PaginaPdf> pdf = testpdf::lerPdf(arquivo);
+        QCOMPARE(pdf.size(), 1);
+        constexpr double mm = 72 / 25.4;
+        const auto emX = [](const testpdf::Palavra *w, double x) { return w && std::abs(w->x1 - x) < 0.6; };
+        const testpdf::PaginaPdf total = testpdf::linha(pdf[0], QStringLiteral("Total"));
+        // The topmost "Total" is the column title; the sum is on the line with the quantity.
+        const testpdf::PaginaPdf soma = testpdf::linha(pdf[0], QStringLiteral("Dinheiro"));
+        QVERIFY(emX(testpdf::achar(soma, QStringLiteral("10,00")), 200 * mm));
+        const testpdf::PaginaPdf troco = testpdf::linha(pdf[0], QStringLiteral("Troco"));
+        QVERIFY(emX(testpdf::achar(troco, QStringLiteral("1,00")), 200 * mm));
+        const testpdf::Palavra *conta = testpdf::achar(pdf[0], QStringLiteral("9,00"));
+        QVERIFY(emX(conta, 200 * mm));
+        QVERIFY(std::any_of(pdf[0].begin(), pdf[0].end(), [&](const testpdf::Palavra &w) {
+            return w.texto == u"2" && std::abs(w.y0 - conta->y0) < 1 && emX(&w, (10 + 155) * mm);
+        }));
+        const QString texto = testpdf::textos(pdf[0]).join(u' ');
+        QVERIFY(texto.contains(QStringLiteral("Volte sempre")));
+        QVERIFY(texto.contains(QStringLiteral("Recibo")));
+        QVERIFY(!total.isEmpty());
+        QCOMPARE(w.venda().linhas().recordCount(), 2); // printing changes nothing
     }
 };
 
