@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,7 +79,9 @@ TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
     auto *linhaCodigo = new QHBoxLayout;
     linhaCodigo->addWidget(eCECodigo);
     linhaCodigo->addWidget(sbtCE);
-    form->addRow(QStringLiteral("&Código"), linhaCodigo);
+    auto *rotulo = new QLabel(QStringLiteral("&Código"), this);
+    rotulo->setBuddy(eCECodigo);
+    form->addRow(rotulo, linhaCodigo);
     form->addRow(QStringLiteral("Código&f"), eCECodigof);
 
     const auto caixa = [this](const char *nome, const QString &texto) {
@@ -147,12 +150,19 @@ TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
     });
     atualizar();
     setFocusProxy(eCECodigo);
+    setMinimumWidth(420);
 }
 
 void TfRelatorioCE::preencher(int codigo, const QString &codigof)
 {
     eCECodigo->setText(QString::number(codigo));
     eCECodigof->setText(codigof);
+}
+
+void TfRelatorioCE::showEvent(QShowEvent *event)
+{
+    TfDialogo::showEvent(event);
+    eCECodigo->setFocus();
 }
 
 void TfRelatorioCE::atualizar()

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -61,7 +62,9 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent)
     linhaCliente->addWidget(eClienteCodigo, 1);
     linhaCliente->addWidget(sbtCliente);
     linhaCliente->addWidget(eClienteNome, 3);
-    form->addRow(QStringLiteral("&Cliente"), linhaCliente);
+    auto *rotulo = new QLabel(QStringLiteral("&Cliente"), this);
+    rotulo->setBuddy(eClienteCodigo);
+    form->addRow(rotulo, linhaCliente);
 
     const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
     const auto data = [this, form](const QString &rotulo, const char *nome, const QString &dica, QDate d,
@@ -124,6 +127,7 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent)
         }
     });
     setFocusProxy(eClienteCodigo);
+    setMinimumWidth(460);
 }
 
 void TfRelatorioExtratoCliente::showEvent(QShowEvent *event)
