@@ -6,15 +6,22 @@
 #include "TestDb.h"
 
 #include "data/A.h"
+#include "data/Bobina.h"
 #include "data/Erro.h"
 #include "data/RelatorioCE.h"
 #include "db/Connection.h"
+#include "forms/RelatorioCE.h"
 #include "reports/Arquivos.h"
 #include "reports/R.h"
 #include "reports/RelatorioCE.h"
 #include "reports/Visualizacao.h"
 
 #include <QRegularExpression>
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -209,6 +216,50 @@ private slots:
                                                                  QStringLiteral("50"), arquivo,
                                                                  pasta.filePath(QStringLiteral("ce"))}),
                  0);
+    }
+
+    // The dialog: the call found by either code, "Não encontrou" for an
+    // unknown one, OK only with a code, and the roll version sent to the
+    // user's roll printer (a file here) with its opening and cut.
+    void dialogo()
+    {
+        TfRelatorioCE w(m_dm);
+        w.show();
+        QVERIFY(!w.aOK->isEnabled());
+        w.eCECodigof->setText(QStringLiteral("8070"));
+        w.sairCodigo(true);
+        QCOMPARE(w.eCECodigo->text(), QStringLiteral("70"));
+        QVERIFY(w.aOK->isEnabled());
+        w.eCECodigo->setText(QStringLiteral("71"));
+        w.sairCodigo(false);
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Erro|Não encontrou")});
+        QVERIFY(w.eCECodigof->text().isEmpty());
+        m_respostas.vistas.clear();
+
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("bobina.txt"));
+        SalvarImpressoraBobina(arquivo);
+        w.eCECodigo->setText(QStringLiteral("70"));
+        w.cbBobina->setChecked(true);
+        QVERIFY(w.gbListarSegundaLinha->isVisibleTo(&w));
+        m_dm.RetornarJanelaAnterior = true;
+        w.aOK->trigger();
+        m_dm.RetornarJanelaAnterior = false;
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray impresso = f.readAll();
+        QVERIFY(impresso.startsWith(QByteArray("\x1D\xF9 \0\r\n", 6)));
+        QVERIFY(impresso.contains("Chamada Encalhe: Codigo 70 Codigof 8070\r\n"));
+        QVERIFY(impresso.contains("\x1Bm\r\n"));
+        QVERIFY(w.isVisible()); // "Retornar Janela Anterior"
+
+        // A call without copies: nothing printed, the dialog stays.
+        executar(QStringLiteral("INSERT INTO CE (CODIGO, CODIGOF) VALUES (72, 8072)"));
+        w.eCECodigo->setText(QStringLiteral("72"));
+        w.aOK->trigger();
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Erro|Não encontrou registro")});
+        QVERIFY(w.isVisible());
     }
 };
 
