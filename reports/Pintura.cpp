@@ -1,5 +1,7 @@
 #include "reports/Pintura.h"
 
+#include <optional>
+
 #include "data/Erro.h"
 
 #include <QFontMetricsF>
@@ -36,19 +38,28 @@ MedidorQt::MedidorQt()
     m_dispositivo.setDotsPerMeterY(pontosPorMetro);
 }
 
+const QFontMetricsF &MedidorQt::metricas(const Fonte &fonte) const
+{
+    if (!m_metricas || !(fonte == m_fonte)) {
+        m_metricas.emplace(FonteQt(fonte), &m_dispositivo);
+        m_fonte = fonte;
+    }
+    return *m_metricas;
+}
+
 double MedidorQt::largura(const Fonte &fonte, const QString &texto) const
 {
-    return QFontMetricsF(FonteQt(fonte), &m_dispositivo).horizontalAdvance(texto) * MmPorPolegada / Resolucao;
+    return metricas(fonte).horizontalAdvance(texto) * MmPorPolegada / Resolucao;
 }
 
 double MedidorQt::ascendente(const Fonte &fonte) const
 {
-    return QFontMetricsF(FonteQt(fonte), &m_dispositivo).ascent() * MmPorPolegada / Resolucao;
+    return metricas(fonte).ascent() * MmPorPolegada / Resolucao;
 }
 
 double MedidorQt::alturaLinha(const Fonte &fonte) const
 {
-    return QFontMetricsF(FonteQt(fonte), &m_dispositivo).lineSpacing() * MmPorPolegada / Resolucao;
+    return metricas(fonte).lineSpacing() * MmPorPolegada / Resolucao;
 }
 
 void PintarPagina(QPainter &painter, const Pagina &pagina)
@@ -58,15 +69,22 @@ void PintarPagina(QPainter &painter, const Pagina &pagina)
     const double py = d->logicalDpiY() / MmPorPolegada;
     painter.save();
     painter.setBrush(Qt::NoBrush);
+    // The font and its metrics change only when the report changed its font.
+    std::optional<Fonte> atual;
+    std::optional<QFontMetricsF> metricas;
     for (const Operacao &op : pagina.operacoes) {
         switch (op.tipo) {
         case Operacao::Tipo::Texto: {
-            const QFont fonte = FonteQt(op.fonte);
-            painter.setFont(fonte);
+            if (!atual || !(*atual == op.fonte)) {
+                const QFont fonte = FonteQt(op.fonte);
+                painter.setFont(fonte);
+                metricas.emplace(fonte, d);
+                atual = op.fonte;
+            }
             painter.setPen(Qt::black);
             double x = op.x * px;
             if (op.alinhamento != Alinhamento::Esquerda) {
-                const double largura = QFontMetricsF(fonte, d).horizontalAdvance(op.texto);
+                const double largura = metricas->horizontalAdvance(op.texto);
                 x -= op.alinhamento == Alinhamento::Direita ? largura : largura / 2;
             }
             painter.drawText(QPointF(x, op.y * py), op.texto);

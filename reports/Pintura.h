@@ -3,7 +3,10 @@
 #include "reports/Desenho.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+
+#include <optional>
 
 class QIODevice;
 class QPagedPaintDevice;
@@ -27,7 +30,13 @@ public:
     double alturaLinha(const Fonte &fonte) const override;
 
 private:
+    // The metrics of the font measured last: a report sets its font seldom
+    // and measures every text, and building metrics is the costly part.
+    const QFontMetricsF &metricas(const Fonte &fonte) const;
+
     QImage m_dispositivo;
+    mutable Fonte m_fonte;
+    mutable std::optional<QFontMetricsF> m_metricas;
 };
 
 // One page on a painter whose origin is the paper's top-left corner.
