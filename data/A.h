@@ -170,9 +170,8 @@ public:
     // Forgets them: the values of the start-up (dates: the working date).
     void ZerarUltimos();
     // The values every item line shares (delivery and return-call lines):
-    // into a new line (the item number + 1, supplier, catalogues, dates,
-    // discount), and from a line just saved. Each kind of line adds its own
-    // document (note or call).
+    // into a new line (its note or call, the item number + 1, supplier,
+    // catalogues, dates, discount), and from a line just saved.
     void HerdarUltimos(RecordSet &linha) const;
     void LembrarUltimos(const RecordSet &linha);
     // When true, a dialog's OK leaves the dialog open (switched by the main window).

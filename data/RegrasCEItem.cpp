@@ -28,13 +28,6 @@ bool falta(const Field &f)
     return f.isNull() || f.asInteger() <= 0;
 }
 
-void seAcimaDeZero(Field &f, int valor)
-{
-    if (valor > 0) {
-        f.setValue(valor);
-    }
-}
-
 const QString Parcial = QStringLiteral("P");
 
 // While a look-up proposes quantities, or one quantity follows the other,
@@ -288,22 +281,6 @@ void antesDeGravar(TdmA &dm, RecordSet &rs)
     dm.VerificarObrigatorios(rs);
 }
 
-void lembrar(TdmA &dm, const RecordSet &rs)
-{
-    dm.CEID = campo(rs, "CE_ID").asInteger();
-    dm.CECodigo = campo(rs, "CE_CODIGO").asInteger();
-    dm.CECodigof = campo(rs, "CE_CODIGOF").asInteger();
-    dm.LembrarUltimos(rs);
-}
-
-void novaLinha(TdmA &dm, RecordSet &rs)
-{
-    seAcimaDeZero(campo(rs, "CE_ID"), dm.CEID);
-    seAcimaDeZero(campo(rs, "CE_CODIGO"), dm.CECodigo);
-    seAcimaDeZero(campo(rs, "CE_CODIGOF"), dm.CECodigof);
-    dm.HerdarUltimos(rs);
-}
-
 bool temCodigo(const RecordSet &rs)
 {
     return rs.active() && !rs.isEmpty() && rs.fieldByName(QStringLiteral("CODIGO")).asInteger() > 0;
@@ -428,7 +405,7 @@ void RegrasCEItem(TdmA &dm, RecordSet &rs)
     campo(rs, "ENCALHE").onValidate = [&dm, estado](Field &f) { conferirEncalhe(dm, *estado, f); };
     campo(rs, "VENDA").onValidate = [estado](Field &f) { conferirVenda(*estado, f); };
 
-    rs.onNewRecord = [&dm](RecordSet &r) { novaLinha(dm, r); };
+    rs.onNewRecord = [&dm](RecordSet &r) { dm.HerdarUltimos(r); };
     rs.beforePost = [&dm](RecordSet &r) { antesDeGravar(dm, r); };
     // Each line is saved as soon as it is posted; its values are the next
     // line's only once it is saved.
@@ -439,7 +416,7 @@ void RegrasCEItem(TdmA &dm, RecordSet &rs)
         if (r.applyUpdates(0) > 0) {
             throw ErroSilencioso();
         }
-        lembrar(dm, r);
+        dm.LembrarUltimos(r);
     };
     rs.onCalcFields = [](RecordSet &r) {
         const Currency preco = campo(r, "PRECO").asCurrency();
@@ -521,7 +498,7 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
         dm.Item = itemAntes;
         throw;
     }
-    lembrar(dm, rs);
+    dm.LembrarUltimos(rs);
     return int(codigos.size());
 }
 

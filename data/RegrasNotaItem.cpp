@@ -27,13 +27,6 @@ bool falta(const Field &f)
     return f.isNull() || f.asInteger() <= 0;
 }
 
-void seAcimaDeZero(Field &f, int valor)
-{
-    if (valor > 0) {
-        f.setValue(valor);
-    }
-}
-
 // The catalogues a line refers to through its product, in the order their
 // look-ups run.
 const char *const Catalogos[] = {"EDITORA", "AUTOR", "ASSUNTO", "GRUPO"};
@@ -268,23 +261,6 @@ void antesDeGravar(TdmA &dm, RecordSet &rs)
     dm.VerificarObrigatorios(rs);
 }
 
-// The values the next line inherits, from a line just saved.
-void lembrar(TdmA &dm, const RecordSet &rs)
-{
-    dm.NotaID = campo(rs, "NOTA_ID").asInteger();
-    dm.NotaCodigo = campo(rs, "NOTA_CODIGO").asInteger();
-    dm.NotaCodigof = campo(rs, "NOTA_CODIGOF").asInteger();
-    dm.LembrarUltimos(rs);
-}
-
-void novaLinha(TdmA &dm, RecordSet &rs)
-{
-    seAcimaDeZero(campo(rs, "NOTA_ID"), dm.NotaID);
-    seAcimaDeZero(campo(rs, "NOTA_CODIGO"), dm.NotaCodigo);
-    seAcimaDeZero(campo(rs, "NOTA_CODIGOF"), dm.NotaCodigof);
-    dm.HerdarUltimos(rs);
-}
-
 // --- Saving ------------------------------------------------------------------------------------
 
 // The statements of the save hook, prepared once for the connection.
@@ -392,7 +368,7 @@ bool temCodigo(const RecordSet &rs)
 
 } // namespace
 
-void RegrasNota(TdmA &dm, RecordSet &rs)
+void RegrasDocumento(TdmA &dm, RecordSet &rs, std::initializer_list<const char *> datas)
 {
     for (const char *n : {"CODIGO", "USUARIO"}) {
         if (Field *f = rs.findField(QString::fromLatin1(n))) {
@@ -402,12 +378,26 @@ void RegrasNota(TdmA &dm, RecordSet &rs)
     if (Field *id = rs.findField(QStringLiteral("ID"))) {
         id->visible = false;
     }
-    rs.onNewRecord = [&dm](RecordSet &r) {
+    // The working date read at login, not the computer's clock.
+    const QStringList campos = [&datas] {
+        QStringList l;
+        for (const char *n : datas) {
+            l << QString::fromLatin1(n);
+        }
+        return l;
+    }();
+    rs.onNewRecord = [&dm, campos](RecordSet &r) {
         const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
-        campo(r, "EMISSAO").setValue(hoje);
-        campo(r, "ALTERACAO").setValue(hoje);
-        campo(r, "FECHADA").setValue(QStringLiteral("N"));
+        for (const QString &n : campos) {
+            r.fieldByName(n).setValue(hoje);
+        }
+        r.fieldByName(QStringLiteral("FECHADA")).setValue(QStringLiteral("N"));
     };
+}
+
+void RegrasNota(TdmA &dm, RecordSet &rs)
+{
+    RegrasDocumento(dm, rs, {"EMISSAO", "ALTERACAO"});
 }
 
 void RegrasNotaItem(TdmA &dm, RecordSet &rs)
@@ -482,7 +472,7 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     }
     campo(rs, "EDICAO_CAPA").drawValue = [](Field &f) { return campo(f.dataSet(), "EDICAO_CODIGOF").asString(); };
 
-    rs.onNewRecord = [&dm](RecordSet &r) { novaLinha(dm, r); };
+    rs.onNewRecord = [&dm](RecordSet &r) { dm.HerdarUltimos(r); };
     rs.beforePost = [&dm](RecordSet &r) { antesDeGravar(dm, r); };
     // Each line is saved as soon as it is posted; its values are the next
     // line's only once it is saved, so a refused line leaves them alone.
@@ -493,7 +483,7 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
         if (r.applyUpdates(0) > 0) {
             throw ErroSilencioso();
         }
-        lembrar(dm, r);
+        dm.LembrarUltimos(r);
     };
     rs.onCalcFields = [](RecordSet &r) {
         const int remessa = campo(r, "REMESSA").asInteger();

@@ -3,9 +3,18 @@
 #include "dataset/RecordSet.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <initializer_list>
 #include <QString>
 
 class TdmA;
+
+// The header of a distributor's document (a delivery note, a return call):
+// a new one is dated with the working date in each of `datas` and starts
+// open; its code is the server's and the user who recorded it is set by the
+// server, so both are read-only.
+void RegrasDocumento(TdmA &dm, RecordSet &rs, std::initializer_list<const char *> datas);
 
 // The delivery notes (cdsNota): a new note is issued and changed on the
 // working date and starts open; its code is the server's and the user who

@@ -15,6 +15,20 @@ struct Catalogo {
     QString TdmA::*nome;
 };
 
+// The document a line belongs to: the line's fields of that prefix and the
+// module's values. A line has the fields of one of them.
+struct Documento {
+    const char *prefixo;
+    int TdmA::*id;
+    int TdmA::*codigo;
+    int TdmA::*codigof;
+};
+
+const Documento Documentos[] = {
+    {"NOTA", &TdmA::NotaID, &TdmA::NotaCodigo, &TdmA::NotaCodigof},
+    {"CE", &TdmA::CEID, &TdmA::CECodigo, &TdmA::CECodigof},
+};
+
 const Catalogo Catalogos[] = {
     {"EDITORA", &TdmA::EditoraID, &TdmA::EditoraCodigo, &TdmA::EditoraNome},
     {"AUTOR", &TdmA::AutorID, &TdmA::AutorCodigo, &TdmA::AutorNome},
@@ -46,6 +60,14 @@ void seNaoVazio(Field &f, const QString &valor)
 
 void TdmA::HerdarUltimos(RecordSet &linha) const
 {
+    for (const Documento &d : Documentos) {
+        const QString p = QString::fromLatin1(d.prefixo);
+        if (linha.findField(p + QStringLiteral("_ID"))) {
+            seAcimaDeZero(campo(linha, p + QStringLiteral("_ID")), this->*d.id);
+            seAcimaDeZero(campo(linha, p + QStringLiteral("_CODIGO")), this->*d.codigo);
+            seAcimaDeZero(campo(linha, p + QStringLiteral("_CODIGOF")), this->*d.codigof);
+        }
+    }
     campo(linha, QStringLiteral("ITEM")).setValue(Item + 1);
     seAcimaDeZero(campo(linha, QStringLiteral("FORNECEDOR_ID")), FornecedorID);
     seAcimaDeZero(campo(linha, QStringLiteral("FORNECEDOR_CODIGO")), FornecedorCodigo);
@@ -65,6 +87,14 @@ void TdmA::HerdarUltimos(RecordSet &linha) const
 void TdmA::LembrarUltimos(const RecordSet &linha)
 {
     const auto inteiro = [&linha](const QString &n) { return campo(linha, n).asInteger(); };
+    for (const Documento &d : Documentos) {
+        const QString p = QString::fromLatin1(d.prefixo);
+        if (linha.findField(p + QStringLiteral("_ID"))) {
+            this->*d.id = inteiro(p + QStringLiteral("_ID"));
+            this->*d.codigo = inteiro(p + QStringLiteral("_CODIGO"));
+            this->*d.codigof = inteiro(p + QStringLiteral("_CODIGOF"));
+        }
+    }
     Item = inteiro(QStringLiteral("ITEM"));
     FornecedorID = inteiro(QStringLiteral("FORNECEDOR_ID"));
     FornecedorCodigo = inteiro(QStringLiteral("FORNECEDOR_CODIGO"));

@@ -87,21 +87,12 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
         addAction(a);
         pmCadastro->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { executarAcao(i); });
+        // Enabled as the frame's list actions: with lines in the list.
+        a->setEnabled(aRota->isEnabled());
+        connect(aRota, &QAction::enabledChanged, a, &QAction::setEnabled);
         *bulk[i] = a;
     }
-    aRelatorioCE = new QAction(QStringLiteral("Relatório Chamada Encalhe..."), this);
-    aRelatorioCE->setObjectName(QStringLiteral("aRelatorioCE"));
-    aRelatorioCE->setProperty("tag", 460);
-    aRelatorioCE->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
-    addAction(aRelatorioCE);
-    pmCadastro->addAction(aRelatorioCE);
-
-    connect(aRelatorioCE, &QAction::triggered, this, [this] {
-        TfRelatorioCE dialogo(this->dm(), this);
-        dialogo.preencher(registros().fieldByName(QStringLiteral("CE_CODIGO")).asInteger(),
-                          registros().fieldByName(QStringLiteral("CE_CODIGOF")).asString());
-        dialogo.exec();
-    });
+    aRelatorioCE = NovaAcaoRelatorioCE(*this, QStringLiteral("CE_CODIGO"), QStringLiteral("CE_CODIGOF"));
     formatosExtras.append({QStringLiteral("Chamada Encalhe Baixada (*.csv)"), QStringLiteral("csv"),
                            [this](const QString &arquivo) { exportarBaixada(arquivo); }});
 
@@ -198,23 +189,6 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     if (Field *f = registros().findField(QStringLiteral("TIPO_RECOLHIMENTO"))) {
         f->pickList = {QStringLiteral("Parcial"), QStringLiteral("Total")};
     }
-
-    RecordSet &rs = registros();
-    for (auto sinal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
-        connect(&rs, sinal, this, &TfCEItem::atualizarAcoes);
-    }
-    connect(&rs, &RecordSet::rowInserted, this, &TfCEItem::atualizarAcoes);
-    connect(&rs, &RecordSet::rowRemoved, this, &TfCEItem::atualizarAcoes);
-    atualizarAcoes();
-}
-
-void TfCEItem::atualizarAcoes()
-{
-    const bool comLinhas = temRegistro(&registros());
-    for (QAction *a : {aZerarEncalhe, aZerarVenda, aZerarEncalheVenda, aAtualizarEncalheVenda}) {
-        a->setEnabled(comLinhas);
-    }
-    aRelatorioCE->setEnabled(comLinhas);
 }
 
 void TfCEItem::pintarVenda(bool ligado)

@@ -48,6 +48,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void atualizarAcoes();
     void pintarVenda(bool ligado);
 };

@@ -1,6 +1,7 @@
 #include "forms/RelatorioCE.h"
 
 #include "forms/CE.h"
+#include "forms/Cadastro.h"
 
 #include "data/A.h"
 #include "data/Bobina.h"
@@ -8,6 +9,7 @@
 #include "data/Prompt.h"
 #include "data/RelatorioCE.h"
 #include "data/Ui.h"
+#include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "reports/R.h"
 #include "reports/RelatorioCE.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -47,6 +50,25 @@ std::pair<QRadioButton *, QRadioButton *> decimais(QWidget *pai, QHBoxLayout *li
 }
 
 } // namespace
+
+QAction *NovaAcaoRelatorioCE(TfCadastro &janela, const QString &codigo, const QString &codigof)
+{
+    auto *a = new QAction(QStringLiteral("Relatório Chamada Encalhe..."), &janela);
+    a->setObjectName(QStringLiteral("aRelatorioCE"));
+    a->setProperty("tag", 460);
+    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    janela.addAction(a);
+    janela.pmCadastro->addAction(a);
+    a->setEnabled(janela.aRota->isEnabled());
+    QObject::connect(janela.aRota, &QAction::enabledChanged, a, &QAction::setEnabled);
+    QObject::connect(a, &QAction::triggered, &janela, [&janela, codigo, codigof] {
+        TfRelatorioCE dialogo(janela.dm(), &janela);
+        dialogo.preencher(janela.registros().fieldByName(codigo).asInteger(),
+                          janela.registros().fieldByName(codigof).asString());
+        dialogo.exec();
+    });
+    return a;
+}
 
 TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
     : TfDialogo(dm, QStringLiteral("fRelatorioCE"), parent)

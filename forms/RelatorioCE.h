@@ -10,6 +10,12 @@ class QLineEdit;
 class QRadioButton;
 class TfCadastro;
 
+// "Relatório Chamada Encalhe..." (Shift+F12) of a window that lists return
+// calls or their lines: enabled while the list has rows (as the frame's
+// list actions), it opens the report on the current row's call, read from
+// its fields `codigo` and `codigof`.
+QAction *NovaAcaoRelatorioCE(TfCadastro &janela, const QString &codigo, const QString &codigof);
+
 // "Relatório Chamada Encalhe": the items of one return call as the
 // newsstand hands the unsold copies back — on pages (preview, printer, PDF
 // sent to the supplier) or on the roll printer.
