@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,8 +68,12 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent)
     form->addRow(rotulo, linhaCliente);
 
     const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
-    const auto data = [this, form](const QString &rotulo, const char *nome, const QString &dica, QDate d,
-                                   QCheckBox *&cb) {
+    // The period: each bound with its box, both dates in one column.
+    auto *periodo = new QGridLayout;
+    periodo->setColumnStretch(1, 1);
+    form->addRow(periodo);
+    const auto data = [this, periodo](const QString &rotulo, const char *nome, const QString &dica, QDate d,
+                                      QCheckBox *&cb) {
         cb = new QCheckBox(rotulo, this);
         cb->setObjectName(QStringLiteral("cb") + QString::fromLatin1(nome).mid(3));
         auto *dtp = new QDateEdit(d, this);
@@ -76,10 +81,9 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent)
         dtp->setCalendarPopup(true);
         dtp->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         dtp->setToolTip(dica);
-        auto *linha = new QHBoxLayout;
-        linha->addWidget(cb);
-        linha->addWidget(dtp, 1);
-        form->addRow(linha);
+        const int linha = periodo->rowCount();
+        periodo->addWidget(cb, linha, 0);
+        periodo->addWidget(dtp, linha, 1);
         return dtp;
     };
     dtpInicio = data(QStringLiteral("&Início"), "dtpInicio", QStringLiteral("Início Período"), hoje.addDays(-30), cbInicio);
