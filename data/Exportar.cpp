@@ -189,35 +189,7 @@ QStringList LerLinhas(const QString &arquivo)
     if (!f.open(QIODevice::ReadOnly)) {
         throw Erro(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
     }
-    const QByteArray dados = f.readAll();
-    QString texto;
-    if (const auto bom = QStringConverter::encodingForData(dados)) {
-        QStringDecoder decodificador(*bom, QStringConverter::Flag::ConvertInvalidToNull);
-        texto = decodificador.decode(dados);
-        if (texto.startsWith(QChar::ByteOrderMark)) {
-            texto.remove(0, 1);
-        }
-    } else {
-        texto = fromWin1252(dados);
-    }
-
-    QStringList linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = texto.at(i);
-        if (c == u'\r' || c == u'\n') {
-            linhas.append(texto.mid(inicio, i - inicio));
-            if (c == u'\r' && i + 1 < n && texto.at(i + 1) == u'\n') {
-                ++i;
-            }
-            inicio = i + 1;
-        }
-    }
-    if (inicio < n) {
-        linhas.append(texto.mid(inicio));
-    }
-    return linhas;
+    return LinhasDeTexto(f.readAll());
 }
 
 void PrepararImportacao(RecordSet &importar, const RecordSet &destino)

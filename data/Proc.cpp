@@ -1,6 +1,7 @@
 #include "data/Proc.h"
 
 #include "data/Erro.h"
+#include "db/Win1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringConverter>
 
 #include <array>
 
@@ -115,7 +117,59 @@ int ContarCaractere(const QString &text, QChar c)
     return int(text.count(c));
 }
 
-void CarregarArquivoTexto(const QString &path, QStringList &lines)
+QStringList DividirLinhas(const QString &texto)
+{
+    QStringList linhas;
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        linhas.append(texto.mid(inicio, i - inicio));
+        if (c == u'\r' && i + 1 < n && texto.at(i + 1) == u'\n') {
+            ++i;
+        }
+        inicio = i + 1;
+    }
+    if (inicio < n) {
+        linhas.append(texto.mid(inicio));
+    }
+    return linhas;
+}
+
+QString TextoPelaMarca(const QByteArray &dados, bool *temMarca)
+{
+    const auto marca = QStringConverter::encodingForData(dados);
+    if (temMarca) {
+        *temMarca = marca.has_value();
+    }
+    if (!marca) {
+        return QString();
+    }
+    QStringDecoder decodificador(*marca, QStringConverter::Flag::ConvertInvalidToNull);
+    QString texto = decodificador.decode(dados);
+    if (texto.startsWith(QChar::ByteOrderMark)) {
+        texto.remove(0, 1);
+    }
+    return texto;
+}
+
+QStringList LinhasDeTexto(const QByteArray &dados)
+{
+    bool marca = false;
+    QString texto = TextoPelaMarca(dados, &marca);
+    return DividirLinhas(marca ? texto : fromWin1252(dados));
+}
+
+QStringList LinhasPorByte(QByteArray dados)
+{
+    dados.removeIf([](char b) { return b == '\0'; });
+    return DividirLinhas(QString::fromLatin1(dados)); // byte n becomes the character with code n
+}
+
+QByteArray LerArquivo(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -125,26 +179,12 @@ void CarregarArquivoTexto(const QString &path, QStringList &lines)
     if (file.error() != QFileDevice::NoError) {
         throw Erro(QStringLiteral("Não foi possível ler o arquivo \"%1\".\n%2").arg(path, file.errorString()));
     }
-    bytes.removeIf([](char b) { return b == '\0'; });
-    const QString text = QString::fromLatin1(bytes); // byte n becomes the character with code n
+    return bytes;
+}
 
-    QStringList result;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n') {
-            continue;
-        }
-        result.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            ++i;
-        }
-        start = i + 1;
-    }
-    if (start < text.size()) {
-        result.append(text.mid(start));
-    }
-    lines = result;
+void CarregarArquivoTexto(const QString &path, QStringList &lines)
+{
+    lines = LinhasPorByte(LerArquivo(path));
 }
 
 QString CompletarDireita(const QString &text, int width)

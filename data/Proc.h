@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -28,10 +29,30 @@ void AdicionarCondicao(bool flag, QString &where, const QString &condition);
 // How many positions of the text hold `c`.
 int ContarCaractere(const QString &text, QChar c);
 
+// The lines of a text, split at CR, LF and CR LF; a line break at the very
+// end does not add an empty line.
+QStringList DividirLinhas(const QString &texto);
+
+// The text of bytes that begin with a byte-order mark (UTF-8, UTF-16, UTF-32)
+// in that encoding, without the mark; empty text and `temMarca` false when
+// there is no mark.
+QString TextoPelaMarca(const QByteArray &dados, bool *temMarca = nullptr);
+
+// The lines of a text file's bytes: in the encoding a byte-order mark at the
+// start names (the mark itself dropped), else in Windows-1252.
+QStringList LinhasDeTexto(const QByteArray &dados);
+
+// The lines of bytes read one byte per character (ISO 8859-1), zero bytes
+// dropped: the way files padded with zeros, or written two bytes a letter
+// without a mark, still read as text.
+QStringList LinhasPorByte(QByteArray dados);
+
+// The whole file. Throws Erro with the Portuguese text when it cannot be read.
+QByteArray LerArquivo(const QString &path);
+
 // Loads a file one byte per character (ISO 8859-1), dropping zero bytes, and
-// replaces `lines` with its lines, split at CR, LF and CR LF; a line break at
-// the very end does not add an empty line. Throws Erro when the file cannot
-// be read.
+// replaces `lines` with its lines (LinhasPorByte). Throws Erro when the file
+// cannot be read.
 void CarregarArquivoTexto(const QString &path, QStringList &lines);
 
 // The text padded with blanks to `width`, behind it or in front of it; a text

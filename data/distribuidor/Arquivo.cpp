@@ -1,0 +1,194 @@
+#include "data/distribuidor/Arquivo.h"
+
+#include "data/Proc.h"
+
+#include <QRegularExpression>
+
+namespace distribuidor {
+
+namespace {
+
+struct Nome {
+    Tipo tipo;
+    const char *nome;
+};
+
+const Nome Nomes[] = {
+    {Tipo::Lumentra, "Lumentra"},
+    {Tipo::Distrib, "Distrib"},
+    {Tipo::Sic, "SIC"},
+    {Tipo::Transbanca, "Transbanca"},
+};
+
+[[noreturn]] void recusar(const QString &campo, const QString &texto, const QString &esperado)
+{
+    throw Recusa{QStringLiteral("%1 inválido: \"%2\" (%3)").arg(campo, texto, esperado)};
+}
+
+} // namespace
+
+QString NomeTipo(Tipo tipo)
+{
+    for (const Nome &n : Nomes) {
+        if (n.tipo == tipo) {
+            return QString::fromLatin1(n.nome);
+        }
+    }
+    return QString();
+}
+
+std::optional<Tipo> TipoPorNome(const QString &nome)
+{
+    for (const Nome &n : Nomes) {
+        if (nome.trimmed().compare(QLatin1String(n.nome), Qt::CaseInsensitive) == 0) {
+            return n.tipo;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList Linhas(Tipo tipo, const QByteArray &dados)
+{
+    bool marca = false;
+    const QString texto = TextoPelaMarca(dados, &marca);
+    if (marca) {
+        return DividirLinhas(texto);
+    }
+    return tipo == Tipo::Distrib ? LinhasPorByte(dados) : LinhasDeTexto(dados);
+}
+
+std::optional<int> Ddmmyy(const QDate &data)
+{
+    if (!data.isValid()) {
+        return std::nullopt;
+    }
+    return data.day() * 10000 + data.month() * 100 + data.year() % 100;
+}
+
+int Inteiro(const QString &texto, const QString &campo)
+{
+    static const QRegularExpression numero(QStringLiteral(R"(^[0-9]{1,9}$)"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch()) {
+        recusar(campo, t, QStringLiteral("número inteiro"));
+    }
+    return t.toInt();
+}
+
+Currency Decimal(const QString &texto, const QString &campo)
+{
+    // Up to 9 whole digits: prices and percentages, with room for exact sums.
+    static const QRegularExpression numero(QStringLiteral(R"(^[+-]?[0-9]{1,9}(,[0-9]{1,4})?$)"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch()) {
+        recusar(campo, t, QStringLiteral("número com vírgula decimal"));
+    }
+    return *Currency::parse(t);
+}
+
+Currency Centavos(const QString &texto, const QString &campo)
+{
+    static const QRegularExpression numero(QStringLiteral(R"(^[0-9]{1,11}$)"));
+    const QString t = texto.trimmed();
+    if (!numero.match(t).hasMatch()) {
+        recusar(campo, t, QStringLiteral("valor em centavos"));
+    }
+    return Currency::fromScaled(t.toLongLong(), 2);
+}
+
+QDate DataBarra(const QString &texto, const QString &campo)
+{
+    const QString t = texto.trimmed();
+    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid()) {
+        recusar(campo, t, QStringLiteral("data dd/mm/aaaa"));
+    }
+    return d;
+}
+
+QDate DataCompacta(const QString &texto, const QString &campo)
+{
+    const QString t = texto.trimmed();
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    if (t.size() != 8 || !d.isValid()) {
+        recusar(campo, t, QStringLiteral("data aaaammdd"));
+    }
+    return d;
+}
+
+QString Obrigatorio(const QString &texto, const QString &campo)
+{
+    if (texto.trimmed().isEmpty()) {
+        throw Recusa{QStringLiteral("%1 vazio").arg(campo)};
+    }
+    return texto;
+}
+
+QString Campo(const QString &linha, int n, QChar separador)
+{
+    const qsizetype campos = linha.count(separador) + 1;
+    if (n > campos) {
+        throw Recusa{QStringLiteral("a linha tem %1 campos separados por \"%2\"; são necessários %3")
+                         .arg(campos)
+                         .arg(separador)
+                         .arg(n)};
+    }
+    return linha.section(separador, n - 1, n - 1).trimmed();
+}
+
+QString Posicoes(const QString &linha, int de, int ate)
+{
+    if (linha.size() < ate) {
+        throw Recusa{QStringLiteral("a linha tem %1 caracteres; são necessários %2").arg(linha.size()).arg(ate)};
+    }
+    return linha.mid(de - 1, ate - de + 1).trimmed();
+}
+
+Currency DescontoDecimal(Currency preco, Currency custo)
+{
+    if (preco.isZero()) {
+        return Currency();
+    }
+    return (preco - custo) * 100 / preco;
+}
+
+Currency DescontoInteiro(Currency preco, Currency custo)
+{
+    if (preco.isZero()) {
+        return Currency();
+    }
+    // Whole percent, truncated: in integers, so 15,00 against 10,65 is 29.
+    return Currency::fromInt((preco.raw() - custo.raw()) * 100 / preco.raw());
+}
+
+QString Cortar(const QString &texto, int tamanho)
+{
+    return texto.left(tamanho);
+}
+
+bool PontoDiferente(const QString &ponto, int codigof)
+{
+    bool numero = false;
+    const qlonglong valor = ponto.trimmed().toLongLong(&numero);
+    if (numero) {
+        return valor != codigof;
+    }
+    return ponto.trimmed() != QString::number(codigof);
+}
+
+LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
+{
+    switch (tipo) {
+    case Tipo::Lumentra:
+        return LerNotaLumentra(dados, contexto);
+    case Tipo::Distrib:
+        return LerNotaDistrib(dados, contexto);
+    case Tipo::Sic:
+        return LerNotaSic(dados, contexto);
+    case Tipo::Transbanca:
+        return LerNotaTransbanca(dados, contexto);
+    }
+    return {};
+}
+
+} // namespace distribuidor

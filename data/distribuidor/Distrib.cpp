@@ -1,0 +1,61 @@
+// "Distrib" (".txt"): lines of fields separated by ";", read one byte a
+// character. The point code is field 2 of the first line; the lines of
+// record type 2 are the delivery's. Prices come in cents.
+
+#include "data/distribuidor/Arquivo.h"
+
+#include <utility>
+
+namespace distribuidor {
+
+LeituraNota LerNotaDistrib(const QByteArray &dados, const Contexto &contexto)
+{
+    LeituraNota leitura;
+    const QStringList linhas = Linhas(Tipo::Distrib, dados);
+    leitura.vazio = linhas.isEmpty();
+    const int nota = Ddmmyy(contexto.data).value_or(1);
+    int item = 0;
+    bool primeira = true;
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString &linha = linhas.at(n);
+        if (linha.trimmed().isEmpty()) {
+            continue;
+        }
+        try {
+            if (std::exchange(primeira, false)) {
+                leitura.ponto = Campo(linha, 2, u';');
+            }
+            if (linha.section(u';', 0, 0).trimmed() != u"2") {
+                continue;
+            }
+            ++item;
+            const auto campo = [&linha](int c) { return Campo(linha, c, u';'); };
+            ItemNota i;
+            i.linha = n + 1;
+            i.item = item;
+            i.fornecedor = contexto.fornecedor;
+            i.notaCodigof = nota;
+            i.produtoCodigof = Inteiro(campo(4), QStringLiteral("Produto"));
+            i.edicaoCodigof = Inteiro(campo(5), QStringLiteral("Edição"));
+            i.edicaoCapa = Cortar(campo(5), 6);
+            i.produtoNome = Cortar(Obrigatorio(campo(6), QStringLiteral("Nome do produto")), 30);
+            i.preco = Centavos(campo(7), QStringLiteral("Preço"));
+            i.desconto = Decimal(campo(9), QStringLiteral("Desconto"));
+            i.remessa = Inteiro(campo(10), QStringLiteral("Remessa"));
+            i.lancamento = contexto.data;
+            i.recolhimento = contexto.data.addDays(30);
+            i.tipoRecolhimento = QStringLiteral("T");
+            i.assuntoCodigo = 1;
+            i.assuntoNome = QStringLiteral("Revista");
+            i.capa = QStringLiteral("%1%2")
+                         .arg(i.produtoCodigof, 8, 10, QLatin1Char('0'))
+                         .arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
+            leitura.itens.append(i);
+        } catch (const Recusa &r) {
+            leitura.erros.append({n + 1, r.texto});
+        }
+    }
+    return leitura;
+}
+
+} // namespace distribuidor

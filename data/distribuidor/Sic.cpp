@@ -1,0 +1,59 @@
+// "SIC" (".rtx"): every line holds 14 or more fields separated by "|". The
+// note is numbered by the working date; the discount comes from the price
+// and the cost.
+
+#include "data/distribuidor/Arquivo.h"
+
+namespace distribuidor {
+
+LeituraNota LerNotaSic(const QByteArray &dados, const Contexto &contexto)
+{
+    LeituraNota leitura;
+    const QStringList linhas = Linhas(Tipo::Sic, dados);
+    leitura.vazio = linhas.isEmpty();
+    const int nota = Ddmmyy(contexto.data).value_or(1);
+    int item = 0;
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString &linha = linhas.at(n);
+        if (linha.trimmed().isEmpty()) {
+            continue;
+        }
+        ++item;
+        const auto campo = [&linha](int c) { return Campo(linha, c, u'|'); };
+        try {
+            campo(14); // every line has all of its fields
+            ItemNota i;
+            i.linha = n + 1;
+            i.item = item;
+            i.fornecedor = contexto.fornecedor;
+            i.notaCodigof = nota;
+            i.produtoCodigof = Inteiro(campo(2), QStringLiteral("Produto"));
+            i.edicaoCodigof = Inteiro(campo(1), QStringLiteral("Edição"));
+            i.edicaoCapa = Cortar(Obrigatorio(campo(6), QStringLiteral("Edição capa")), 6);
+            i.produtoNome =
+                Cortar(Obrigatorio(campo(3), QStringLiteral("Nome do produto")).replace(u';', u' '), 30);
+            const QString chamada = campo(4);
+            i.tituloCapa = Cortar(chamada.isEmpty() ? campo(5) : chamada + u' ' + campo(5), 30);
+            // The subject is the letter of its first character (an "R" is 82);
+            // a line without one proposes none and takes the first subject.
+            if (const QString assunto = campo(7); !assunto.isEmpty()) {
+                i.assuntoCodigo = assunto.at(0).unicode();
+            }
+            i.assuntoNome = Cortar(campo(8), 30);
+            i.remessa = Inteiro(campo(9), QStringLiteral("Remessa"));
+            i.preco = Decimal(campo(12), QStringLiteral("Preço"));
+            i.desconto = DescontoDecimal(i.preco, Decimal(campo(10), QStringLiteral("Custo")));
+            i.codigoBarras = Cortar(campo(14), 18);
+            i.lancamento = contexto.data;
+            i.recolhimento = contexto.data.addDays(30);
+            i.tipoRecolhimento = QStringLiteral("T");
+            i.capa = QStringLiteral("%1").arg(i.edicaoCodigof, 6, 10, QLatin1Char('0'));
+            leitura.itens.append(i);
+        } catch (const Recusa &r) {
+            leitura.erros.append({n + 1, r.texto});
+        }
+    }
+    return leitura;
+}
+
+} // namespace distribuidor
