@@ -418,10 +418,21 @@ int Provider::apply(RecordSet &rs, int maxErrors)
     // the whole save, hook writes included, is undone and tried again after
     // a short, growing pause, its drawn values drawn anew. Transactions wait
     // only briefly for a held row, so the tries together stay short.
+    if (m_conn.inTransaction()) {
+        // Part of a larger piece of work that owns the transaction (a file
+        // imported whole): written in it, committed or undone with it. A
+        // conflict cannot be retried here without the work before it, so it
+        // is raised for the owner to undo and run the whole again.
+        try {
+            return applyOnce(rs, maxErrors, false);
+        } catch (const Conflict &c) {
+            throw c.drawn ? db::DbError::retryWhole(c.error) : c.error;
+        }
+    }
     std::optional<ui::CursorEspera> waiting;
     for (int attempt = 1;; ++attempt) {
         try {
-            return applyOnce(rs, maxErrors);
+            return applyOnce(rs, maxErrors, true);
         } catch (const Conflict &c) {
             if (!waiting) {
                 waiting.emplace();
@@ -435,7 +446,7 @@ int Provider::apply(RecordSet &rs, int maxErrors)
     }
 }
 
-int Provider::applyOnce(RecordSet &rs, int maxErrors)
+int Provider::applyOnce(RecordSet &rs, int maxErrors, bool ownTransaction)
 {
     const QVector<RecordSet::Change> changes = rs.changes();
     int errors = 0;
@@ -453,7 +464,10 @@ int Provider::applyOnce(RecordSet &rs, int maxErrors)
         }
     } trimCache{m_prepared};
     {
-        db::TransactionGuard transaction(m_conn);
+        std::optional<db::TransactionGuard> transaction;
+        if (ownTransaction) {
+            transaction.emplace(m_conn);
+        }
         for (const RecordSet::Change &change : changes) {
             rs.selectChange(change.row);
             try {
@@ -491,8 +505,8 @@ int Provider::applyOnce(RecordSet &rs, int maxErrors)
                     throw; // the guard rolls the whole save back
                 }
                 rs.endChangeSelection();
-                if (errors > maxErrors) {
-                    throw;
+                if (errors > maxErrors || !ownTransaction) {
+                    throw; // a joined save cannot undo its part: the owner does
                 }
             }
         }
@@ -500,7 +514,9 @@ int Provider::applyOnce(RecordSet &rs, int maxErrors)
             return errors; // rolled back by the guard
         }
         try {
-            transaction.commit();
+            if (transaction) {
+                transaction->commit();
+            }
         } catch (const db::DbError &e) {
             if (e.isLockConflict()) {
                 throw Conflict{e, changes.first().row, changes.first().kind, false};

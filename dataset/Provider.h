@@ -30,6 +30,11 @@ struct Column;
 // whole, up to `conflictTries` times, under the wait cursor; then the record
 // set's reconcile handler words the refusal and the log stays as it was. A
 // value the user typed is never drawn again: its refusal is reported at once.
+//
+// When the connection is already in an explicit transaction, the save joins
+// it: nothing is committed, a refusal is raised as it is, and a conflict is
+// raised as a lock conflict (DbError::isLockConflict) for the transaction's
+// owner to undo the whole work and run it again (EmUmaTransacao).
 class Provider
 {
 public:
@@ -65,7 +70,7 @@ public:
 
 private:
     void defineFields(RecordSet &rs, const QVector<db::Column> &columns);
-    int applyOnce(RecordSet &rs, int maxErrors);
+    int applyOnce(RecordSet &rs, int maxErrors, bool ownTransaction);
     void write(RecordSet &rs, const RecordSet::Change &change);
     QString baseOf(const RecordSet &rs) const;
     const QHash<QString, QVariant> &columnDefaults();

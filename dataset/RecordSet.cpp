@@ -1055,6 +1055,36 @@ void RecordSet::cancelUpdates()
     emit currentChanged(m_pos);
 }
 
+void RecordSet::discardRows(const QVector<Bookmark> &rows)
+{
+    checkBrowse();
+    bool any = false;
+    for (const Bookmark b : rows) {
+        const int index = rowIndexOf(b);
+        if (index < 0) {
+            continue;
+        }
+        m_rows[static_cast<std::size_t>(index)].deleted = true;
+        m_drawn.remove(b);
+        m_log.removeIf([b](const LogEntry &e) { return e.row == b; });
+        any = true;
+    }
+    if (!any) {
+        return;
+    }
+    m_order.clear();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].deleted) {
+            m_order.push_back(static_cast<int>(i));
+        }
+    }
+    resort();
+    m_pos = m_order.empty() ? -1 : std::clamp(m_pos, 0, recordCount() - 1);
+    m_bof = m_eof = m_order.empty();
+    emit layoutReset();
+    emit currentChanged(m_pos);
+}
+
 void RecordSet::mergeChangeLog()
 {
     m_log.clear();

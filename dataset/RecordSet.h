@@ -106,6 +106,10 @@ public:
     int changeCount() const { return static_cast<int>(m_log.size()); }
     void cancelUpdates();
     void mergeChangeLog();
+    // Forgets rows as if they had never been read: no change is logged and
+    // any logged change of theirs is dropped. For rows a save wrote inside a
+    // transaction that was then undone.
+    void discardRows(const QVector<Bookmark> &rows);
     // Sends the change log through the provider; returns the number of
     // refused rows (with maxErrors 0 the first refusal stops and nothing is
     // saved). Refused rows stay in the log.

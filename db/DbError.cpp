@@ -64,6 +64,13 @@ QString recordInUseMessage()
     return QStringLiteral("Registro em uso por outra estação; tente novamente.");
 }
 
+DbError DbError::retryWhole(const DbError &cause)
+{
+    QVector<long> codes = cause.codes();
+    codes.append(isc_lock_conflict);
+    return DbError(cause.message(), codes, cause.sqlCode());
+}
+
 DbError DbError::linkLostAfterSending(const DbError &cause)
 {
     return DbError(QStringLiteral("A conexão com o servidor foi perdida durante o comando, que pode ter sido "

@@ -31,6 +31,10 @@ public:
     // server may have done the work, only its answer is missing. Raised in
     // place of the client's text, keeping its codes.
     static DbError linkLostAfterSending(const DbError &cause);
+    // A refusal that another workstation caused (a value drawn for the user
+    // that it took first), raised as a lock conflict: undone and tried again
+    // whole by whoever owns the transaction.
+    static DbError retryWhole(const DbError &cause);
 
 private:
     QVector<long> m_codes;

@@ -251,13 +251,7 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         }
         executar([&] { exportarPara(arquivo, formato); });
     });
-    connect(aImportar, &QAction::triggered, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), windowTitle(),
-                                                          QStringLiteral("Texto (*.csv;*.txt)"));
-        if (!file.isEmpty()) {
-            executar([&] { importarDe(file); });
-        }
-    });
+    connect(aImportar, &QAction::triggered, this, [this] { aImportarExecute(); });
     // Opened as a picker (modally, by another window): Enter or a double
     // click on a row of the list chooses it and closes the window.
     const auto escolher = [this](const QModelIndex &) {
@@ -617,6 +611,15 @@ void TfCadastro::exportarPara(const QString &arquivo, FormatoExportar formato)
 {
     ui::CursorEspera espera;
     Exportar(m_rs, arquivo, formato);
+}
+
+void TfCadastro::aImportarExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), windowTitle(),
+                                                      QStringLiteral("Texto (*.csv;*.txt)"));
+    if (!file.isEmpty()) {
+        executar([&] { importarDe(file); });
+    }
 }
 
 void TfCadastro::importarDe(const QString &arquivo)

@@ -106,6 +106,9 @@ public:
     void exportarPara(const QString &arquivo);
     void exportarPara(const QString &arquivo, FormatoExportar formato);
     void importarDe(const QString &arquivo);
+    // "Importar...": the open dialog, then importarDe; windows that import
+    // files of their own replace it.
+    virtual void aImportarExecute();
 
     // Formats a window adds to "Exportar..." after the frame's four: the
     // filter shown, its extension and the writer of the file.

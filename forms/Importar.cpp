@@ -22,33 +22,6 @@ TfImportar::Relatorio &relatorioInstalado()
     return r;
 }
 
-// Puts the window's caption back on every way out.
-class LegendaGuardada
-{
-public:
-    explicit LegendaGuardada(QWidget *janela) : m_janela(janela), m_legenda(janela ? janela->windowTitle() : QString()) {}
-    ~LegendaGuardada()
-    {
-        if (m_janela) {
-            m_janela->setWindowTitle(m_legenda);
-        }
-    }
-    LegendaGuardada(const LegendaGuardada &) = delete;
-    LegendaGuardada &operator=(const LegendaGuardada &) = delete;
-
-    void mostrar(const QString &texto)
-    {
-        if (m_janela) {
-            m_janela->setWindowTitle(texto);
-        }
-        QCoreApplication::processEvents();
-    }
-
-private:
-    QWidget *m_janela;
-    QString m_legenda;
-};
-
 } // namespace
 
 TfImportar::TfImportar(RecordSet &importar, QWidget *parent)
@@ -93,6 +66,23 @@ TfImportar::TfImportar(RecordSet &importar, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grade);
     layout->addLayout(botoes);
+}
+
+LegendaGuardada::LegendaGuardada(QWidget *janela) : m_janela(janela), m_legenda(janela ? janela->windowTitle() : QString()) {}
+
+LegendaGuardada::~LegendaGuardada()
+{
+    if (m_janela) {
+        m_janela->setWindowTitle(m_legenda);
+    }
+}
+
+void LegendaGuardada::mostrar(const QString &texto)
+{
+    if (m_janela) {
+        m_janela->setWindowTitle(texto);
+    }
+    QCoreApplication::processEvents();
 }
 
 void TfImportar::setRelatorio(Relatorio relatorio)

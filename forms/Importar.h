@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -36,6 +37,23 @@ private:
     RecordSet &m_rs;
     TMDBGrid *m_grade;
     RecordSetModel *m_modelo;
+};
+
+// Shows where a long read is in a window's caption (processing events, so it
+// repaints), and puts the caption back on every way out.
+class LegendaGuardada
+{
+public:
+    explicit LegendaGuardada(QWidget *janela);
+    ~LegendaGuardada();
+    LegendaGuardada(const LegendaGuardada &) = delete;
+    LegendaGuardada &operator=(const LegendaGuardada &) = delete;
+
+    void mostrar(const QString &texto);
+
+private:
+    QWidget *m_janela;
+    QString m_legenda;
 };
 
 // The registration window's import once the file is chosen: prepares the

@@ -5,13 +5,21 @@
 #include "forms/MDBGrid.h"
 #include "forms/Nota.h"
 
+#include "forms/Importar.h"
+
 #include "data/A.h"
 #include "data/Consultas.h"
+#include "data/ImportarNota.h"
+#include "data/Proc.h"
+#include "data/Prompt.h"
 #include "data/RegrasNotaItem.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +51,23 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
     aNota = findChild<QAction *>(QStringLiteral("aNota"));
     connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
+
+    // The distributor files, one action a kind, run by "Importar..." on the
+    // file it chose.
+    comShift = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    const auto importacao = [this](QAction *&acao, const char *nome, distribuidor::Tipo tipo) {
+        acao = new QAction(distribuidor::NomeTipo(tipo), this);
+        acao->setObjectName(QString::fromLatin1(nome));
+        connect(acao, &QAction::triggered, this, [this, tipo] {
+            if (!m_arquivoImportar.isEmpty()) {
+                importarArquivo(tipo, std::exchange(m_arquivoImportar, QString()));
+            }
+        });
+    };
+    importacao(aImportarLumentra, "aImportarLumentra", distribuidor::Tipo::Lumentra);
+    importacao(aImportarDistrib, "aImportarDistrib", distribuidor::Tipo::Distrib);
+    importacao(aImportarSIC, "aImportarSIC", distribuidor::Tipo::Sic);
+    importacao(aImportarTransbanca, "aImportarTransbanca", distribuidor::Tipo::Transbanca);
 
     // --- Form tab --------------------------------------------------------------------------------
     QFormLayout *formulario = this->formulario();
@@ -119,6 +144,102 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
 
 
 
+
+void TfNotaItem::aImportarExecute()
+{
+    const QStringList filtros = {QStringLiteral("Lumentra (*.csv *.txt)"), QStringLiteral("Distrib (*.txt)"),
+                                 QStringLiteral("SIC (*.rtx)"), QStringLiteral("Transbanca (*.lct)")};
+    QAction *const acoes[] = {aImportarLumentra, aImportarDistrib, aImportarSIC, aImportarTransbanca};
+    QFileDialog dialogo(this, QStringLiteral("Importar"), dm().PastaDocumentos, QString());
+    dialogo.setObjectName(QStringLiteral("dlgImportar"));
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilters(filtros);
+    dialogo.selectNameFilter(filtros.first());
+    dialogo.setDefaultSuffix(QStringLiteral("txt"));
+    dialogo.selectFile(QStringLiteral("Nota"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+        return;
+    }
+    m_arquivoImportar = dialogo.selectedFiles().first();
+    acoes[std::max<qsizetype>(0, filtros.indexOf(dialogo.selectedNameFilter()))]->trigger();
+}
+
+std::optional<FornecedorArquivo> TfNotaItem::fornecedorDoArquivo(distribuidor::Tipo tipo)
+{
+    const bool shift = comShift && comShift();
+    if (tipo == distribuidor::Tipo::Lumentra && !shift) {
+        return std::nullopt; // each line names its supplier
+    }
+    const QVector<FornecedorArquivo> doTipo = FornecedoresDoTipo(dm(), tipo);
+    if (doTipo.size() == 1 && !shift) {
+        return doTipo.first();
+    }
+    // None, several, or Shift: the user picks one in the suppliers' window.
+    if (fabricaFornecedor()) {
+        std::unique_ptr<TfCadastro> janela(fabricaFornecedor()(dm()));
+        mostrarModal(*janela);
+    }
+    RecordSet *f = dm().cdsFornecedor;
+    const int codigo = f && f->active() && !f->isEmpty() ? f->fieldByName(QStringLiteral("CODIGO")).asInteger() : 0;
+    if (codigo < 1) {
+        throw Erro(QStringLiteral("Não selecionou fornecedor"));
+    }
+    auto escolhido = FornecedorDoCodigo(dm(), codigo);
+    if (!escolhido) {
+        throw Erro(QStringLiteral("Não selecionou fornecedor"));
+    }
+    return escolhido;
+}
+
+void TfNotaItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo)
+{
+    executar([&] {
+        RecordSet &rs = registros();
+        if (rs.state() != DataState::Browse) {
+            rs.post();
+        }
+        const std::optional<FornecedorArquivo> fornecedor = fornecedorDoArquivo(tipo);
+        const QByteArray dados = LerArquivo(arquivo);
+        std::optional<ResultadoImportacao> resultado;
+        {
+            LegendaGuardada legenda(this);
+            const auto previa = [this](RecordSet &importar) {
+                if (previaImportacao) {
+                    return previaImportacao(importar);
+                }
+                TfImportar janela(importar, this);
+                return janela.exec() == QDialog::Accepted;
+            };
+            resultado = ImportarArquivoNota(dm(), tipo, dados, fornecedor, previa,
+                                            [&legenda](const QString &texto) { legenda.mostrar(texto); });
+        }
+        if (!resultado) {
+            return;
+        }
+        int itens = 0;
+        QStringList notas;
+        for (const NotaImportada &n : resultado->notas) {
+            itens += n.itens;
+            notas << QStringLiteral("Nota %1 (%2): %3 itens, %4 produtos novos")
+                         .arg(n.codigo)
+                         .arg(n.codigof)
+                         .arg(n.itens)
+                         .arg(n.produtosNovos);
+        }
+        QString texto = QStringLiteral("%1 itens importados.").arg(itens);
+        if (!notas.isEmpty()) {
+            texto += u'\n' + notas.join(u'\n');
+        }
+        if (!resultado->naoEntradas.isEmpty()) {
+            texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
+        }
+        pcCadastro->setCurrentWidget(tsLista);
+        if (dm().prompt()) {
+            dm().prompt()->informacao(QStringLiteral("Importar"), texto);
+        }
+    });
+}
 
 void TfNotaItem::colar()
 {

@@ -4,18 +4,27 @@
 //   velto-db upgrade --database DB [--user U] [--password P]
 //   velto-db demo    --database DB --scale N [--user U] [--password P]
 //   velto-db export-settlement --database DB --call CODE --file FILE [--user U] [--password P]
+//   velto-db import-delivery --database DB --kind KIND --file FILE [--supplier CODE]
+//                            [--date DD/MM/YYYY] [--yes] [--user U] [--password P]
 //
 // DB is a file path (embedded engine) or host:path / host:alias (server).
 // User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA and the
 // built-in password. A file created here keeps its users itself, the
 // creating user with his password first. export-settlement writes the
 // settlement file of the return call CODE, the same file the items window
-// writes.
+// writes. import-delivery enters a distributor's delivery file (KIND
+// Lumentra, SIC, Transbanca or Distrib) as the delivery window imports it,
+// the whole file or nothing; --yes answers the file's questions (another
+// point's file, a return-call file) with Yes, otherwise they stop it.
 
+#include "data/A.h"
 #include "data/Baixada.h"
+#include "data/ImportarNota.h"
+#include "data/Prompt.h"
 #include "data/DemoData.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
+#include "data/Proc.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/LocalLogin.h"
@@ -25,6 +34,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
@@ -112,6 +122,86 @@ int exportarBaixada(const db::ConnectionParams &params, int codigo, const QStrin
     return 0;
 }
 
+// The file's questions answered from the command line: all Yes with --yes,
+// else No, and the question is kept to be told.
+class RespostasLinhaComando : public Prompt
+{
+public:
+    explicit RespostasLinhaComando(bool sim) : m_sim(sim) {}
+    int mensagem(const QString &, const QString &texto, Icone icone, int botoes) override
+    {
+        if (icone != Icone::Pergunta) {
+            out() << texto << Qt::endl;
+            return botoes & Ok ? Ok : Sim;
+        }
+        recusada = m_sim ? QString() : texto;
+        if (m_sim) {
+            return botoes & Ok ? Ok : Sim;
+        }
+        return botoes & Cancelar ? Cancelar : Nao;
+    }
+    QString recusada;
+
+private:
+    bool m_sim;
+};
+
+int importarNota(const db::ConnectionParams &params, distribuidor::Tipo tipo, const QString &arquivo,
+                 std::optional<int> codigoFornecedor, const QDate &data, bool sim)
+{
+    TdmA dm;
+    RespostasLinhaComando respostas(sim);
+    dm.setPrompt(&respostas);
+    dm.Conexao().open(params);
+    dm.Usuario = params.user.toUpper();
+    dm.CarregarConfiguracao();
+    if (data.isValid()) {
+        dm.Data = data;
+        dm.ZerarUltimos();
+    }
+    dm.CriarRegistros();
+
+    // The supplier: the one named, else the only one of the kind ("Lumentra":
+    // each line names its own).
+    std::optional<FornecedorArquivo> fornecedor;
+    if (codigoFornecedor) {
+        fornecedor = FornecedorDoCodigo(dm, *codigoFornecedor);
+        if (!fornecedor) {
+            return fail(QStringLiteral("fornecedor %1 não cadastrado").arg(*codigoFornecedor));
+        }
+    } else if (tipo != distribuidor::Tipo::Lumentra) {
+        const QVector<FornecedorArquivo> doTipo = FornecedoresDoTipo(dm, tipo);
+        if (doTipo.size() != 1) {
+            return fail(QStringLiteral("Não selecionou fornecedor: %1 fornecedores têm o tipo de arquivo %2; "
+                                       "informe --supplier")
+                            .arg(doTipo.size())
+                            .arg(distribuidor::NomeTipo(tipo)));
+        }
+        fornecedor = doTipo.first();
+    }
+
+    const QByteArray dados = LerArquivo(arquivo);
+    const auto resultado = ImportarArquivoNota(dm, tipo, dados, fornecedor, {});
+    if (!resultado) {
+        return fail(QStringLiteral("importação cancelada, nada foi gravado: %1")
+                        .arg(QString(respostas.recusada).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "))));
+    }
+    for (const NotaImportada &n : resultado->notas) {
+        out() << QStringLiteral("Nota %1 (número %2%3): %4 itens, %5 produtos novos, %6 edições novas")
+                     .arg(n.codigo)
+                     .arg(n.codigof)
+                     .arg(n.nova ? QStringLiteral(", nova") : QString())
+                     .arg(n.itens)
+                     .arg(n.produtosNovos)
+                     .arg(n.edicoesNovas)
+              << Qt::endl;
+    }
+    for (const distribuidor::ErroLinha &e : resultado->naoEntradas) {
+        out() << QStringLiteral("Linha %1 não importada: %2").arg(e.linha).arg(e.texto) << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,19 +212,23 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria, atualiza e preenche bancos de dados do Velto."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo ou export-settlement"));
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo, export-settlement ou import-delivery"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."), QStringLiteral("P"));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."), QStringLiteral("N"));
     const QCommandLineOption call(QStringLiteral("call"), QStringLiteral("Código da chamada de encalhe."), QStringLiteral("CODE"));
-    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo a gravar."), QStringLiteral("FILE"));
-    parser.addOptions({database, user, password, scale, call, file});
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo a gravar ou a importar."), QStringLiteral("FILE"));
+    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Tipo do arquivo: Lumentra, SIC, Transbanca ou Distrib."), QStringLiteral("KIND"));
+    const QCommandLineOption supplier(QStringLiteral("supplier"), QStringLiteral("Código do fornecedor, quando o tipo não o decide."), QStringLiteral("CODE"));
+    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Data de trabalho (padrão: a data do servidor)."), QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Responde Sim às perguntas do arquivo (senão, Não)."));
+    parser.addOptions({database, user, password, scale, call, file, kind, supplier, date, yes});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        return fail(QStringLiteral("informe um comando: create, upgrade, demo ou export-settlement (--help)"));
+        return fail(QStringLiteral("informe um comando: create, upgrade, demo, export-settlement ou import-delivery (--help)"));
     }
     if (!parser.isSet(database) || parser.value(database).trimmed().isEmpty()) {
         return fail(QStringLiteral("informe --database"));
@@ -171,6 +265,31 @@ int main(int argc, char *argv[])
                 return fail(QStringLiteral("informe --file"));
             }
             return exportarBaixada(params, codigo, parser.value(file));
+        }
+        if (command == QLatin1String("import-delivery")) {
+            const auto tipo = distribuidor::TipoPorNome(parser.value(kind));
+            if (!tipo) {
+                return fail(QStringLiteral("--kind deve ser Lumentra, SIC, Transbanca ou Distrib"));
+            }
+            if (!parser.isSet(file) || parser.value(file).trimmed().isEmpty()) {
+                return fail(QStringLiteral("informe --file"));
+            }
+            std::optional<int> fornecedor;
+            if (parser.isSet(supplier)) {
+                bool ok = false;
+                fornecedor = parser.value(supplier).trimmed().toInt(&ok);
+                if (!ok || *fornecedor <= 0) {
+                    return fail(QStringLiteral("--supplier deve ser o código de um fornecedor"));
+                }
+            }
+            QDate data;
+            if (parser.isSet(date)) {
+                data = QDate::fromString(parser.value(date).trimmed(), QStringLiteral("dd/MM/yyyy"));
+                if (!data.isValid()) {
+                    return fail(QStringLiteral("--date deve ser uma data DD/MM/AAAA"));
+                }
+            }
+            return importarNota(params, *tipo, parser.value(file), fornecedor, data, parser.isSet(yes));
         }
         return fail(QStringLiteral("comando desconhecido: %1").arg(command));
     } catch (const db::DbError &e) {

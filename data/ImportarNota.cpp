@@ -1,0 +1,525 @@
+#include "data/ImportarNota.h"
+
+#include "data/A.h"
+#include "data/Consultas.h"
+#include "data/Erro.h"
+#include "data/Progresso.h"
+#include "data/Prompt.h"
+#include "data/Transacao.h"
+#include "dataset/Field.h"
+#include "dataset/Provider.h"
+#include "dataset/RecordSet.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Statement.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+using distribuidor::ErroLinha;
+using distribuidor::ItemNota;
+using distribuidor::Tipo;
+
+namespace {
+
+Field &campo(const RecordSet &rs, const char *nome)
+{
+    return rs.fieldByName(QString::fromLatin1(nome));
+}
+
+void mostrar(const Legenda &legenda, const QString &texto)
+{
+    if (legenda) {
+        legenda(texto);
+    }
+}
+
+FornecedorArquivo fornecedorDe(const RecordSet &r)
+{
+    return {campo(r, "CODIGO").asInteger(), campo(r, "CODIGOF").asInteger(), campo(r, "NOME").asString(),
+            campo(r, "ATIVO").asString() != u"N"};
+}
+
+// A question of the file: true to go on. Without a prompt nobody can say
+// yes, so the import stops.
+bool continuar(TdmA &dm, const QString &titulo, const QString &texto)
+{
+    return dm.prompt()
+           && dm.prompt()->mensagem(titulo, texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar) == Prompt::Ok;
+}
+
+} // namespace
+
+QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, Tipo tipo)
+{
+    const auto r = dm.Pesquisar(QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR "
+                                               "WHERE TIPO_ARQUIVO = :TIPO_ARQUIVO ORDER BY CODIGO"),
+                                {distribuidor::NomeTipo(tipo)});
+    QVector<FornecedorArquivo> lista;
+    for (r->first(); !r->eof(); r->next()) {
+        lista.append(fornecedorDe(*r));
+    }
+    return lista;
+}
+
+std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo)
+{
+    const auto r = dm.Pesquisar(
+        QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR WHERE CODIGO = :CODIGO"), {codigo});
+    if (r->isEmpty()) {
+        return std::nullopt;
+    }
+    return fornecedorDe(*r);
+}
+
+void PrepararImportarNota(RecordSet &importar)
+{
+    importar.close();
+    importar.clearFields();
+    const auto texto = [&importar](const char *nome, int tamanho) {
+        importar.addField(QString::fromLatin1(nome), FieldType::String, tamanho);
+    };
+    const auto inteiro = [&importar](const char *nome) {
+        importar.addField(QString::fromLatin1(nome), FieldType::Integer);
+    };
+    inteiro("ITEM");
+    inteiro("FORNECEDOR_CODIGO");
+    inteiro("NOTA_CODIGOF");
+    inteiro("PRODUTO_CODIGOF");
+    texto("PRODUTO_NOME", 30);
+    inteiro("EDICAO_CODIGOF");
+    texto("EDICAO_CAPA", 6);
+    texto("TITULO_CAPA", 30);
+    inteiro("REMESSA");
+    importar.addField(QStringLiteral("PRECO"), FieldType::Currency);
+    importar.addField(QStringLiteral("DESCONTO"), FieldType::Currency);
+    importar.addField(QStringLiteral("LANCAMENTO"), FieldType::Date);
+    importar.addField(QStringLiteral("RECOLHIMENTO"), FieldType::Date);
+    texto("TIPO_RECOLHIMENTO", 1);
+    texto("CODIGO_BARRAS", 18);
+    inteiro("ASSUNTO_CODIGO");
+    texto("ASSUNTO_NOME", 30);
+    texto("ASSUNTO_CADASTRADO", 1);
+    texto("CAPA", 30);
+    texto("ERRO", 50);
+    inteiro("LINHA");
+    for (const char *n : {"ITEM", "FORNECEDOR_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGOF", "PRODUTO_NOME",
+                          "EDICAO_CODIGOF", "EDICAO_CAPA", "REMESSA", "PRECO", "DESCONTO", "LANCAMENTO",
+                          "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "ASSUNTO_CADASTRADO"}) {
+        campo(importar, n).required = true;
+    }
+    for (const char *n : {"PRECO", "DESCONTO"}) {
+        campo(importar, n).displayFormat = QStringLiteral(",##0.00");
+    }
+    campo(importar, "LINHA").visible = false;
+    importar.createDataSet();
+    importar.setIndexName(QString());
+    importar.setIndexFieldNames(QString());
+}
+
+void CarregarImportarNota(RecordSet &importar, const QVector<ItemNota> &itens)
+{
+    importar.disableControls();
+    struct Religar {
+        RecordSet &rs;
+        ~Religar() { rs.enableControls(); }
+    } religar{importar};
+    for (const ItemNota &i : itens) {
+        importar.append();
+        const auto valor = [&importar](const char *nome, const QVariant &v) { campo(importar, nome).setValue(v); };
+        valor("ITEM", i.item);
+        valor("FORNECEDOR_CODIGO", i.fornecedor);
+        valor("NOTA_CODIGOF", i.notaCodigof);
+        valor("PRODUTO_CODIGOF", i.produtoCodigof);
+        valor("PRODUTO_NOME", i.produtoNome);
+        valor("EDICAO_CODIGOF", i.edicaoCodigof);
+        valor("EDICAO_CAPA", i.edicaoCapa);
+        valor("TITULO_CAPA", i.tituloCapa.isEmpty() ? QVariant() : QVariant(i.tituloCapa));
+        valor("REMESSA", i.remessa);
+        valor("PRECO", QVariant::fromValue(i.preco));
+        valor("DESCONTO", QVariant::fromValue(i.desconto));
+        valor("LANCAMENTO", i.lancamento);
+        valor("RECOLHIMENTO", i.recolhimento);
+        valor("TIPO_RECOLHIMENTO", i.tipoRecolhimento);
+        valor("CODIGO_BARRAS", i.codigoBarras.isEmpty() ? QVariant() : QVariant(i.codigoBarras));
+        valor("ASSUNTO_CODIGO", i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant());
+        valor("ASSUNTO_NOME", i.assuntoNome.isEmpty() ? QVariant() : QVariant(i.assuntoNome));
+        valor("ASSUNTO_CADASTRADO", QStringLiteral("N"));
+        valor("CAPA", i.capa.isEmpty() ? QVariant() : QVariant(i.capa));
+        valor("LINHA", i.linha);
+        importar.post();
+    }
+    importar.first();
+}
+
+QString TextoErrosLinha(const QVector<ErroLinha> &erros)
+{
+    constexpr int mostrados = 10;
+    QStringList linhas;
+    for (int i = 0; i < erros.size() && i < mostrados; ++i) {
+        linhas << QStringLiteral("Linha %1: %2").arg(erros[i].linha).arg(erros[i].texto);
+    }
+    if (erros.size() > mostrados) {
+        linhas << QStringLiteral("... e mais %1 linhas com erro.").arg(erros.size() - mostrados);
+    }
+    return linhas.join(u'\n');
+}
+
+bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optional<FornecedorArquivo> &fornecedor,
+                    const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    PrepararImportarNota(importar);
+    if (fornecedor && !fornecedor->ativo) {
+        throw Erro(QStringLiteral("Fornecedor desativado"));
+    }
+    mostrar(legenda, QStringLiteral("Carregando arquivo..."));
+    const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
+                                          fornecedor ? fornecedor->codigo : 0};
+    const distribuidor::LeituraNota leitura = distribuidor::LerNota(tipo, dados, contexto);
+    if (leitura.vazio) {
+        throw Erro(QStringLiteral("Arquivo vazio"));
+    }
+    if (!leitura.erros.isEmpty()) {
+        throw Erro(QStringLiteral("O arquivo tem linhas inválidas; nada foi importado.\n\n")
+                   + TextoErrosLinha(leitura.erros));
+    }
+    if (leitura.itens.isEmpty()) {
+        throw Erro(QStringLiteral("O arquivo não tem linhas de nota do tipo %1; nada foi importado.")
+                       .arg(distribuidor::NomeTipo(tipo)));
+    }
+
+    // The questions of the file, before anything is staged.
+    if (tipo == Tipo::Lumentra && leitura.chamadaEncalhe
+        && !continuar(dm, QStringLiteral("Chamada Encalhe"), QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
+        return false;
+    }
+    if (tipo != Tipo::Sic) {
+        int esperado = 0;
+        if (fornecedor) {
+            esperado = fornecedor->codigof;
+        } else if (const auto primeiro = FornecedorDoCodigo(dm, leitura.fornecedorPrimeiraLinha)) {
+            esperado = primeiro->codigof;
+        }
+        if (distribuidor::PontoDiferente(leitura.ponto, esperado)) {
+            const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
+                                                          : QStringLiteral("Nota é do ponto ");
+            if (!continuar(dm, QStringLiteral("Nota"), inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"))) {
+                return false;
+            }
+        }
+    }
+    CarregarImportarNota(importar, leitura.itens);
+    return true;
+}
+
+int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    db::Connection &c = dm.Conexao();
+    db::Statement lancada(c, QStringLiteral(
+                                 "SELECT N.FECHADA "
+                                 "FROM NOTA_ITEM I "
+                                 "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
+                                 "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
+                                 "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
+                                 "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+                                 "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO "
+                                 "AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF"));
+    db::Statement existe(c, QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                                           "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
+    QSet<int> assuntos;
+    for (const QVector<QVariant> &linha : c.query(QStringLiteral("SELECT CODIGO FROM ASSUNTO")).rows) {
+        assuntos.insert(linha.value(0).toInt());
+    }
+    QHash<int, std::optional<FornecedorArquivo>> fornecedores;
+
+    bool produtoNovo = false;
+    bool assuntoNovo = false;
+    int entram = 0;
+    importar.disableControls();
+    struct Religar {
+        RecordSet &rs;
+        ~Religar() { rs.enableControls(); }
+    } religar{importar};
+    for (importar.first(); !importar.eof(); importar.next()) {
+        mostrar(legenda, QStringLiteral("Verificar ") + campo(importar, "PRODUTO_NOME").asString());
+        const int fornecedor = campo(importar, "FORNECEDOR_CODIGO").asInteger();
+        QString erro;
+        if (!fornecedores.contains(fornecedor)) {
+            fornecedores.insert(fornecedor, FornecedorDoCodigo(dm, fornecedor));
+        }
+        const std::optional<FornecedorArquivo> &f = fornecedores[fornecedor];
+        if (!f) {
+            erro = QStringLiteral("Fornecedor %1 não cadastrado; ").arg(fornecedor);
+        } else if (!f->ativo) {
+            erro = QStringLiteral("Fornecedor desativado; ");
+        }
+        lancada.setParam(QStringLiteral("NOTA_CODIGOF"), campo(importar, "NOTA_CODIGOF").value());
+        lancada.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
+        lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), campo(importar, "PRODUTO_CODIGOF").value());
+        lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), campo(importar, "EDICAO_CODIGOF").value());
+        const db::QueryResult r = lancada.fetchAll();
+        if (!r.rows.isEmpty()) {
+            erro += QStringLiteral("Edição já foi lançada nesta nota; ");
+            if (r.rows.first().value(0).toString() == u"S") {
+                erro += QStringLiteral("Nota fechada.");
+            }
+        }
+        const Field &assunto = campo(importar, "ASSUNTO_CODIGO");
+        const bool cadastrado = !assunto.isNull() && assuntos.contains(assunto.asInteger());
+        importar.edit();
+        campo(importar, "ASSUNTO_CADASTRADO").setValue(cadastrado ? QStringLiteral("S") : QStringLiteral("N"));
+        campo(importar, "ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro.trimmed().left(50)));
+        importar.post();
+        if (!erro.isEmpty()) {
+            continue;
+        }
+        ++entram;
+        existe.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
+        existe.setParam(QStringLiteral("PRODUTO_CODIGOF"), campo(importar, "PRODUTO_CODIGOF").value());
+        if (existe.fetchAll().rows.isEmpty()) {
+            produtoNovo = true;
+            assuntoNovo = assuntoNovo || !cadastrado;
+        }
+    }
+    importar.first();
+
+    // A new product takes the publisher, author and group of code 1, and the
+    // subject of code 1 when the file's is not registered: without them no
+    // new product could be saved, so nothing is entered.
+    if (produtoNovo) {
+        QStringList faltam;
+        const std::pair<const char *, const char *> catalogos[] = {
+            {"EDITORA", "Editora"}, {"AUTOR", "Autor"}, {"GRUPO", "Grupo"}, {"ASSUNTO", "Assunto"}};
+        for (const auto &[tabela, nome] : catalogos) {
+            if (QLatin1String(tabela) == QLatin1String("ASSUNTO") && !assuntoNovo) {
+                continue;
+            }
+            if (c.query(QStringLiteral("SELECT 1 FROM %1 WHERE CODIGO = 1").arg(QLatin1String(tabela))).rows.isEmpty()) {
+                faltam << QString::fromLatin1(nome);
+            }
+        }
+        if (!faltam.isEmpty()) {
+            throw Erro(QStringLiteral("Os produtos novos do arquivo são cadastrados com o código 1 de %1, "
+                                      "que não existe. Cadastre-o e importe de novo; nada foi importado.")
+                           .arg(faltam.join(QStringLiteral(", "))));
+        }
+    }
+    return entram;
+}
+
+ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    RecordSet &rs = *dm.cdsNotaItem;
+    if (!rs.active()) {
+        rs.commandText = consulta(QStringLiteral("cdsNotaItem"))->vazia();
+        rs.open();
+    }
+    if (rs.state() != DataState::Browse) {
+        rs.post();
+    }
+    if (rs.changeCount() > 0) {
+        throw Erro(QStringLiteral("Grave ou cancele as alterações pendentes antes de importar"));
+    }
+
+    // The rows to enter, in ITEM order; the others are reported.
+    importar.setIndexFieldNames(QStringLiteral("ITEM"));
+    QVector<RecordSet::Bookmark> linhas;
+    ResultadoImportacao resultado;
+    for (importar.first(); !importar.eof(); importar.next()) {
+        const QString erro = campo(importar, "ERRO").asString();
+        if (erro.isEmpty()) {
+            linhas.append(importar.bookmark());
+        } else {
+            resultado.naoEntradas.append({campo(importar, "LINHA").asInteger(), erro});
+        }
+    }
+
+    // While the file goes in, each line is written in the import's
+    // transaction (later lines find the products earlier ones created) and
+    // re-read together at the end.
+    Provider &provedor = *rs.provider;
+    struct Restaurar {
+        RecordSet &rs;
+        Provider &provedor;
+        std::function<void(RecordSet &)> depois;
+        bool reler;
+        ~Restaurar()
+        {
+            rs.afterPost = std::move(depois);
+            provedor.refreshAfterApply = reler;
+            rs.enableControls();
+        }
+    } restaurar{rs, provedor, std::exchange(rs.afterPost, [](RecordSet &r) {
+                    if (r.changeCount() > 0 && r.applyUpdates(0) > 0) {
+                        throw ErroSilencioso();
+                    }
+                }),
+                std::exchange(provedor.refreshAfterApply, false)};
+    rs.disableControls();
+
+    auto progresso = ui::progresso(QStringLiteral("Importar"), int(linhas.size()));
+    QVector<RecordSet::Bookmark> entradas;
+    const int itemAntes = dm.Item;
+    db::Connection &c = dm.Conexao();
+    const auto desfazer = [&] {
+        if (rs.state() != DataState::Browse) {
+            rs.cancel();
+        }
+        rs.cancelUpdates();
+        rs.discardRows(entradas);
+        entradas.clear();
+    };
+
+    try {
+        EmUmaTransacao(c, [&] {
+            desfazer(); // what a try undone by a conflict left in the record set
+            resultado.notas.clear();
+            QHash<int, int> notaPorNumero; // distributor number → index in resultado.notas
+            QHash<int, int> idDaNota;
+            QSet<int> produtosVistos;
+            db::Statement buscarNota(c, QStringLiteral("SELECT FIRST 1 ID, CODIGO FROM NOTA "
+                                                       "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
+                                                       "ORDER BY EMISSAO DESC"));
+            db::Statement incluirNota(c, QStringLiteral("INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) "
+                                                        "VALUES(:CODIGOF, :EMISSAO, :FECHADA) RETURNING ID, CODIGO"));
+            db::Statement buscarProduto(
+                c, QStringLiteral("SELECT P.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                                  "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
+            const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+            int feitos = 0;
+            dm.Item = itemAntes;
+            for (const RecordSet::Bookmark b : std::as_const(linhas)) {
+                importar.gotoBookmark(b);
+                const QString nome = campo(importar, "PRODUTO_NOME").asString();
+                if (!progresso->passo(feitos, nome)) {
+                    throw ErroSilencioso();
+                }
+                mostrar(legenda, nome);
+                const int linhaArquivo = campo(importar, "LINHA").asInteger();
+                try {
+                    // The open note of that number issued on the working date, or a new one.
+                    const int numero = std::max(1, campo(importar, "NOTA_CODIGOF").asInteger());
+                    if (!notaPorNumero.contains(numero)) {
+                        NotaImportada nota;
+                        nota.codigof = numero;
+                        buscarNota.setParam(QStringLiteral("CODIGOF"), numero);
+                        buscarNota.setParam(QStringLiteral("EMISSAO"), data);
+                        buscarNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
+                        db::QueryResult r = buscarNota.fetchAll();
+                        if (r.rows.isEmpty()) {
+                            incluirNota.setParam(QStringLiteral("CODIGOF"), numero);
+                            incluirNota.setParam(QStringLiteral("EMISSAO"), data);
+                            incluirNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
+                            r = incluirNota.fetchAll();
+                            nota.nova = true;
+                        }
+                        if (r.rows.isEmpty()) {
+                            throw Erro(QStringLiteral("Não encontrou nota: %1").arg(numero));
+                        }
+                        idDaNota.insert(numero, r.rows.first().value(0).toInt());
+                        nota.codigo = r.rows.first().value(1).toInt();
+                        notaPorNumero.insert(numero, int(resultado.notas.size()));
+                        resultado.notas.append(nota);
+                    }
+                    NotaImportada &nota = resultado.notas[notaPorNumero.value(numero)];
+
+                    rs.append();
+                    const auto de = [&importar](const char *n) { return campo(importar, n).value(); };
+                    const auto valor = [&rs](const char *n, const QVariant &v) { campo(rs, n).setValue(v); };
+                    valor("NOTA_ID", idDaNota.value(numero));
+                    valor("NOTA_CODIGO", nota.codigo);
+                    valor("NOTA_CODIGOF", numero);
+                    valor("ITEM", itemAntes + feitos + 1);
+                    for (const char *n : {"PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "EDICAO_CAPA",
+                                          "TITULO_CAPA", "REMESSA", "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO",
+                                          "CODIGO_BARRAS", "CAPA"}) {
+                        valor(n, de(n));
+                    }
+                    // The product by supplier and distributor code: known, its
+                    // code brings its supplier and catalogues through the
+                    // look-up; new, the catalogues of code 1 and the file's
+                    // subject when registered, and saving the line creates it.
+                    const int fornecedor = campo(importar, "FORNECEDOR_CODIGO").asInteger();
+                    buscarProduto.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
+                    buscarProduto.setParam(QStringLiteral("PRODUTO_CODIGOF"), de("PRODUTO_CODIGOF"));
+                    const db::QueryResult produto = buscarProduto.fetchAll();
+                    for (const char *n : {"PRODUTO_ID", "PRODUTO_CODIGO"}) {
+                        campo(rs, n).clear();
+                    }
+                    if (!produto.rows.isEmpty()) {
+                        campo(rs, "PRODUTO_CODIGO").setText(produto.rows.first().value(0).toString());
+                    } else {
+                        campo(rs, "FORNECEDOR_CODIGO").setText(QString::number(fornecedor));
+                        for (const char *n : {"EDITORA_CODIGO", "AUTOR_CODIGO", "GRUPO_CODIGO"}) {
+                            campo(rs, n).setText(QStringLiteral("1"));
+                        }
+                        campo(rs, "ASSUNTO_CODIGO")
+                            .setText(campo(importar, "ASSUNTO_CADASTRADO").asString() == u"S"
+                                         ? campo(importar, "ASSUNTO_CODIGO").asString()
+                                         : QStringLiteral("1"));
+                        campo(rs, "MINIMO").setValue(0);
+                        campo(rs, "LOCALIZACAO").clear();
+                    }
+                    // The file's price and discount win over the product's.
+                    valor("PRECO", de("PRECO"));
+                    valor("DESCONTO", de("DESCONTO"));
+                    rs.post();
+                    entradas.append(rs.bookmark());
+                    ++nota.itens;
+                    ++nota.edicoesNovas;
+                    const int produtoId = campo(rs, "PRODUTO_ID").asInteger();
+                    if (produto.rows.isEmpty() && !produtosVistos.contains(produtoId)) {
+                        ++nota.produtosNovos;
+                    }
+                    produtosVistos.insert(produtoId);
+                } catch (const ErroSilencioso &) {
+                    throw;
+                } catch (const Erro &e) {
+                    if (db::isLockConflict(e)) {
+                        throw; // tried again whole
+                    }
+                    throw Erro(QStringLiteral("Linha %1 do arquivo (%2): %3").arg(linhaArquivo).arg(nome, e.message()));
+                }
+                ++feitos;
+            }
+            progresso->passo(feitos, QStringLiteral("Gravando..."));
+        });
+    } catch (...) {
+        desfazer();
+        dm.Item = itemAntes;
+        throw;
+    }
+    // The lines as the server keeps them (codes, totals), read in batches.
+    provedor.refreshRows(rs, entradas);
+    if (!entradas.isEmpty()) {
+        rs.gotoBookmark(entradas.last());
+        dm.LembrarUltimos(rs);
+    }
+    return resultado;
+}
+
+std::optional<ResultadoImportacao> ImportarArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados,
+                                                       const std::optional<FornecedorArquivo> &fornecedor,
+                                                       const std::function<bool(RecordSet &)> &previa,
+                                                       const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    struct Fechar {
+        RecordSet &rs;
+        ~Fechar() { rs.close(); }
+    } fechar{importar};
+    if (!LerArquivoNota(dm, tipo, dados, fornecedor, legenda)) {
+        return std::nullopt;
+    }
+    VerificarImportacaoNota(dm, legenda);
+    if (previa && !previa(importar)) {
+        return std::nullopt;
+    }
+    return EntrarImportacaoNota(dm, legenda);
+}
