@@ -21,9 +21,13 @@ QString codigoBarras(QString codigo)
     return codigo.trimmed();
 }
 
+// Units in eight positions and cents in the two after them, each a whole
+// number: cents written " 5" are five cents, not fifty, and a sign is refused.
 Currency valor(const QString &linha, int unidades, const QString &campo)
 {
-    return Decimal(Posicoes(linha, unidades, unidades + 7) + u',' + Posicoes(linha, unidades + 8, unidades + 9), campo);
+    const qint64 inteiros = Inteiro(Posicoes(linha, unidades, unidades + 7), campo);
+    const qint64 centavos = Inteiro(Posicoes(linha, unidades + 8, unidades + 9), campo);
+    return Currency::fromScaled(inteiros * 100 + centavos, 2);
 }
 
 } // namespace
