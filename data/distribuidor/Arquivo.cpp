@@ -126,14 +126,20 @@ QString Obrigatorio(const QString &texto, const QString &campo)
 
 QString Campo(const QString &linha, int n, QChar separador)
 {
-    const qsizetype campos = linha.count(separador) + 1;
-    if (n > campos) {
-        throw Recusa{QStringLiteral("a linha tem %1 campos separados por \"%2\"; são necessários %3")
-                         .arg(campos)
-                         .arg(separador)
-                         .arg(n)};
+    // Only up to the field wanted: a long line is not split whole each time.
+    qsizetype inicio = 0;
+    for (int i = 1; i < n; ++i) {
+        const qsizetype proximo = linha.indexOf(separador, inicio);
+        if (proximo < 0) {
+            throw Recusa{QStringLiteral("a linha tem %1 campos separados por \"%2\"; são necessários %3")
+                             .arg(i)
+                             .arg(separador)
+                             .arg(n)};
+        }
+        inicio = proximo + 1;
     }
-    return linha.section(separador, n - 1, n - 1).trimmed();
+    const qsizetype fim = linha.indexOf(separador, inicio);
+    return linha.mid(inicio, fim < 0 ? -1 : fim - inicio).trimmed();
 }
 
 QString Posicoes(const QString &linha, int de, int ate)

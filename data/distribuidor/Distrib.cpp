@@ -25,7 +25,7 @@ LeituraNota LerNotaDistrib(const QByteArray &dados, const Contexto &contexto)
             if (std::exchange(primeira, false)) {
                 leitura.ponto = Campo(linha, 2, u';');
             }
-            if (linha.section(u';', 0, 0).trimmed() != u"2") {
+            if (Campo(linha, 1, u';') != u"2") {
                 continue;
             }
             ++item;

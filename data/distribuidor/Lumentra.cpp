@@ -24,7 +24,7 @@ QString campo(const QString &linha, Coluna c)
 // others, which are skipped (a header, a total, a blank line).
 QString registro(const QString &linha)
 {
-    const QString tipo = linha.section(u';', 0, 0).trimmed();
+    const QString tipo = Campo(linha, 1, u';');
     return tipo == u"1" || tipo == u"2" || tipo == u"3" ? tipo : QString();
 }
 
