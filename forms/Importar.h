@@ -50,6 +50,8 @@ public:
     LegendaGuardada &operator=(const LegendaGuardada &) = delete;
 
     void mostrar(const QString &texto);
+    // The caption the window had.
+    void restaurar() { mostrar(m_legenda); }
 
 private:
     QWidget *m_janela;

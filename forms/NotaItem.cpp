@@ -204,7 +204,8 @@ void TfNotaItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo
         std::optional<ResultadoImportacao> resultado;
         {
             LegendaGuardada legenda(this);
-            const auto previa = [this](RecordSet &importar) {
+            const auto previa = [this, &legenda](RecordSet &importar) {
+                legenda.restaurar();
                 if (previaImportacao) {
                     return previaImportacao(importar);
                 }
