@@ -10,6 +10,7 @@
 #include "data/A.h"
 #include "data/Baixada.h"
 #include "data/Consultas.h"
+#include "data/ImportarCE.h"
 #include "data/Prompt.h"
 #include "data/RegrasCEItem.h"
 #include "data/Ui.h"
@@ -64,6 +65,7 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
                QStringLiteral("Fechar Chamada Encalhe"), QStringLiteral("Fechar Chamada Encalhe?"), FecharChamadas},
               parent)
 {
+    definirImportacao(QStringLiteral("Chamada Encalhe"), QStringLiteral("rcl"));
     SelectTodos = consulta(QStringLiteral("cdsCEItem"))->base;
     SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
     aCE = findChild<QAction *>(QStringLiteral("aCE"));
@@ -335,4 +337,29 @@ bool TfCEItem::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TfItens::eventFilter(watched, event);
+}
+
+void TfCEItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo)
+{
+    importarCom(tipo, arquivo, [this, tipo](const auto &fornecedor, const QByteArray &dados, const auto &previa,
+                                            const Legenda &legenda) -> std::optional<QString> {
+        const auto resultado = ImportarArquivoCE(dm(), tipo, dados, fornecedor, previa, legenda);
+        if (!resultado) {
+            return std::nullopt;
+        }
+        QString texto = QStringLiteral("Chamada encalhe %1 (%2): %3 itens importados.")
+                            .arg(resultado->codigo)
+                            .arg(resultado->codigof)
+                            .arg(resultado->itens);
+        if (!resultado->diferencas.isEmpty()) {
+            texto += QStringLiteral("\n\nDiferenças (coluna Erro):\n") + resultado->diferencas.mid(0, 10).join(u'\n');
+            if (resultado->diferencas.size() > 10) {
+                texto += QStringLiteral("\n... e mais %1.").arg(resultado->diferencas.size() - 10);
+            }
+        }
+        if (!resultado->naoEntradas.isEmpty()) {
+            texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
+        }
+        return texto;
+    });
 }

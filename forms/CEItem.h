@@ -29,6 +29,9 @@ public:
     void executarAcao(int acao);
     // The settlement file of the lines shown.
     void exportarBaixada(const QString &arquivo);
+    // A distributor's return-call file: read, matched with the editions,
+    // shown in the preview and, on OK, entered into a new return call.
+    void importarArquivo(distribuidor::Tipo tipo, const QString &arquivo) override;
 
     QAction *aCE;
     QAction *aZerarEncalhe;

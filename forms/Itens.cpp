@@ -1,12 +1,14 @@
 #include "forms/Itens.h"
 
 #include "forms/Catalogos.h"
+#include "forms/Importar.h"
 #include "forms/DBControls.h"
 #include "forms/Edicao.h"
 #include "forms/MDBGrid.h"
 #include "forms/Produto.h"
 
 #include "data/A.h"
+#include "data/Proc.h"
 #include "data/Prompt.h"
 #include "data/RegrasNotaItem.h"
 #include "data/Ui.h"
@@ -14,6 +16,8 @@
 #include "dataset/RecordSet.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +37,23 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
 {
     setWindowTitle(d.titulo);
     setHelpContext(d.ajuda);
+
+    // The distributor files, one action a kind, run by "Importar..." on the
+    // file it chose.
+    comShift = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    const auto importacao = [this](QAction *&acao, const char *nome, distribuidor::Tipo tipo) {
+        acao = new QAction(distribuidor::NomeTipo(tipo), this);
+        acao->setObjectName(QString::fromLatin1(nome));
+        connect(acao, &QAction::triggered, this, [this, tipo] {
+            if (!m_arquivoImportar.isEmpty()) {
+                importarArquivo(tipo, std::exchange(m_arquivoImportar, QString()));
+            }
+        });
+    };
+    importacao(aImportarLumentra, "aImportarLumentra", distribuidor::Tipo::Lumentra);
+    importacao(aImportarDistrib, "aImportarDistrib", distribuidor::Tipo::Distrib);
+    importacao(aImportarSIC, "aImportarSIC", distribuidor::Tipo::Sic);
+    importacao(aImportarTransbanca, "aImportarTransbanca", distribuidor::Tipo::Transbanca);
 
     painel = new TPainelPesquisa(*this, d.titulo, d.tabela);
     aContar = painel->aContar;
@@ -157,6 +178,89 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
 
     // Tall enough for the whole form on a common screen.
     resize(820, 700);
+}
+
+void TfItens::definirImportacao(const QString &nomePadrao, const QString &extensaoTransbanca)
+{
+    m_nomeImportacao = nomePadrao;
+    m_extensaoTransbanca = extensaoTransbanca;
+}
+
+void TfItens::aImportarExecute()
+{
+    const QStringList filtros = {QStringLiteral("Lumentra (*.csv *.txt)"), QStringLiteral("Distrib (*.txt)"),
+                                 QStringLiteral("SIC (*.rtx)"),
+                                 QStringLiteral("Transbanca (*.%1)").arg(m_extensaoTransbanca)};
+    QAction *const acoes[] = {aImportarLumentra, aImportarDistrib, aImportarSIC, aImportarTransbanca};
+    QFileDialog dialogo(this, QStringLiteral("Importar"), dm().PastaDocumentos, QString());
+    dialogo.setObjectName(QStringLiteral("dlgImportar"));
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setNameFilters(filtros);
+    dialogo.selectNameFilter(filtros.first());
+    dialogo.setDefaultSuffix(QStringLiteral("txt"));
+    dialogo.selectFile(m_nomeImportacao);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+        return;
+    }
+    m_arquivoImportar = dialogo.selectedFiles().first();
+    acoes[std::max<qsizetype>(0, filtros.indexOf(dialogo.selectedNameFilter()))]->trigger();
+}
+
+std::optional<FornecedorArquivo> TfItens::fornecedorDoArquivo(distribuidor::Tipo tipo)
+{
+    const bool shift = comShift && comShift();
+    if (tipo == distribuidor::Tipo::Lumentra && !shift) {
+        return std::nullopt; // each line names its supplier
+    }
+    const QVector<FornecedorArquivo> doTipo = FornecedoresDoTipo(dm(), tipo);
+    if (doTipo.size() == 1 && !shift) {
+        return doTipo.first();
+    }
+    // None, several, or Shift: the user picks one in the suppliers' window.
+    if (fabricaFornecedor()) {
+        std::unique_ptr<TfCadastro> janela(fabricaFornecedor()(dm()));
+        mostrarModal(*janela);
+    }
+    RecordSet *f = dm().cdsFornecedor;
+    const int codigo = f && f->active() && !f->isEmpty() ? f->fieldByName(QStringLiteral("CODIGO")).asInteger() : 0;
+    auto escolhido = codigo >= 1 ? FornecedorDoCodigo(dm(), codigo) : std::nullopt;
+    if (!escolhido) {
+        throw Erro(QStringLiteral("Não selecionou fornecedor"));
+    }
+    return escolhido;
+}
+
+void TfItens::importarCom(distribuidor::Tipo tipo, const QString &arquivo, const Importar &importar)
+{
+    executar([&] {
+        RecordSet &rs = registros();
+        if (rs.state() != DataState::Browse) {
+            rs.post();
+        }
+        const std::optional<FornecedorArquivo> fornecedor = fornecedorDoArquivo(tipo);
+        const QByteArray dados = LerArquivo(arquivo);
+        std::optional<QString> resumo;
+        {
+            LegendaGuardada legenda(this);
+            const auto previa = [this, &legenda](RecordSet &importar) {
+                legenda.restaurar();
+                if (previaImportacao) {
+                    return previaImportacao(importar);
+                }
+                TfImportar janela(importar, this);
+                return janela.exec() == QDialog::Accepted;
+            };
+            resumo = importar(fornecedor, dados, previa, [&legenda](const QString &texto) { legenda.mostrar(texto); });
+        }
+        if (!resumo) {
+            return;
+        }
+        pcCadastro->setCurrentWidget(tsLista);
+        if (dm().prompt()) {
+            dm().prompt()->informacao(QStringLiteral("Importar"), *resumo);
+        }
+    });
 }
 
 void TfItens::escolher(Catalogo c)

@@ -3,6 +3,8 @@
 #include "forms/Cadastro.h"
 #include "forms/PainelPesquisa.h"
 
+#include "data/ImportarNota.h"
+
 #include <QStringList>
 #include <QVector>
 
@@ -79,6 +81,19 @@ public:
     // The supplier window lives elsewhere; set where the windows are built.
     static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
 
+    // A distributor's file of this window's documents: read, checked, shown
+    // in the preview and, on OK, entered. "Importar..." asks for the file in
+    // the documents folder; the filter chosen runs the kind's action.
+    void aImportarExecute() override;
+    virtual void importarArquivo(distribuidor::Tipo tipo, const QString &arquivo) { Q_UNUSED(tipo); Q_UNUSED(arquivo); }
+    // Whether Shift is held as the import starts: the supplier is then chosen
+    // in the suppliers' window (tests replace it).
+    std::function<bool()> comShift;
+    QAction *aImportarLumentra;
+    QAction *aImportarDistrib;
+    QAction *aImportarSIC;
+    QAction *aImportarTransbanca;
+
     TPainelPesquisa *painel;
     QAction *aFornecedor;
     QAction *aProduto;
@@ -120,6 +135,19 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+    // The file dialog's proposed name and the extension of "Transbanca" files.
+    void definirImportacao(const QString &nomePadrao, const QString &extensaoTransbanca);
+    // The import's frame: the supplier of the file (by its kind, or picked
+    // with Shift), the caption showing the progress of reading and checking,
+    // the preview (previaImportacao in tests), and the summary `importar`
+    // returns shown at the end (none: cancelled). A refusal shows in the
+    // error box.
+    using Previa = std::function<bool(RecordSet &importar)>;
+    using Importar = std::function<std::optional<QString>(const std::optional<FornecedorArquivo> &fornecedor,
+                                                          const QByteArray &dados, const Previa &previa,
+                                                          const Legenda &legenda)>;
+    void importarCom(distribuidor::Tipo tipo, const QString &arquivo, const Importar &importar);
     bool podeFechar() override;
 
     // One row of the form: its label and the edits of its fields, each
@@ -139,7 +167,14 @@ protected:
     bool colarNaPesquisa();
 
 private:
+    // The supplier of the whole file, or none when a "Lumentra" file's lines
+    // name theirs. Raises "Não selecionou fornecedor".
+    std::optional<FornecedorArquivo> fornecedorDoArquivo(distribuidor::Tipo tipo);
+
     Definicao m_definicao;
+    QString m_arquivoImportar;
+    QString m_nomeImportacao;
+    QString m_extensaoTransbanca;
     QByteArray m_codigoDocumento;
     QVector<Seletor> m_seletores;
     QFormLayout *m_formulario;

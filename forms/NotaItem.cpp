@@ -5,21 +5,14 @@
 #include "forms/MDBGrid.h"
 #include "forms/Nota.h"
 
-#include "forms/Importar.h"
-
 #include "data/A.h"
 #include "data/Consultas.h"
 #include "data/ImportarNota.h"
-#include "data/Proc.h"
-#include "data/Prompt.h"
 #include "data/RegrasNotaItem.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileDialog>
-#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,22 +45,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     aNota = findChild<QAction *>(QStringLiteral("aNota"));
     connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
 
-    // The distributor files, one action a kind, run by "Importar..." on the
-    // file it chose.
-    comShift = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
-    const auto importacao = [this](QAction *&acao, const char *nome, distribuidor::Tipo tipo) {
-        acao = new QAction(distribuidor::NomeTipo(tipo), this);
-        acao->setObjectName(QString::fromLatin1(nome));
-        connect(acao, &QAction::triggered, this, [this, tipo] {
-            if (!m_arquivoImportar.isEmpty()) {
-                importarArquivo(tipo, std::exchange(m_arquivoImportar, QString()));
-            }
-        });
-    };
-    importacao(aImportarLumentra, "aImportarLumentra", distribuidor::Tipo::Lumentra);
-    importacao(aImportarDistrib, "aImportarDistrib", distribuidor::Tipo::Distrib);
-    importacao(aImportarSIC, "aImportarSIC", distribuidor::Tipo::Sic);
-    importacao(aImportarTransbanca, "aImportarTransbanca", distribuidor::Tipo::Transbanca);
+    definirImportacao(QStringLiteral("Nota"), QStringLiteral("lct"));
 
     // --- Form tab --------------------------------------------------------------------------------
     QFormLayout *formulario = this->formulario();
@@ -145,78 +123,13 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
 
 
 
-void TfNotaItem::aImportarExecute()
-{
-    const QStringList filtros = {QStringLiteral("Lumentra (*.csv *.txt)"), QStringLiteral("Distrib (*.txt)"),
-                                 QStringLiteral("SIC (*.rtx)"), QStringLiteral("Transbanca (*.lct)")};
-    QAction *const acoes[] = {aImportarLumentra, aImportarDistrib, aImportarSIC, aImportarTransbanca};
-    QFileDialog dialogo(this, QStringLiteral("Importar"), dm().PastaDocumentos, QString());
-    dialogo.setObjectName(QStringLiteral("dlgImportar"));
-    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
-    dialogo.setFileMode(QFileDialog::ExistingFile);
-    dialogo.setNameFilters(filtros);
-    dialogo.selectNameFilter(filtros.first());
-    dialogo.setDefaultSuffix(QStringLiteral("txt"));
-    dialogo.selectFile(QStringLiteral("Nota"));
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
-        return;
-    }
-    m_arquivoImportar = dialogo.selectedFiles().first();
-    acoes[std::max<qsizetype>(0, filtros.indexOf(dialogo.selectedNameFilter()))]->trigger();
-}
-
-std::optional<FornecedorArquivo> TfNotaItem::fornecedorDoArquivo(distribuidor::Tipo tipo)
-{
-    const bool shift = comShift && comShift();
-    if (tipo == distribuidor::Tipo::Lumentra && !shift) {
-        return std::nullopt; // each line names its supplier
-    }
-    const QVector<FornecedorArquivo> doTipo = FornecedoresDoTipo(dm(), tipo);
-    if (doTipo.size() == 1 && !shift) {
-        return doTipo.first();
-    }
-    // None, several, or Shift: the user picks one in the suppliers' window.
-    if (fabricaFornecedor()) {
-        std::unique_ptr<TfCadastro> janela(fabricaFornecedor()(dm()));
-        mostrarModal(*janela);
-    }
-    RecordSet *f = dm().cdsFornecedor;
-    const int codigo = f && f->active() && !f->isEmpty() ? f->fieldByName(QStringLiteral("CODIGO")).asInteger() : 0;
-    if (codigo < 1) {
-        throw Erro(QStringLiteral("Não selecionou fornecedor"));
-    }
-    auto escolhido = FornecedorDoCodigo(dm(), codigo);
-    if (!escolhido) {
-        throw Erro(QStringLiteral("Não selecionou fornecedor"));
-    }
-    return escolhido;
-}
-
 void TfNotaItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo)
 {
-    executar([&] {
-        RecordSet &rs = registros();
-        if (rs.state() != DataState::Browse) {
-            rs.post();
-        }
-        const std::optional<FornecedorArquivo> fornecedor = fornecedorDoArquivo(tipo);
-        const QByteArray dados = LerArquivo(arquivo);
-        std::optional<ResultadoImportacao> resultado;
-        {
-            LegendaGuardada legenda(this);
-            const auto previa = [this, &legenda](RecordSet &importar) {
-                legenda.restaurar();
-                if (previaImportacao) {
-                    return previaImportacao(importar);
-                }
-                TfImportar janela(importar, this);
-                return janela.exec() == QDialog::Accepted;
-            };
-            resultado = ImportarArquivoNota(dm(), tipo, dados, fornecedor, previa,
-                                            [&legenda](const QString &texto) { legenda.mostrar(texto); });
-        }
+    importarCom(tipo, arquivo, [this, tipo](const auto &fornecedor, const QByteArray &dados, const auto &previa,
+                                            const Legenda &legenda) -> std::optional<QString> {
+        const auto resultado = ImportarArquivoNota(dm(), tipo, dados, fornecedor, previa, legenda);
         if (!resultado) {
-            return;
+            return std::nullopt;
         }
         int itens = 0;
         QStringList notas;
@@ -235,10 +148,7 @@ void TfNotaItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo
         if (!resultado->naoEntradas.isEmpty()) {
             texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
         }
-        pcCadastro->setCurrentWidget(tsLista);
-        if (dm().prompt()) {
-            dm().prompt()->informacao(QStringLiteral("Importar"), texto);
-        }
+        return texto;
     });
 }
 

@@ -2,9 +2,6 @@
 
 #include "forms/Itens.h"
 
-#include "data/distribuidor/Arquivo.h"
-
-#include <optional>
 
 class QLineEdit;
 class TDBComboBox;
@@ -29,18 +26,9 @@ public:
 
     // A distributor's delivery file: read, checked, shown in the preview and,
     // on OK, entered as lines of this window, the whole file or nothing.
-    // "Importar..." asks for the file; its filter runs the kind's action.
-    void aImportarExecute() override;
-    void importarArquivo(distribuidor::Tipo tipo, const QString &arquivo);
-    // Whether Shift is held as the import starts: the supplier is then chosen
-    // in the suppliers' window (tests replace it).
-    std::function<bool()> comShift;
+    void importarArquivo(distribuidor::Tipo tipo, const QString &arquivo) override;
 
     QAction *aNota;
-    QAction *aImportarLumentra;
-    QAction *aImportarDistrib;
-    QAction *aImportarSIC;
-    QAction *aImportarTransbanca;
     QLineEdit *eLeitor;
     TDBComboBox *dbcbTipoRecolhimento;
 
@@ -49,10 +37,6 @@ protected:
 
 private:
     bool gravarLinhaDoLeitor();
-    // The supplier of the whole file, or none when a "Lumentra" file's lines
-    // name theirs. Raises "Não selecionou fornecedor".
-    std::optional<struct FornecedorArquivo> fornecedorDoArquivo(distribuidor::Tipo tipo);
-    QString m_arquivoImportar;
 
     bool m_linhaDoLeitor = false; // the line being inserted was begun by the scanner
 };

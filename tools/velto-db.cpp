@@ -6,6 +6,7 @@
 //   velto-db export-settlement --database DB --call CODE --file FILE [--user U] [--password P]
 //   velto-db import-delivery --database DB --kind KIND --file FILE [--supplier CODE]
 //                            [--date DD/MM/YYYY] [--yes] [--user U] [--password P]
+//   velto-db import-return   (the same options)
 //
 // DB is a file path (embedded engine) or host:path / host:alias (server).
 // User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA and the
@@ -16,9 +17,13 @@
 // Lumentra, SIC, Transbanca or Distrib) as the delivery window imports it,
 // the whole file or nothing; --yes answers the file's questions (another
 // point's file, a return-call file) with Yes, otherwise they stop it.
+// import-return enters a distributor's return-call file into a new return
+// call the same way, printing the differences between the file and the
+// editions' figures.
 
 #include "data/A.h"
 #include "data/Baixada.h"
+#include "data/ImportarCE.h"
 #include "data/ImportarNota.h"
 #include "data/Prompt.h"
 #include "data/DemoData.h"
@@ -146,12 +151,14 @@ private:
     bool m_sim;
 };
 
-int importarNota(const db::ConnectionParams &params, distribuidor::Tipo tipo, const QString &arquivo,
-                 std::optional<int> codigoFornecedor, const QDate &data, bool sim)
+// The data module without a window for an import: the working date, the
+// file's questions answered from the command line, and the supplier (the one
+// named, else the only one of the kind; a "Lumentra" line names its own).
+// Raises Erro with the message to print.
+std::optional<FornecedorArquivo> iniciarImportacao(TdmA &dm, const db::ConnectionParams &params,
+                                                   distribuidor::Tipo tipo, std::optional<int> codigoFornecedor,
+                                                   const QDate &data)
 {
-    TdmA dm;
-    RespostasLinhaComando respostas(sim);
-    dm.setPrompt(&respostas);
     dm.Conexao().open(params);
     dm.Usuario = params.user.toUpper();
     dm.CarregarConfiguracao();
@@ -160,31 +167,67 @@ int importarNota(const db::ConnectionParams &params, distribuidor::Tipo tipo, co
         dm.ZerarUltimos();
     }
     dm.CriarRegistros();
-
-    // The supplier: the one named, else the only one of the kind ("Lumentra":
-    // each line names its own).
-    std::optional<FornecedorArquivo> fornecedor;
     if (codigoFornecedor) {
-        fornecedor = FornecedorDoCodigo(dm, *codigoFornecedor);
+        auto fornecedor = FornecedorDoCodigo(dm, *codigoFornecedor);
         if (!fornecedor) {
-            return fail(QStringLiteral("fornecedor %1 não cadastrado").arg(*codigoFornecedor));
+            throw Erro(QStringLiteral("fornecedor %1 não cadastrado").arg(*codigoFornecedor));
         }
-    } else if (tipo != distribuidor::Tipo::Lumentra) {
-        const QVector<FornecedorArquivo> doTipo = FornecedoresDoTipo(dm, tipo);
-        if (doTipo.size() != 1) {
-            return fail(QStringLiteral("Não selecionou fornecedor: %1 fornecedores têm o tipo de arquivo %2; "
-                                       "informe --supplier")
-                            .arg(doTipo.size())
-                            .arg(distribuidor::NomeTipo(tipo)));
-        }
-        fornecedor = doTipo.first();
+        return fornecedor;
     }
+    if (tipo == distribuidor::Tipo::Lumentra) {
+        return std::nullopt;
+    }
+    const QVector<FornecedorArquivo> doTipo = FornecedoresDoTipo(dm, tipo);
+    if (doTipo.size() != 1) {
+        throw Erro(QStringLiteral("Não selecionou fornecedor: %1 fornecedores têm o tipo de arquivo %2; informe --supplier")
+                       .arg(doTipo.size())
+                       .arg(distribuidor::NomeTipo(tipo)));
+    }
+    return doTipo.first();
+}
 
+QString cancelada(const RespostasLinhaComando &respostas)
+{
+    return QStringLiteral("importação cancelada, nada foi gravado: %1")
+        .arg(QString(respostas.recusada).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")));
+}
+
+int importarChamada(const db::ConnectionParams &params, distribuidor::Tipo tipo, const QString &arquivo,
+                    std::optional<int> codigoFornecedor, const QDate &data, bool sim)
+{
+    TdmA dm;
+    RespostasLinhaComando respostas(sim);
+    dm.setPrompt(&respostas);
+    const auto fornecedor = iniciarImportacao(dm, params, tipo, codigoFornecedor, data);
+    const auto resultado = ImportarArquivoCE(dm, tipo, LerArquivo(arquivo), fornecedor, {});
+    if (!resultado) {
+        return fail(cancelada(respostas));
+    }
+    out() << QStringLiteral("Chamada encalhe %1 (número %2): %3 itens")
+                 .arg(resultado->codigo)
+                 .arg(resultado->codigof)
+                 .arg(resultado->itens)
+          << Qt::endl;
+    for (const QString &d : resultado->diferencas) {
+        out() << d << Qt::endl;
+    }
+    for (const distribuidor::ErroLinha &e : resultado->naoEntradas) {
+        out() << QStringLiteral("Linha %1 não importada: %2").arg(e.linha).arg(e.texto) << Qt::endl;
+    }
+    return 0;
+}
+
+int importarNota(const db::ConnectionParams &params, distribuidor::Tipo tipo, const QString &arquivo,
+                 std::optional<int> codigoFornecedor, const QDate &data, bool sim)
+{
+    TdmA dm;
+    RespostasLinhaComando respostas(sim);
+    dm.setPrompt(&respostas);
+    const auto fornecedor = iniciarImportacao(dm, params, tipo, codigoFornecedor, data);
     const QByteArray dados = LerArquivo(arquivo);
     const auto resultado = ImportarArquivoNota(dm, tipo, dados, fornecedor, {});
     if (!resultado) {
-        return fail(QStringLiteral("importação cancelada, nada foi gravado: %1")
-                        .arg(QString(respostas.recusada).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "))));
+        return fail(cancelada(respostas));
     }
     for (const NotaImportada &n : resultado->notas) {
         out() << QStringLiteral("Nota %1 (número %2%3): %4 itens, %5 produtos novos, %6 edições novas")
@@ -212,7 +255,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria, atualiza e preenche bancos de dados do Velto."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo, export-settlement ou import-delivery"));
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo, export-settlement, import-delivery ou import-return"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."), QStringLiteral("P"));
@@ -228,7 +271,7 @@ int main(int argc, char *argv[])
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        return fail(QStringLiteral("informe um comando: create, upgrade, demo, export-settlement ou import-delivery (--help)"));
+        return fail(QStringLiteral("informe um comando: create, upgrade, demo, export-settlement, import-delivery ou import-return (--help)"));
     }
     if (!parser.isSet(database) || parser.value(database).trimmed().isEmpty()) {
         return fail(QStringLiteral("informe --database"));
@@ -266,7 +309,7 @@ int main(int argc, char *argv[])
             }
             return exportarBaixada(params, codigo, parser.value(file));
         }
-        if (command == QLatin1String("import-delivery")) {
+        if (command == QLatin1String("import-delivery") || command == QLatin1String("import-return")) {
             const auto tipo = distribuidor::TipoPorNome(parser.value(kind));
             if (!tipo) {
                 return fail(QStringLiteral("--kind deve ser Lumentra, SIC, Transbanca ou Distrib"));
@@ -289,7 +332,8 @@ int main(int argc, char *argv[])
                     return fail(QStringLiteral("--date deve ser uma data DD/MM/AAAA"));
                 }
             }
-            return importarNota(params, *tipo, parser.value(file), fornecedor, data, parser.isSet(yes));
+            const auto importar = command == QLatin1String("import-delivery") ? importarNota : importarChamada;
+            return importar(params, *tipo, parser.value(file), fornecedor, data, parser.isSet(yes));
         }
         return fail(QStringLiteral("comando desconhecido: %1").arg(command));
     } catch (const db::DbError &e) {

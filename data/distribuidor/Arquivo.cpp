@@ -197,4 +197,19 @@ LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto
     return {};
 }
 
+LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
+{
+    switch (tipo) {
+    case Tipo::Lumentra:
+        return LerChamadaLumentra(dados, contexto);
+    case Tipo::Distrib:
+        return LerChamadaDistrib(dados, contexto);
+    case Tipo::Sic:
+        return LerChamadaSic(dados, contexto);
+    case Tipo::Transbanca:
+        return LerChamadaTransbanca(dados, contexto);
+    }
+    return {};
+}
+
 } // namespace distribuidor

@@ -36,12 +36,14 @@ struct ErroLinha {
     QString texto;
 };
 
-// One delivery line of a file, as the staging record set holds it.
+// One line of a delivery or return-call file, as the staging record set
+// holds it.
 struct ItemNota {
     int linha = 0; // the file's line number it came from
-    int item = 0;  // running count of the rows read, from 1
+    int item = 0;  // running count of the rows read, from 1 (a return call's: the file's item number)
     int fornecedor = 0;
     int notaCodigof = 0;
+    int ceCodigof = 0; // return calls: the distributor's call number
     int produtoCodigof = 0;
     QString produtoNome;
     int edicaoCodigof = 0;
@@ -57,9 +59,12 @@ struct ItemNota {
     std::optional<int> assuntoCodigo;
     QString assuntoNome;
     QString capa;
+    // Why the row will not be entered as the file gives it, found while
+    // reading (a return call's discount that cannot be computed).
+    QString erro;
 };
 
-// What a delivery file holds.
+// What a delivery or return-call file holds.
 struct LeituraNota {
     QVector<ItemNota> itens;
     QVector<ErroLinha> erros;
@@ -69,6 +74,8 @@ struct LeituraNota {
     QString ponto;
     // "Lumentra": the first line taken is of record type 3 (a return call).
     bool chamadaEncalhe = false;
+    // "Lumentra": the record type of the first line taken ("1", "2", "3").
+    QString registro;
     // "Lumentra": the supplier code of the first line taken (0: none).
     int fornecedorPrimeiraLinha = 0;
 };
@@ -79,6 +86,13 @@ LeituraNota LerNotaSic(const QByteArray &dados, const Contexto &contexto);
 LeituraNota LerNotaTransbanca(const QByteArray &dados, const Contexto &contexto);
 LeituraNota LerNotaDistrib(const QByteArray &dados, const Contexto &contexto);
 LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto);
+
+// The readers of return-call files, one per kind.
+LeituraNota LerChamadaLumentra(const QByteArray &dados, const Contexto &contexto);
+LeituraNota LerChamadaSic(const QByteArray &dados, const Contexto &contexto);
+LeituraNota LerChamadaTransbanca(const QByteArray &dados, const Contexto &contexto);
+LeituraNota LerChamadaDistrib(const QByteArray &dados, const Contexto &contexto);
+LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &contexto);
 
 // ---- What the readers share ----------------------------------------------------------
 

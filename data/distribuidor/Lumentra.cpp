@@ -10,9 +10,9 @@ namespace {
 
 // The layout's columns read here, from 1.
 enum Coluna {
-    Registro = 1, Ponto = 2, Fornecedor = 3, Nota = 4, CodigoBarras = 6, Produto = 7, ProdutoNome = 9,
+    Registro = 1, Ponto = 2, Fornecedor = 3, Nota = 4, Chamada = 5, CodigoBarras = 6, Produto = 7, ProdutoNome = 9,
     Edicao = 10, TituloCapa = 12, EdicaoCapa = 13, Remessa = 14, Preco = 17, Desconto = 18, Lancamento = 19,
-    Recolhimento = 20, TipoRecolhimento = 21, Assunto = 24, AssuntoNome = 25, Capa = 27
+    Recolhimento = 20, TipoRecolhimento = 21, Assunto = 24, AssuntoNome = 25, Item = 26, Capa = 27
 };
 
 QString campo(const QString &linha, Coluna c)
@@ -28,9 +28,9 @@ QString registro(const QString &linha)
     return tipo == u"1" || tipo == u"2" || tipo == u"3" ? tipo : QString();
 }
 
-} // namespace
-
-LeituraNota LerNotaLumentra(const QByteArray &dados, const Contexto &contexto)
+// Both files share the layout; a return call also reads its call number and
+// takes the file's own item numbers.
+LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
 {
     LeituraNota leitura;
     const QStringList linhas = Linhas(Tipo::Lumentra, dados);
@@ -46,6 +46,7 @@ LeituraNota LerNotaLumentra(const QByteArray &dados, const Contexto &contexto)
         try {
             if (item == 1) {
                 leitura.chamadaEncalhe = tipo == u"3";
+                leitura.registro = tipo;
                 leitura.ponto = campo(linha, Ponto);
                 const QString fornecedor = campo(linha, Fornecedor);
                 leitura.fornecedorPrimeiraLinha = fornecedor.toInt();
@@ -56,6 +57,10 @@ LeituraNota LerNotaLumentra(const QByteArray &dados, const Contexto &contexto)
             i.fornecedor = contexto.fornecedor > 0 ? contexto.fornecedor
                                                    : Inteiro(campo(linha, Fornecedor), QStringLiteral("Fornecedor"));
             i.notaCodigof = Inteiro(campo(linha, Nota), QStringLiteral("Nota"));
+            if (chamada) {
+                i.ceCodigof = Inteiro(campo(linha, Chamada), QStringLiteral("Chamada encalhe"));
+                i.item = Inteiro(campo(linha, Item), QStringLiteral("Item"));
+            }
             i.produtoCodigof = Inteiro(campo(linha, Produto), QStringLiteral("Produto"));
             i.produtoNome = Cortar(Obrigatorio(campo(linha, ProdutoNome), QStringLiteral("Nome do produto")), 30);
             i.edicaoCodigof = Inteiro(campo(linha, Edicao), QStringLiteral("Edição"));
@@ -83,6 +88,18 @@ LeituraNota LerNotaLumentra(const QByteArray &dados, const Contexto &contexto)
         }
     }
     return leitura;
+}
+
+} // namespace
+
+LeituraNota LerNotaLumentra(const QByteArray &dados, const Contexto &contexto)
+{
+    return ler(dados, contexto, false);
+}
+
+LeituraNota LerChamadaLumentra(const QByteArray &dados, const Contexto &contexto)
+{
+    return ler(dados, contexto, true);
 }
 
 } // namespace distribuidor

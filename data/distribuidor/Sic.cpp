@@ -56,4 +56,58 @@ LeituraNota LerNotaSic(const QByteArray &dados, const Contexto &contexto)
     return leitura;
 }
 
+LeituraNota LerChamadaSic(const QByteArray &dados, const Contexto &contexto)
+{
+    LeituraNota leitura;
+    const QStringList linhas = Linhas(Tipo::Sic, dados);
+    leitura.vazio = linhas.isEmpty();
+    const int chamada = Ddmmyy(contexto.data).value_or(1);
+    int item = 0;
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString &linha = linhas.at(n);
+        if (linha.trimmed().isEmpty()) {
+            continue;
+        }
+        ++item;
+        const auto campo = [&linha](int c) { return Campo(linha, c, u'|'); };
+        try {
+            campo(13); // every line has all of its fields
+            ItemNota i;
+            i.linha = n + 1;
+            i.item = item;
+            i.fornecedor = contexto.fornecedor;
+            i.ceCodigof = chamada;
+            i.produtoCodigof = Inteiro(campo(3), QStringLiteral("Produto"));
+            i.produtoNome =
+                Cortar(Obrigatorio(campo(4), QStringLiteral("Nome do produto")).replace(u';', u' '), 30);
+            i.edicaoCodigof = Inteiro(campo(2), QStringLiteral("Edição"));
+            i.edicaoCapa = Cortar(Obrigatorio(campo(6), QStringLiteral("Edição capa")), 6);
+            i.codigoBarras = Cortar(campo(10), 18);
+            const QString chamadaCapa = campo(5);
+            i.tituloCapa = Cortar(chamadaCapa.isEmpty() ? campo(13) : chamadaCapa + u' ' + campo(13), 30);
+            if (const QString assunto = campo(11); !assunto.isEmpty()) {
+                i.assuntoCodigo = assunto.at(0).unicode();
+            }
+            i.assuntoNome = Cortar(campo(12), 30);
+            i.remessa = Inteiro(campo(7), QStringLiteral("Remessa"));
+            i.preco = Decimal(campo(9), QStringLiteral("Preço"));
+            // The cost is the line's total: the unit cost is it over the copies.
+            const Currency custo = Decimal(campo(8), QStringLiteral("Custo"));
+            if (i.remessa == 0) {
+                i.erro = QStringLiteral("Remessa 0: desconto não calculado");
+            } else {
+                i.desconto = DescontoDecimal(i.preco, custo / i.remessa);
+            }
+            i.lancamento = contexto.data;
+            i.recolhimento = contexto.data.addDays(30);
+            i.tipoRecolhimento = QStringLiteral("T");
+            i.capa = QStringLiteral("%1").arg(i.edicaoCodigof, 6, 10, QLatin1Char('0'));
+            leitura.itens.append(i);
+        } catch (const Recusa &r) {
+            leitura.erros.append({n + 1, r.texto});
+        }
+    }
+    return leitura;
+}
+
 } // namespace distribuidor

@@ -30,9 +30,9 @@ Currency valor(const QString &linha, int unidades, const QString &campo)
     return Currency::fromScaled(inteiros * 100 + centavos, 2);
 }
 
-} // namespace
-
-LeituraNota LerNotaTransbanca(const QByteArray &dados, const Contexto &contexto)
+// Both files share the layout; in a return call positions 28–35 are the
+// call's number and 189–196 the collection date.
+LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
 {
     LeituraNota leitura;
     const QStringList linhas = Linhas(Tipo::Transbanca, dados);
@@ -53,7 +53,11 @@ LeituraNota LerNotaTransbanca(const QByteArray &dados, const Contexto &contexto)
             i.linha = n + 1;
             i.item = item;
             i.fornecedor = contexto.fornecedor;
-            i.notaCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Nota"));
+            if (chamada) {
+                i.ceCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Chamada encalhe"));
+            } else {
+                i.notaCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Nota"));
+            }
             i.produtoCodigof = Inteiro(Posicoes(linha, 36, 43), QStringLiteral("Produto"));
             i.edicaoCodigof = Inteiro(Posicoes(linha, 44, 47), QStringLiteral("Edição"));
             i.edicaoCapa = Obrigatorio(Posicoes(linha, 44, 47), QStringLiteral("Edição capa"));
@@ -63,8 +67,13 @@ LeituraNota LerNotaTransbanca(const QByteArray &dados, const Contexto &contexto)
             i.preco = valor(linha, 139, QStringLiteral("Preço"));
             i.desconto = DescontoInteiro(i.preco, valor(linha, 149, QStringLiteral("Custo")));
             i.tituloCapa = Posicoes(linha, 159, 188).replace(u';', u' ');
-            i.lancamento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Lançamento"));
-            i.recolhimento = i.lancamento.addDays(30);
+            if (chamada) {
+                i.recolhimento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Recolhimento"));
+                i.lancamento = QDate(1899, 12, 30); // the file has none
+            } else {
+                i.lancamento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Lançamento"));
+                i.recolhimento = i.lancamento.addDays(30);
+            }
             i.tipoRecolhimento = QStringLiteral("T");
             i.assuntoCodigo = 1;
             i.assuntoNome = QStringLiteral("Revista");
@@ -77,6 +86,18 @@ LeituraNota LerNotaTransbanca(const QByteArray &dados, const Contexto &contexto)
         }
     }
     return leitura;
+}
+
+} // namespace
+
+LeituraNota LerNotaTransbanca(const QByteArray &dados, const Contexto &contexto)
+{
+    return ler(dados, contexto, false);
+}
+
+LeituraNota LerChamadaTransbanca(const QByteArray &dados, const Contexto &contexto)
+{
+    return ler(dados, contexto, true);
 }
 
 } // namespace distribuidor

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "data/ImportarNota.h"
+#include "dataset/RecordSet.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class TdmA;
+namespace ui {
+class Progresso;
+}
+
+// What the imports of distributor files share: entering the rows of a file
+// into an item record set (cdsNotaItem, cdsCEItem) as one piece of work.
+
+// Where an entry run is: the progress it reports to and the lines it added.
+class LoteEntrada
+{
+public:
+    explicit LoteEntrada(ui::Progresso &progresso) : m_progresso(progresso) {}
+
+    // Reports step `feito` and what is being done; raises ErroSilencioso
+    // once the user cancelled (everything of the run is then undone).
+    void passo(int feito, const QString &texto);
+    // The line just posted (the current row) was saved in the run.
+    void entrou(const RecordSet &rs) { m_entradas.append(rs.bookmark()); }
+    const QVector<RecordSet::Bookmark> &entradas() const { return m_entradas; }
+
+private:
+    friend void EntrarEmUmaTransacao(TdmA &, RecordSet &, const QString &, int, bool,
+                                     const std::function<void(LoteEntrada &)> &);
+    ui::Progresso &m_progresso;
+    QVector<RecordSet::Bookmark> m_entradas;
+};
+
+// Runs `corpo`, which appends and posts lines of `rs`, in one transaction of
+// the data module's connection: each post saves its line in it (later lines
+// see what earlier ones wrote), and the transaction commits at the end. With
+// the progress window titled `titulo` for `total` steps and its "Cancelar".
+// Tried again whole when another workstation holds or takes what it needs.
+// When `corpo` fails or the user cancels, nothing stays: the transaction is
+// undone, the lines added are dropped from `rs`, and the error goes on.
+// After success the lines are re-read from the server when `reler` is set,
+// the last one is current and its values are the next line's.
+void EntrarEmUmaTransacao(TdmA &dm, RecordSet &rs, const QString &titulo, int total, bool reler,
+                          const std::function<void(LoteEntrada &)> &corpo);
+
+// A question a file raises before anything is read in (another point's
+// file, a file of another kind): true to go on. Without a prompt nobody can
+// say yes, so the import stops.
+bool ContinuarImportacao(TdmA &dm, const QString &titulo, const QString &texto);
+
+// The checks of what a reader gave before anything is staged: "Arquivo
+// vazio", the lines that do not convert (each named), a file without rows
+// of the kind (`oque`: "nota", "chamada encalhe"). Raises Erro.
+void VerificarLeitura(const distribuidor::LeituraNota &leitura, distribuidor::Tipo tipo, const QString &oque);
+
+// The point code a file should carry: the chosen supplier's CODIGOF, else
+// that of the supplier of a "Lumentra" file's first line (0: unknown).
+int PontoEsperado(TdmA &dm, const distribuidor::LeituraNota &leitura, const std::optional<FornecedorArquivo> &fornecedor);

@@ -1,0 +1,347 @@
+#include "data/ImportarCE.h"
+
+#include "data/A.h"
+#include "data/Erro.h"
+#include "data/Formatos.h"
+#include "data/Importacao.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Statement.h"
+
+#include <QScopeGuard>
+
+#include <utility>
+
+using distribuidor::ItemNota;
+using distribuidor::Tipo;
+
+namespace {
+
+Field &campo(const RecordSet &rs, const char *nome)
+{
+    return rs.fieldByName(QString::fromLatin1(nome));
+}
+
+void mostrar(const Legenda &legenda, const QString &texto)
+{
+    if (legenda) {
+        legenda(texto);
+    }
+}
+
+// The editions a row names: same supplier, product and edition distributor codes.
+const QString SelectEdicoes = QStringLiteral("SELECT E.CODIGO "
+                                             "FROM EDICAO E "
+                                             "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
+                                             "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+                                             "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF "
+                                             "AND E.CODIGOF = :EDICAO_CODIGOF "
+                                             "ORDER BY E.CODIGO");
+
+QList<int> edicoes(db::Statement &st, const RecordSet &importar)
+{
+    st.setParam(QStringLiteral("FORNECEDOR_CODIGO"), campo(importar, "FORNECEDOR_CODIGO").value());
+    st.setParam(QStringLiteral("PRODUTO_CODIGOF"), campo(importar, "PRODUTO_CODIGOF").value());
+    st.setParam(QStringLiteral("EDICAO_CODIGOF"), campo(importar, "EDICAO_CODIGOF").value());
+    QList<int> codigos;
+    for (const QVector<QVariant> &linha : st.fetchAll().rows) {
+        codigos << linha.value(0).toInt();
+    }
+    return codigos;
+}
+
+} // namespace
+
+void PrepararImportarCE(RecordSet &importar)
+{
+    importar.close();
+    importar.clearFields();
+    const auto texto = [&importar](const char *nome, int tamanho) {
+        importar.addField(QString::fromLatin1(nome), FieldType::String, tamanho);
+    };
+    const auto inteiro = [&importar](const char *nome) {
+        importar.addField(QString::fromLatin1(nome), FieldType::Integer);
+    };
+    inteiro("ITEM");
+    inteiro("FORNECEDOR_CODIGO");
+    inteiro("NOTA_CODIGOF");
+    inteiro("CE_CODIGOF");
+    inteiro("PRODUTO_CODIGOF");
+    texto("PRODUTO_NOME", 30);
+    inteiro("EDICAO_CODIGO");
+    inteiro("EDICAO_CODIGOF");
+    texto("EDICAO_CAPA", 6);
+    texto("TITULO_CAPA", 30);
+    inteiro("REMESSA");
+    importar.addField(QStringLiteral("PRECO"), FieldType::Currency);
+    importar.addField(QStringLiteral("DESCONTO"), FieldType::Currency);
+    importar.addField(QStringLiteral("LANCAMENTO"), FieldType::Date);
+    importar.addField(QStringLiteral("RECOLHIMENTO"), FieldType::Date);
+    texto("TIPO_RECOLHIMENTO", 1);
+    texto("CODIGO_BARRAS", 18);
+    inteiro("ASSUNTO_CODIGO");
+    texto("ASSUNTO_NOME", 30);
+    texto("CAPA", 30);
+    texto("ERRO", 50);
+    inteiro("LINHA");
+    for (const char *n : {"ITEM", "FORNECEDOR_CODIGO", "NOTA_CODIGOF", "CE_CODIGOF", "PRODUTO_CODIGOF", "PRODUTO_NOME",
+                          "EDICAO_CODIGO", "EDICAO_CODIGOF", "EDICAO_CAPA", "REMESSA", "PRECO", "DESCONTO",
+                          "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO"}) {
+        campo(importar, n).required = true;
+    }
+    for (const char *n : {"PRECO", "DESCONTO"}) {
+        campo(importar, n).displayFormat = QStringLiteral(",##0.00");
+    }
+    campo(importar, "LINHA").visible = false;
+    importar.createDataSet();
+    importar.setIndexName(QString());
+    importar.setIndexFieldNames(QString());
+}
+
+bool LerArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optional<FornecedorArquivo> &fornecedor,
+                  const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    PrepararImportarCE(importar);
+    mostrar(legenda, QStringLiteral("Carregando arquivo..."));
+    const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
+                                          fornecedor ? fornecedor->codigo : 0};
+    const distribuidor::LeituraNota leitura = distribuidor::LerChamada(tipo, dados, contexto);
+    VerificarLeitura(leitura, tipo, QStringLiteral("chamada encalhe"));
+
+    if (tipo == Tipo::Lumentra && leitura.registro == u"1"
+        && !ContinuarImportacao(dm, QStringLiteral("Estoque"), QStringLiteral("Arquivo de estoque.\r\rContinuar?"))) {
+        return false;
+    }
+    if (tipo == Tipo::Lumentra && leitura.registro == u"2"
+        && !ContinuarImportacao(dm, QStringLiteral("Nota"), QStringLiteral("Arquivo de nota.\r\rContinuar?"))) {
+        return false;
+    }
+    if (tipo != Tipo::Sic) {
+        const int esperado = PontoEsperado(dm, leitura, fornecedor);
+        if (distribuidor::PontoDiferente(leitura.ponto, esperado)) {
+            const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
+                                                          : QStringLiteral("Chamada encalhe é do ponto ");
+            if (!ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"),
+                                     inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"))) {
+                return false;
+            }
+        }
+    }
+
+    importar.disableControls();
+    const auto religar = qScopeGuard([&importar] { importar.enableControls(); });
+    for (const ItemNota &i : leitura.itens) {
+        importar.append();
+        const auto valor = [&importar](const char *nome, const QVariant &v) { campo(importar, nome).setValue(v); };
+        const auto textoOuNulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+        valor("ITEM", i.item);
+        valor("FORNECEDOR_CODIGO", i.fornecedor);
+        valor("NOTA_CODIGOF", i.notaCodigof);
+        valor("CE_CODIGOF", i.ceCodigof);
+        valor("PRODUTO_CODIGOF", i.produtoCodigof);
+        valor("PRODUTO_NOME", i.produtoNome);
+        valor("EDICAO_CODIGO", 0);
+        valor("EDICAO_CODIGOF", i.edicaoCodigof);
+        valor("EDICAO_CAPA", i.edicaoCapa);
+        valor("TITULO_CAPA", textoOuNulo(i.tituloCapa));
+        valor("REMESSA", i.remessa);
+        valor("PRECO", QVariant::fromValue(i.preco));
+        valor("DESCONTO", QVariant::fromValue(i.desconto));
+        valor("LANCAMENTO", i.lancamento);
+        valor("RECOLHIMENTO", i.recolhimento);
+        valor("TIPO_RECOLHIMENTO", i.tipoRecolhimento);
+        valor("CODIGO_BARRAS", textoOuNulo(i.codigoBarras));
+        valor("ASSUNTO_CODIGO", i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant());
+        valor("ASSUNTO_NOME", textoOuNulo(i.assuntoNome));
+        valor("CAPA", textoOuNulo(i.capa));
+        valor("ERRO", textoOuNulo(i.erro));
+        valor("LINHA", i.linha);
+        importar.post();
+    }
+    importar.first();
+    return true;
+}
+
+int VerificarImportacaoCE(TdmA &dm, const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    db::Statement st(dm.Conexao(), SelectEdicoes);
+    int achadas = 0;
+    importar.disableControls();
+    const auto religar = qScopeGuard([&importar] { importar.enableControls(); });
+    for (importar.first(); !importar.eof(); importar.next()) {
+        mostrar(legenda, QStringLiteral("Verificar ") + campo(importar, "PRODUTO_NOME").asString());
+        const QList<int> codigos = edicoes(st, importar);
+        importar.edit();
+        if (codigos.isEmpty()) {
+            campo(importar, "ERRO").setValue(QStringLiteral("Edição não encontrada"));
+        } else {
+            campo(importar, "EDICAO_CODIGO").setValue(codigos.first());
+            ++achadas;
+        }
+        importar.post();
+    }
+    importar.first();
+    return achadas;
+}
+
+ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    RecordSet &rs = *dm.cdsCEItem;
+    importar.setIndexFieldNames(QStringLiteral("ITEM"));
+    QVector<RecordSet::Bookmark> linhas;
+    ChamadaImportada resultado;
+    int numero = 0;
+    for (importar.first(); !importar.eof(); importar.next()) {
+        if (numero == 0) {
+            numero = std::max(1, campo(importar, "CE_CODIGOF").asInteger());
+        }
+        if (campo(importar, "EDICAO_CODIGO").asInteger() > 0) {
+            linhas.append(importar.bookmark());
+        } else {
+            resultado.naoEntradas.append({campo(importar, "LINHA").asInteger(), campo(importar, "ERRO").asString()});
+        }
+    }
+    const QVector<distribuidor::ErroLinha> naoAchadas = resultado.naoEntradas;
+    numero = std::max(1, numero);
+
+    // The quantities come from the editions' own counters: the checks the
+    // user answers (returned copies on a partial recall) do not stop them.
+    const bool aceitarAntes = std::exchange(dm.AceitarEncalheParcial, true);
+    const auto restaurar = qScopeGuard([&dm, aceitarAntes] { dm.AceitarEncalheParcial = aceitarAntes; });
+    db::Connection &c = dm.Conexao();
+    const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+
+    EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), false, [&](LoteEntrada &lote) {
+        resultado.itens = 0;
+        resultado.diferencas.clear();
+        resultado.naoEntradas = naoAchadas;
+        // The new call, its key kept from the insert: dated the working date,
+        // found again by nothing else.
+        db::Statement novaChamada(c, QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, FECHADA) "
+                                                    "VALUES(:CODIGOF, :EMISSAO, :FECHADA) RETURNING ID, CODIGO, CODIGOF"));
+        novaChamada.setParam(QStringLiteral("CODIGOF"), numero);
+        novaChamada.setParam(QStringLiteral("EMISSAO"), data);
+        novaChamada.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
+        const db::QueryResult ce = novaChamada.fetchAll();
+        if (ce.rows.isEmpty()) {
+            throw Erro(QStringLiteral("Não encontrou chamada encalhe: %1").arg(numero));
+        }
+        const QVariant ceId = ce.rows.first().value(0);
+        resultado.codigo = ce.rows.first().value(1).toInt();
+        resultado.codigof = ce.rows.first().value(2).toInt();
+
+        db::Statement buscar(c, SelectEdicoes);
+        db::Statement tipo(c, QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO"));
+        int feitos = 0;
+        for (const RecordSet::Bookmark b : std::as_const(linhas)) {
+            importar.gotoBookmark(b);
+            const QString nome = campo(importar, "PRODUTO_NOME").asString();
+            lote.passo(feitos++, nome);
+            mostrar(legenda, nome);
+            const int linhaArquivo = campo(importar, "LINHA").asInteger();
+            const QString tipoRecolhimento = campo(importar, "TIPO_RECOLHIMENTO").asString();
+            const int remessaArquivo = campo(importar, "REMESSA").asInteger();
+            // A discount the reader could not compute is not compared.
+            const bool descontoConhecido = campo(importar, "ERRO").asString().isEmpty();
+            if (!descontoConhecido) {
+                resultado.diferencas << QStringLiteral("Linha %1 (%2): %3")
+                                            .arg(linhaArquivo)
+                                            .arg(nome, campo(importar, "ERRO").asString());
+            }
+            const QList<int> codigos = edicoes(buscar, importar);
+            int soma = 0;
+            for (int k = 0; k < codigos.size(); ++k) {
+                c.execute(QStringLiteral("SAVEPOINT LINHA_IMPORTADA"));
+                try {
+                    tipo.setParam(QStringLiteral("TIPO_RECOLHIMENTO"), tipoRecolhimento);
+                    tipo.setParam(QStringLiteral("CODIGO"), codigos[k]);
+                    tipo.execute();
+
+                    rs.append();
+                    campo(rs, "CE_ID").setValue(ceId);
+                    campo(rs, "CE_CODIGO").setValue(resultado.codigo);
+                    campo(rs, "CE_CODIGOF").setValue(resultado.codigof);
+                    campo(rs, "EDICAO_CODIGO").setText(QString::number(codigos[k]));
+                    if (campo(rs, "EDICAO_ID").isNull()) {
+                        throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[k]));
+                    }
+                    campo(rs, "ITEM").setValue(campo(importar, "ITEM").value());
+                    campo(rs, "TIPO_RECOLHIMENTO").setValue(tipoRecolhimento);
+                    for (const char *n : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"}) {
+                        if (campo(rs, n).asString().isEmpty()) {
+                            campo(rs, n).setValue(campo(importar, n).value());
+                        }
+                    }
+                    soma += campo(rs, "REMESSA").asInteger();
+                    QString erro;
+                    if (k == codigos.size() - 1 && soma != remessaArquivo) {
+                        erro = QStringLiteral("Remessa: %1").arg(remessaArquivo);
+                    }
+                    const Currency preco = campo(importar, "PRECO").asCurrency();
+                    if (preco != campo(rs, "PRECO").asCurrency()) {
+                        erro += QStringLiteral(" Preço: ") + fmt::numero(u",##0.00", preco);
+                    }
+                    const Currency desconto = campo(importar, "DESCONTO").asCurrency();
+                    if (descontoConhecido && desconto != campo(rs, "DESCONTO").asCurrency()) {
+                        erro += QStringLiteral(" Desconto: ") + fmt::numero(u",##0.00", desconto);
+                    }
+                    erro = erro.trimmed();
+                    campo(rs, "ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro));
+                    if (tipoRecolhimento == u"P") {
+                        campo(rs, "ENCALHE").setValue(0);
+                    }
+                    rs.post();
+                    lote.entrou(rs);
+                    c.execute(QStringLiteral("RELEASE SAVEPOINT LINHA_IMPORTADA"));
+                    ++resultado.itens;
+                    if (!erro.isEmpty()) {
+                        resultado.diferencas << QStringLiteral("Linha %1 (%2, edição %3): %4")
+                                                    .arg(linhaArquivo)
+                                                    .arg(nome)
+                                                    .arg(codigos[k])
+                                                    .arg(erro);
+                    }
+                } catch (const ErroSilencioso &) {
+                    throw;
+                } catch (const Erro &e) {
+                    if (db::isLockConflict(e)) {
+                        throw; // the whole call is tried again
+                    }
+                    // The line the rules refuse stays out, listed with its reason.
+                    if (rs.state() != DataState::Browse) {
+                        rs.cancel();
+                    }
+                    if (rs.changeCount() > 0) {
+                        rs.discardRows({rs.bookmark()});
+                    }
+                    c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT LINHA_IMPORTADA"));
+                    resultado.naoEntradas.append(
+                        {linhaArquivo, QStringLiteral("Edição %1: %2").arg(codigos[k]).arg(e.message())});
+                }
+            }
+        }
+    });
+    return resultado;
+}
+
+std::optional<ChamadaImportada> ImportarArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados,
+                                                  const std::optional<FornecedorArquivo> &fornecedor,
+                                                  const std::function<bool(RecordSet &)> &previa,
+                                                  const Legenda &legenda)
+{
+    RecordSet &importar = *dm.cdsImportar;
+    const auto fechar = qScopeGuard([&importar] { importar.close(); });
+    if (!LerArquivoCE(dm, tipo, dados, fornecedor, legenda)) {
+        return std::nullopt;
+    }
+    VerificarImportacaoCE(dm, legenda);
+    if (previa && !previa(importar)) {
+        return std::nullopt;
+    }
+    return EntrarImportacaoCE(dm, legenda);
+}
