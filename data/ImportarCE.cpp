@@ -222,8 +222,9 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
         resultado.naoEntradas = naoAchadas;
         // The new call, its key kept from the insert: dated the working date,
         // found again by nothing else.
-        db::Statement novaChamada(c, QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, FECHADA) "
-                                                    "VALUES(:CODIGOF, :EMISSAO, :FECHADA) RETURNING ID, CODIGO, CODIGOF"));
+        db::Statement novaChamada(c, QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO, VENCIMENTO, FECHADA) "
+                                                    "VALUES(:CODIGOF, :EMISSAO, :EMISSAO, :EMISSAO, :FECHADA) "
+                                                    "RETURNING ID, CODIGO, CODIGOF"));
         novaChamada.setParam(QStringLiteral("CODIGOF"), numero);
         novaChamada.setParam(QStringLiteral("EMISSAO"), data);
         novaChamada.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
