@@ -4,6 +4,7 @@
 // settlement file, and the next call of a settled edition.
 
 #include "TestDb.h"
+#include "VeltoDb.h"
 
 #include "data/A.h"
 #include "data/Baixada.h"
@@ -50,22 +51,8 @@ const QByteArray Baixada50 =
     "I  ;" "         0;" "         1;" "Revista                       ;" "         3;"
     "capa3.jpg                     ;\r\n";
 
-struct Run {
-    int exitCode;
-    QString err;
-};
-
-Run veltoDb(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_USER"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), testdb::password());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELTO_DB_BIN), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
-}
+using testdb::veltoDb;
+using Run = testdb::ExecucaoVeltoDb;
 
 QByteArray ler(const QString &arquivo)
 {

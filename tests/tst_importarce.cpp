@@ -4,6 +4,7 @@
 // kinds and the differences checked.
 
 #include "TestDb.h"
+#include "VeltoDb.h"
 
 #include "data/A.h"
 #include "data/ImportarCE.h"
@@ -23,38 +24,10 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run veltoDb(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_USER"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), testdb::password());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELTO_DB_BIN), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray cp1252(const QString &texto)
-{
-    QByteArray b;
-    for (const QChar c : texto) {
-        b.append(c.unicode() < 256 ? char(c.unicode()) : '?');
-    }
-    return b;
-}
-
-QByteArray arquivo(const QStringList &linhas)
-{
-    return cp1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
+using testdb::cp1252;
+using testdb::veltoDb;
+using Run = testdb::ExecucaoVeltoDb;
+const auto arquivo = testdb::arquivoCrLf;
 
 // A "Lumentra" line: the 27 columns, those given at their column numbers.
 QString lumentra(const QList<std::pair<int, QString>> &valores)

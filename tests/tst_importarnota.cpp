@@ -4,6 +4,7 @@
 // when something fails part-way.
 
 #include "TestDb.h"
+#include "VeltoDb.h"
 
 #include "data/A.h"
 #include "data/ImportarNota.h"
@@ -25,33 +26,10 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Run veltoDb(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_USER"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), testdb::password());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELTO_DB_BIN), args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray cp1252(const QString &texto)
-{
-    QByteArray b;
-    for (const QChar c : texto) {
-        b.append(c.unicode() < 256 ? char(c.unicode()) : '?');
-    }
-    return b;
-}
+using testdb::cp1252;
+using testdb::veltoDb;
+using Run = testdb::ExecucaoVeltoDb;
+const auto arquivo = testdb::arquivoCrLf;
 
 // A "Lumentra" line: the 27 columns of the layout, those not read left empty.
 QString lumentra(const QStringList &valores)
@@ -89,11 +67,6 @@ QString transbanca(const QString &ponto, int nota, int produto, int edicao, cons
     em(159, 188, titulo);
     em(189, 196, lancamento);
     return l;
-}
-
-QByteArray arquivo(const QStringList &linhas)
-{
-    return cp1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "VeltoDb.h"
 
 #include "dataset/Currency.h"
 #include "db/DbError.h"
@@ -12,27 +13,12 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString out;
-    QString err;
-};
+using Run = testdb::ExecucaoVeltoDb;
 
+// Without a password unless one is given: the command's own defaults.
 Run veltoDb(const QStringList &args, const QString &password = QString())
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_USER"));
-    if (password.isEmpty()) {
-        env.remove(QStringLiteral("ISC_PASSWORD"));
-    } else {
-        env.insert(QStringLiteral("ISC_PASSWORD"), password);
-    }
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELTO_DB_BIN), args);
-    p.waitForFinished(600000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testdb::veltoDb(args, password);
 }
 
 } // namespace
