@@ -96,6 +96,16 @@ LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &conte
 
 // ---- What the readers share ----------------------------------------------------------
 
+struct Recusa;
+QStringList Linhas(Tipo tipo, const QByteArray &dados);
+
+// The loop of every reader: each non-blank line of the file goes, with the
+// reading so far, to `ler`, which returns the row it gives (its `linha` is
+// set here) or none to skip the line, or throws Recusa to refuse it; a
+// refusal is recorded with the line's number and the reading goes on.
+template <class Ler>
+LeituraNota LerCadaLinha(Tipo tipo, const QByteArray &dados, Ler &&ler);
+
 // The lines of a file of the kind: with a byte-order mark, in the encoding
 // it names (the mark dropped); without one, "Distrib" one byte a character
 // with zero bytes dropped, the others in Windows-1252. A line break at the
@@ -147,5 +157,28 @@ QString Cortar(const QString &texto, int tamanho);
 // The point code of a file differs from the supplier's CODIGOF: compared as
 // numbers when the file's code is one ("00123" is 123), else as text.
 bool PontoDiferente(const QString &ponto, int codigof);
+
+template <class Ler>
+LeituraNota LerCadaLinha(Tipo tipo, const QByteArray &dados, Ler &&ler)
+{
+    LeituraNota leitura;
+    const QStringList linhas = Linhas(tipo, dados);
+    leitura.vazio = linhas.isEmpty();
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString &linha = linhas.at(n);
+        if (linha.trimmed().isEmpty()) {
+            continue;
+        }
+        try {
+            if (std::optional<ItemNota> item = ler(linha, leitura)) {
+                item->linha = n + 1;
+                leitura.itens.append(*item);
+            }
+        } catch (const Recusa &r) {
+            leitura.erros.append({n + 1, r.texto});
+        }
+    }
+    return leitura;
+}
 
 } // namespace distribuidor

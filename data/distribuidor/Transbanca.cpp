@@ -34,58 +34,45 @@ Currency valor(const QString &linha, int unidades, const QString &campo)
 // call's number and 189–196 the collection date.
 LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
 {
-    LeituraNota leitura;
-    const QStringList linhas = Linhas(Tipo::Transbanca, dados);
-    leitura.vazio = linhas.isEmpty();
     int item = 0;
-    for (int n = 0; n < linhas.size(); ++n) {
-        const QString &linha = linhas.at(n);
-        if (linha.trimmed().isEmpty()) {
-            continue;
-        }
+    return LerCadaLinha(Tipo::Transbanca, dados, [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
         ++item;
-        try {
-            if (item == 1) {
-                leitura.ponto = Posicoes(linha, 23, 27);
-            }
-            Posicoes(linha, 189, 196); // the whole line is there
-            ItemNota i;
-            i.linha = n + 1;
-            i.item = item;
-            i.fornecedor = contexto.fornecedor;
-            if (chamada) {
-                i.ceCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Chamada encalhe"));
-            } else {
-                i.notaCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Nota"));
-            }
-            i.produtoCodigof = Inteiro(Posicoes(linha, 36, 43), QStringLiteral("Produto"));
-            i.edicaoCodigof = Inteiro(Posicoes(linha, 44, 47), QStringLiteral("Edição"));
-            i.edicaoCapa = Obrigatorio(Posicoes(linha, 44, 47), QStringLiteral("Edição capa"));
-            i.codigoBarras = codigoBarras(Posicoes(linha, 48, 65));
-            i.produtoNome = Obrigatorio(Posicoes(linha, 66, 95), QStringLiteral("Nome do produto")).replace(u';', u' ');
-            i.remessa = Inteiro(Posicoes(linha, 96, 103), QStringLiteral("Remessa"));
-            i.preco = valor(linha, 139, QStringLiteral("Preço"));
-            i.desconto = DescontoInteiro(i.preco, valor(linha, 149, QStringLiteral("Custo")));
-            i.tituloCapa = Posicoes(linha, 159, 188).replace(u';', u' ');
-            if (chamada) {
-                i.recolhimento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Recolhimento"));
-                i.lancamento = QDate(1899, 12, 30); // the file has none
-            } else {
-                i.lancamento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Lançamento"));
-                i.recolhimento = i.lancamento.addDays(30);
-            }
-            i.tipoRecolhimento = QStringLiteral("T");
-            i.assuntoCodigo = 1;
-            i.assuntoNome = QStringLiteral("Revista");
-            i.capa = QStringLiteral("%1%2")
-                         .arg(i.produtoCodigof, 8, 10, QLatin1Char('0'))
-                         .arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
-            leitura.itens.append(i);
-        } catch (const Recusa &r) {
-            leitura.erros.append({n + 1, r.texto});
+        if (item == 1) {
+            leitura.ponto = Posicoes(linha, 23, 27);
         }
-    }
-    return leitura;
+        Posicoes(linha, 189, 196); // the whole line is there
+        ItemNota i;
+        i.item = item;
+        i.fornecedor = contexto.fornecedor;
+        if (chamada) {
+            i.ceCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Chamada encalhe"));
+        } else {
+            i.notaCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Nota"));
+        }
+        i.produtoCodigof = Inteiro(Posicoes(linha, 36, 43), QStringLiteral("Produto"));
+        i.edicaoCodigof = Inteiro(Posicoes(linha, 44, 47), QStringLiteral("Edição"));
+        i.edicaoCapa = Obrigatorio(Posicoes(linha, 44, 47), QStringLiteral("Edição capa"));
+        i.codigoBarras = codigoBarras(Posicoes(linha, 48, 65));
+        i.produtoNome = Obrigatorio(Posicoes(linha, 66, 95), QStringLiteral("Nome do produto")).replace(u';', u' ');
+        i.remessa = Inteiro(Posicoes(linha, 96, 103), QStringLiteral("Remessa"));
+        i.preco = valor(linha, 139, QStringLiteral("Preço"));
+        i.desconto = DescontoInteiro(i.preco, valor(linha, 149, QStringLiteral("Custo")));
+        i.tituloCapa = Posicoes(linha, 159, 188).replace(u';', u' ');
+        if (chamada) {
+            i.recolhimento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Recolhimento"));
+            i.lancamento = QDate(1899, 12, 30); // the file has none
+        } else {
+            i.lancamento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Lançamento"));
+            i.recolhimento = i.lancamento.addDays(30);
+        }
+        i.tipoRecolhimento = QStringLiteral("T");
+        i.assuntoCodigo = 1;
+        i.assuntoNome = QStringLiteral("Revista");
+        i.capa = QStringLiteral("%1%2")
+                     .arg(i.produtoCodigof, 8, 10, QLatin1Char('0'))
+                     .arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
+        return i;
+    });
 }
 
 } // namespace
