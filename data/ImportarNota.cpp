@@ -220,6 +220,13 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
 {
     RecordSet &importar = *dm.cdsImportar;
     db::Connection &c = dm.Conexao();
+    // Every look-up of the check in one read-committed transaction: each
+    // still sees what is committed when it runs, without a transaction (and
+    // its start written to the database) for each of the file's rows.
+    std::optional<db::TransactionGuard> leitura;
+    if (!c.inTransaction()) {
+        leitura.emplace(c);
+    }
     db::Statement lancada(c, QStringLiteral(
                                  "SELECT N.FECHADA "
                                  "FROM NOTA_ITEM I "
@@ -308,6 +315,9 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
                                       "que não existe. Cadastre-o e importe de novo; nada foi importado.")
                            .arg(faltam.join(QStringLiteral(", "))));
         }
+    }
+    if (leitura) {
+        leitura->commit();
     }
     return entram;
 }
