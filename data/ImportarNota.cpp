@@ -505,8 +505,13 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
         dm.Item = itemAntes;
         throw;
     }
-    // The lines as the server keeps them (codes, totals), read in batches.
-    provedor.refreshRows(rs, entradas);
+    // The lines as the server keeps them (codes, totals), read in batches
+    // in one read-committed transaction.
+    {
+        db::TransactionGuard leitura(c);
+        provedor.refreshRows(rs, entradas);
+        leitura.commit();
+    }
     if (!entradas.isEmpty()) {
         rs.gotoBookmark(entradas.last());
         dm.LembrarUltimos(rs);
