@@ -207,18 +207,34 @@ void sortear(Field &f)
     }
 }
 
-void antesDeGravar(TdmA &dm, RecordSet &rs)
+// The keys of note, product and edition drawn from their sequences for a
+// line and not written yet. No row can have such a key, so saving the line
+// inserts the row at once: the UPDATE tried first for a row that may exist
+// would find nothing.
+struct ChavesNovas {
+    QSet<int> nota, produto, edicao;
+};
+
+void antesDeGravar(TdmA &dm, RecordSet &rs, ChavesNovas &novas)
 {
     // The missing keys from their sequences and the missing codes as
     // MAX(CODIGO) + 1, all read in one statement.
-    const std::pair<const char *, const char *> chaves[] = {
-        {"ID", "SEQ_NOTA_ITEM"}, {"NOTA_ID", "SEQ_NOTA"}, {"PRODUTO_ID", "SEQ_PRODUTO"}, {"EDICAO_ID", "SEQ_EDICAO"}};
+    const struct {
+        const char *nome;
+        const char *sequencia;
+        QSet<int> *novas;
+    } chaves[] = {{"ID", "SEQ_NOTA_ITEM", nullptr},
+                  {"NOTA_ID", "SEQ_NOTA", &novas.nota},
+                  {"PRODUTO_ID", "SEQ_PRODUTO", &novas.produto},
+                  {"EDICAO_ID", "SEQ_EDICAO", &novas.edicao}};
     QStringList expressoes;
     QList<Field *> sorteados;
-    for (const auto &[nome, sequencia] : chaves) {
-        if (Field &f = campo(rs, nome); falta(f)) {
-            expressoes << QStringLiteral("NEXT VALUE FOR %1").arg(QLatin1String(sequencia));
+    QList<QSet<int> *> conjuntos;
+    for (const auto &chave : chaves) {
+        if (Field &f = campo(rs, chave.nome); falta(f)) {
+            expressoes << QStringLiteral("NEXT VALUE FOR %1").arg(QLatin1String(chave.sequencia));
             sorteados << &f;
+            conjuntos << chave.novas;
         }
     }
     QList<Field *> codigos;
@@ -232,7 +248,11 @@ void antesDeGravar(TdmA &dm, RecordSet &rs)
         const auto valores = dm.Pesquisar(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(expressoes.join(u", ")));
         int i = 0;
         for (Field *f : std::as_const(sorteados)) {
-            f->setValue(valores->field(i++).value());
+            f->setValue(valores->field(i).value());
+            if (QSet<int> *conjunto = conjuntos[i]) {
+                conjunto->insert(f->asInteger());
+            }
+            ++i;
         }
         // Codes are drawn for the user: another workstation taking one
         // first makes the save draw it again.
@@ -269,6 +289,9 @@ class Gravacao
 public:
     explicit Gravacao(db::Connection &c) : m_conn(c) {}
 
+    // Filled by the line's before-post rule.
+    ChavesNovas novas;
+
     void gravar(const RecordSet &rs)
     {
         const auto inteiro = [&rs](const char *n) -> QVariant { return campo(rs, n).asInteger(); };
@@ -282,7 +305,7 @@ public:
         const QVariant barrasProduto = barras.isNull() ? barras : QVariant(barras.toString().left(13));
 
         // The note: only its distributor code follows the line.
-        gravarOuIncluir(m_nota, QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
+        gravarOuIncluir(novas.nota, m_nota, QStringLiteral("UPDATE NOTA SET CODIGOF = :CODIGOF WHERE ID = :ID"),
                         {inteiro("NOTA_CODIGOF"), inteiro("NOTA_ID")}, m_notaNova,
                         QStringLiteral("INSERT INTO NOTA(ID, CODIGO, CODIGOF) VALUES(:ID, :CODIGO, :CODIGOF)"),
                         {inteiro("NOTA_ID"), inteiro("NOTA_CODIGO"), inteiro("NOTA_CODIGOF")});
@@ -293,7 +316,7 @@ public:
                                       inteiro("GRUPO_ID"), barrasProduto, texto("ISBN"), dinheiro("PRECO"),
                                       dinheiro("DESCONTO"), inteiro("MINIMO"), texto("LOCALIZACAO")};
         gravarOuIncluir(
-            m_produto,
+            novas.produto, m_produto,
             QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
                            "EDITORA_ID = :EDITORA_ID, AUTOR_ID = :AUTOR_ID, ASSUNTO_ID = :ASSUNTO_ID, "
                            "GRUPO_ID = :GRUPO_ID, CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, "
@@ -311,7 +334,7 @@ public:
                                      texto("TIPO_RECOLHIMENTO"), inteiro("NOTA_ID"), texto("CAPA"),
                                      texto("OBSERVACAO")};
         gravarOuIncluir(
-            m_edicao,
+            novas.edicao, m_edicao,
             QStringLiteral("UPDATE EDICAO SET CODIGOF = :CODIGOF, TITULO_CAPA = :TITULO_CAPA, EDICAO_CAPA = :EDICAO_CAPA, "
                            "CODIGO_BARRAS = :CODIGO_BARRAS, ISBN = :ISBN, PRECO = :PRECO, LANCAMENTO = :LANCAMENTO, "
                            "RECOLHIMENTO = :RECOLHIMENTO, TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO, NOTA_ID = :NOTA_ID, "
@@ -327,12 +350,18 @@ public:
 private:
     // Updates the row by its key (the last value); when there is none yet,
     // inserts it. One statement for a row that exists, as the lines of a
-    // delivery mostly refer to a note and products already saved.
-    void gravarOuIncluir(std::unique_ptr<db::Statement> &alterar, const QString &sqlAlterar, const QVariantList &valores,
-                         std::unique_ptr<db::Statement> &incluir, const QString &sqlIncluir,
-                         const QVariantList &valoresIncluir)
+    // delivery mostly refer to a note and products already saved, and one
+    // for a key just drawn (in `novas` until its row is inserted; a save
+    // undone after that tries the UPDATE first again).
+    void gravarOuIncluir(QSet<int> &novas, std::unique_ptr<db::Statement> &alterar, const QString &sqlAlterar,
+                         const QVariantList &valores, std::unique_ptr<db::Statement> &incluir,
+                         const QString &sqlIncluir, const QVariantList &valoresIncluir)
     {
-        if (executar(alterar, sqlAlterar, valores) == 0) {
+        const int chave = valores.last().toInt();
+        if (novas.contains(chave)) {
+            executar(incluir, sqlIncluir, valoresIncluir);
+            novas.remove(chave);
+        } else if (executar(alterar, sqlAlterar, valores) == 0) {
             executar(incluir, sqlIncluir, valoresIncluir);
         }
     }
@@ -473,7 +502,8 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     campo(rs, "EDICAO_CAPA").drawValue = [](Field &f) { return campo(f.dataSet(), "EDICAO_CODIGOF").asString(); };
 
     rs.onNewRecord = [&dm](RecordSet &r) { dm.HerdarUltimos(r); };
-    rs.beforePost = [&dm](RecordSet &r) { antesDeGravar(dm, r); };
+    auto gravacao = std::make_shared<Gravacao>(dm.Conexao());
+    rs.beforePost = [&dm, gravacao](RecordSet &r) { antesDeGravar(dm, r, gravacao->novas); };
     // Each line is saved as soon as it is posted; its values are the next
     // line's only once it is saved, so a refused line leaves them alone.
     rs.afterPost = [&dm](RecordSet &r) {
@@ -493,7 +523,6 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
             .setValue(QVariant::fromValue(PrecoLiquido(preco, campo(r, "DESCONTO").asCurrency()) * remessa));
     };
 
-    auto gravacao = std::make_shared<Gravacao>(dm.Conexao());
     rs.provider->beforeUpdateRecord = [gravacao](RecordSet &r, UpdateKind kind, bool &) {
         // dspNotaItemBeforeUpdateRecord: a deleted line takes only its own row.
         if (kind != UpdateKind::Delete) {
