@@ -332,6 +332,42 @@ private slots:
         QCOMPARE(texto(QStringLiteral("SELECT NOME FROM PRODUTO WHERE CODIGO = %1").arg(produto)), QStringLiteral("Disputado"));
     }
 
+    // A save undone after the new product's row went in (the edition's code
+    // taken meanwhile by another workstation) is tried again whole: the
+    // product, its key drawn before the first try, is written once.
+    void edicaoTomadaDepoisDoProduto()
+    {
+        db::Connection outra;
+        outra.open(m_params);
+        RecordSet &rs = itens();
+        const auto depois = rs.afterPost;
+        const auto restaurar = qScopeGuard([&rs, depois] { rs.afterPost = depois; });
+        int tomada = 0;
+        rs.afterPost = [&](RecordSet &r) {
+            if (tomada == 0) {
+                tomada = r.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger();
+                outra.execute(QStringLiteral("INSERT INTO EDICAO (CODIGO, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
+                                             "SELECT %1, ID, 'X', CURRENT_DATE, CURRENT_DATE FROM PRODUTO WHERE CODIGO = 501")
+                                  .arg(tomada));
+            }
+            depois(r);
+        };
+        const int produtos = contar("PRODUTO");
+        linha("PRODUTO_NOME", QStringLiteral("Refeito Inteiro"), 3);
+        catalogos();
+        rs.post();
+        QCOMPARE(rs.changeCount(), 0);
+        QVERIFY(tomada > 0);
+        QVERIFY(campo("EDICAO_CODIGO").asInteger() > tomada);
+        QCOMPARE(contar("PRODUTO"), produtos + 1);
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE NOME = 'Refeito Inteiro'")), 1);
+        QCOMPARE(escalar(QStringLiteral("SELECT E.REMESSA FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+                                        "WHERE P.NOME = 'Refeito Inteiro'")),
+                 3);
+        QCOMPARE(campo("PRODUTO_ID").asInteger(),
+                 escalar(QStringLiteral("SELECT ID FROM PRODUTO WHERE NOME = 'Refeito Inteiro'")));
+    }
+
     // What the pickers copy: a known product whole (no longer only its code
     // and name); a closed note and an inactive supplier not at all.
     void seletoresCopiamOProdutoInteiro()
