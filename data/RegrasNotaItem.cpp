@@ -9,10 +9,14 @@
 #include "db/Statement.h"
 
 #include <QDate>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -30,6 +34,41 @@ bool falta(const Field &f)
 // The catalogues a line refers to through its product, in the order their
 // look-ups run.
 const char *const Catalogos[] = {"EDITORA", "AUTOR", "ASSUNTO", "GRUPO"};
+// Their fields on the line and in the product look-up, catalogue by catalogue.
+const char *const CamposCatalogos[] = {"EDITORA_ID", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID",
+                                       "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID", "ASSUNTO_CODIGO",
+                                       "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME"};
+
+// Fields by name for the rules that run on every line saved: each found
+// once and kept while the field at its place still has its name (a set
+// defines its fields anew when opened on other columns, and each look-up
+// comes in a set of its own with the same columns).
+class Campos
+{
+public:
+    Field &operator()(const RecordSet &rs, const char *nome)
+    {
+        const auto lugar = m_lugar.constFind(nome);
+        if (lugar != m_lugar.cend() && *lugar < rs.fieldCount()) {
+            Field &f = rs.field(*lugar);
+            if (f.name() == QLatin1String(nome)) {
+                return f;
+            }
+        }
+        Field &f = campo(rs, nome);
+        m_lugar.insert(nome, f.index());
+        return f;
+    }
+
+private:
+    QHash<const char *, int> m_lugar;
+};
+
+// The fields of the lines and of the product look-up.
+struct CamposNotaItem {
+    Campos linha;
+    Campos produto;
+};
 
 // --- Note ------------------------------------------------------------------------------------
 
@@ -72,56 +111,54 @@ const QString SelectProduto = QStringLiteral(
     "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
 
-void aplicarProduto(RecordSet &rs, const RecordSet &p, Chave chave, const QString &digitado)
+void aplicarProduto(CamposNotaItem &k, RecordSet &rs, const RecordSet &p, Chave chave, const QString &digitado)
 {
     {
-        const auto de = [&p](const char *n) { return campo(p, n).value(); };
-        campo(rs, "PRODUTO_ID").setValue(de("ID"));
+        const auto linha = [&k, &rs](const char *n) -> Field & { return k.linha(rs, n); };
+        const auto de = [&k, &p](const char *n) { return k.produto(p, n).value(); };
+        linha("PRODUTO_ID").setValue(de("ID"));
         if (chave != Chave::Codigo) {
-            campo(rs, "PRODUTO_CODIGO").setValue(de("CODIGO"));
+            linha("PRODUTO_CODIGO").setValue(de("CODIGO"));
         }
         if (chave != Chave::Codigof) {
-            campo(rs, "PRODUTO_CODIGOF").setValue(de("CODIGOF"));
+            linha("PRODUTO_CODIGOF").setValue(de("CODIGOF"));
         }
-        campo(rs, "PRODUTO_NOME").setValue(de("NOME"));
+        linha("PRODUTO_NOME").setValue(de("NOME"));
         if (chave == Chave::Barras) {
             // A periodical's code carries the edition after its 13 digits.
-            Field &capa = campo(rs, "EDICAO_CAPA");
+            Field &capa = linha("EDICAO_CAPA");
             if (capa.asString().isEmpty() && digitado.size() > 13) {
                 capa.setValue(digitado.mid(13, 5));
             }
         } else {
-            Field &barras = campo(rs, "CODIGO_BARRAS");
-            const QString barrasProduto = campo(p, "CODIGO_BARRAS").asString();
+            Field &barras = linha("CODIGO_BARRAS");
+            const QString barrasProduto = k.produto(p, "CODIGO_BARRAS").asString();
             if (barras.asString().isEmpty() && !barrasProduto.isEmpty()) {
-                barras.setValue(CodigoBarrasDigitado(barrasProduto, campo(rs, "EDICAO_CAPA").asString()));
+                barras.setValue(CodigoBarrasDigitado(barrasProduto, linha("EDICAO_CAPA").asString()));
             }
         }
-        campo(rs, "ISBN").setValue(de("ISBN"));
-        campo(rs, "PRECO").setValue(QVariant::fromValue(campo(p, "PRECO").asCurrency()));
+        linha("ISBN").setValue(de("ISBN"));
+        linha("PRECO").setValue(QVariant::fromValue(k.produto(p, "PRECO").asCurrency()));
         // The product's supplier and catalogues, as their look-ups by code
         // would fill them: an inactive supplier is refused.
-        if (campo(p, "FORNECEDOR_ATIVO").asString() == u"N") {
+        if (k.produto(p, "FORNECEDOR_ATIVO").asString() == u"N") {
             throw Erro(QStringLiteral("Fornecedor desativado"));
         }
         for (const char *n : {"FORNECEDOR_ID", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME"}) {
-            campo(rs, n).setValue(de(n));
+            linha(n).setValue(de(n));
         }
-        for (const char *t : Catalogos) {
-            for (const char *coluna : {"_ID", "_CODIGO", "_NOME"}) {
-                const QString n = QLatin1String(t) + QLatin1String(coluna);
-                rs.fieldByName(n).setValue(p.fieldByName(n).value());
-            }
+        for (const char *n : CamposCatalogos) {
+            linha(n).setValue(de(n));
         }
         // The product's own discount wins over the supplier's, whichever way
         // it was found: saving the line writes it back to the product.
-        campo(rs, "DESCONTO").setValue(QVariant::fromValue(campo(p, "DESCONTO").asCurrency()));
-        campo(rs, "MINIMO").setValue(de("MINIMO"));
-        campo(rs, "LOCALIZACAO").setValue(de("LOCALIZACAO"));
+        linha("DESCONTO").setValue(QVariant::fromValue(k.produto(p, "DESCONTO").asCurrency()));
+        linha("MINIMO").setValue(de("MINIMO"));
+        linha("LOCALIZACAO").setValue(de("LOCALIZACAO"));
     }
 }
 
-void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
+void buscarProduto(TdmA &dm, CamposNotaItem &k, Chave chave, Field &f, const QString &texto)
 {
     RecordSet &rs = f.dataSet();
     const QString t = texto.trimmed();
@@ -193,7 +230,7 @@ void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
     if (chave == Chave::Codigo) {
         f.setValue(parametro);
     }
-    aplicarProduto(rs, *produto, chave, t);
+    aplicarProduto(k, rs, *produto, chave, t);
 }
 
 // --- Before post -------------------------------------------------------------------------------
@@ -215,8 +252,19 @@ struct ChavesNovas {
     QSet<int> nota, produto, edicao;
 };
 
-void antesDeGravar(TdmA &dm, RecordSet &rs, ChavesNovas &novas)
+// What the rules of one set of lines keep from line to line.
+struct EstadoNotaItem {
+    CamposNotaItem campos;
+    ChavesNovas novas;
+    // The statements that draw the missing keys and codes, by their text
+    // (one for each combination of missing ones: a handful), prepared once.
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> sorteios;
+};
+
+void antesDeGravar(TdmA &dm, RecordSet &rs, EstadoNotaItem &estado)
 {
+    const auto linha = [&estado, &rs](const char *n) -> Field & { return estado.campos.linha(rs, n); };
+    ChavesNovas &novas = estado.novas;
     // The missing keys from their sequences and the missing codes as
     // MAX(CODIGO) + 1, all read in one statement.
     const struct {
@@ -231,24 +279,35 @@ void antesDeGravar(TdmA &dm, RecordSet &rs, ChavesNovas &novas)
     QList<Field *> sorteados;
     QList<QSet<int> *> conjuntos;
     for (const auto &chave : chaves) {
-        if (Field &f = campo(rs, chave.nome); falta(f)) {
+        if (Field &f = linha(chave.nome); falta(f)) {
             expressoes << QStringLiteral("NEXT VALUE FOR %1").arg(QLatin1String(chave.sequencia));
             sorteados << &f;
             conjuntos << chave.novas;
         }
     }
     QList<Field *> codigos;
-    for (const char *tabela : {"NOTA", "PRODUTO", "EDICAO"}) {
-        if (Field &f = rs.fieldByName(QLatin1String(tabela) + QStringLiteral("_CODIGO")); falta(f)) {
+    const std::pair<const char *, const char *> tabelas[] = {
+        {"NOTA", "NOTA_CODIGO"}, {"PRODUTO", "PRODUTO_CODIGO"}, {"EDICAO", "EDICAO_CODIGO"}};
+    for (const auto &[tabela, codigo] : tabelas) {
+        if (Field &f = linha(codigo); falta(f)) {
             expressoes << QStringLiteral("(SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1)").arg(QLatin1String(tabela));
             codigos << &f;
         }
     }
     if (!expressoes.isEmpty()) {
-        const auto valores = dm.Pesquisar(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(expressoes.join(u", ")));
+        const QString sql = QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(expressoes.join(u", "));
+        std::unique_ptr<db::Statement> &st = estado.sorteios[sql];
+        if (!st) {
+            st = std::make_unique<db::Statement>(dm.Conexao(), sql);
+        }
+        const auto fechar = qScopeGuard([&st] { st->close(); });
+        st->execute();
+        if (!st->next()) {
+            throw Erro(QStringLiteral("Não foi possível sortear as chaves da linha"));
+        }
         int i = 0;
         for (Field *f : std::as_const(sorteados)) {
-            f->setValue(valores->field(i).value());
+            f->setValue(st->value(i));
             if (QSet<int> *conjunto = conjuntos[i]) {
                 conjunto->insert(f->asInteger());
             }
@@ -257,25 +316,25 @@ void antesDeGravar(TdmA &dm, RecordSet &rs, ChavesNovas &novas)
         // Codes are drawn for the user: another workstation taking one
         // first makes the save draw it again.
         for (Field *f : std::as_const(codigos)) {
-            f->setValue(valores->field(i++).value());
+            f->setValue(st->value(i++));
             rs.markDrawn(f->index());
         }
     }
     // A distributor code left empty is the code itself; drawn with it, it
     // follows it when the code is drawn again.
-    for (const char *tabela : {"NOTA", "PRODUTO", "EDICAO"}) {
-        sortear(rs.fieldByName(QString::fromLatin1(tabela) + QStringLiteral("_CODIGOF")));
+    for (const char *n : {"NOTA_CODIGOF", "PRODUTO_CODIGOF", "EDICAO_CODIGOF"}) {
+        sortear(linha(n));
     }
-    Field &capa = campo(rs, "EDICAO_CAPA");
-    const QString barras = campo(rs, "CODIGO_BARRAS").asString();
+    Field &capa = linha("EDICAO_CAPA");
+    const QString barras = linha("CODIGO_BARRAS").asString();
     if (capa.asString().trimmed().isEmpty() && barras.startsWith(QLatin1String("977"))) {
         capa.setValue(barras.mid(13, 5));
     }
     if (capa.asString().trimmed().isEmpty()) {
-        if (campo(rs, "EDICAO_CODIGOF").isDrawn()) {
+        if (linha("EDICAO_CODIGOF").isDrawn()) {
             capa.draw();
         } else {
-            capa.setValue(campo(rs, "EDICAO_CODIGOF").asString());
+            capa.setValue(linha("EDICAO_CODIGOF").asString());
         }
     }
     dm.VerificarObrigatorios(rs);
@@ -287,20 +346,19 @@ void antesDeGravar(TdmA &dm, RecordSet &rs, ChavesNovas &novas)
 class Gravacao
 {
 public:
-    explicit Gravacao(db::Connection &c) : m_conn(c) {}
-
-    // Filled by the line's before-post rule.
-    ChavesNovas novas;
+    Gravacao(db::Connection &c, std::shared_ptr<EstadoNotaItem> estado) : m_conn(c), m_estado(std::move(estado)) {}
 
     void gravar(const RecordSet &rs)
     {
-        const auto inteiro = [&rs](const char *n) -> QVariant { return campo(rs, n).asInteger(); };
-        const auto texto = [&rs](const char *n) -> QVariant {
-            const QString t = campo(rs, n).asString();
+        Campos &campos = m_estado->campos.linha;
+        ChavesNovas &novas = m_estado->novas;
+        const auto inteiro = [&](const char *n) -> QVariant { return campos(rs, n).asInteger(); };
+        const auto texto = [&](const char *n) -> QVariant {
+            const QString t = campos(rs, n).asString();
             return t.isEmpty() ? QVariant() : QVariant(t);
         };
-        const auto dinheiro = [&rs](const char *n) { return QVariant::fromValue(campo(rs, n).asCurrency()); };
-        const auto data = [&rs](const char *n) -> QVariant { return campo(rs, n).asDate(); };
+        const auto dinheiro = [&](const char *n) { return QVariant::fromValue(campos(rs, n).asCurrency()); };
+        const auto data = [&](const char *n) -> QVariant { return campos(rs, n).asDate(); };
         const QVariant barras = texto("CODIGO_BARRAS");
         const QVariant barrasProduto = barras.isNull() ? barras : QVariant(barras.toString().left(13));
 
@@ -379,6 +437,7 @@ private:
     }
 
     db::Connection &m_conn;
+    std::shared_ptr<EstadoNotaItem> m_estado;
     std::unique_ptr<db::Statement> m_nota, m_notaNova, m_produto, m_produtoNovo, m_edicao, m_edicaoNova;
 };
 
@@ -472,6 +531,8 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
         com(n, [](Field &f) { f.displayFormat = QStringLiteral(",##0.00"); });
     }
 
+    auto estado = std::make_shared<EstadoNotaItem>();
+
     // Look-ups.
     campo(rs, "NOTA_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarNota(dm, f, t); };
     RegraFornecedor(dm, rs);
@@ -485,8 +546,8 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     for (const auto &[n, chave] : produtos) {
         // All of the look-up or nothing of it: an inactive supplier met on
         // the way leaves the line as it was, the typed field included.
-        campo(rs, n).onSetText = [&dm, chave = chave](Field &f, const QString &t) {
-            TudoOuNada(f.dataSet(), [&] { buscarProduto(dm, chave, f, t); });
+        campo(rs, n).onSetText = [&dm, estado, chave = chave](Field &f, const QString &t) {
+            TudoOuNada(f.dataSet(), [&] { buscarProduto(dm, estado->campos, chave, f, t); });
         };
     }
 
@@ -502,8 +563,7 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     campo(rs, "EDICAO_CAPA").drawValue = [](Field &f) { return campo(f.dataSet(), "EDICAO_CODIGOF").asString(); };
 
     rs.onNewRecord = [&dm](RecordSet &r) { dm.HerdarUltimos(r); };
-    auto gravacao = std::make_shared<Gravacao>(dm.Conexao());
-    rs.beforePost = [&dm, gravacao](RecordSet &r) { antesDeGravar(dm, r, gravacao->novas); };
+    rs.beforePost = [&dm, estado](RecordSet &r) { antesDeGravar(dm, r, *estado); };
     // Each line is saved as soon as it is posted; its values are the next
     // line's only once it is saved, so a refused line leaves them alone.
     rs.afterPost = [&dm](RecordSet &r) {
@@ -515,14 +575,16 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
         }
         dm.LembrarUltimos(r);
     };
-    rs.onCalcFields = [](RecordSet &r) {
-        const int remessa = campo(r, "REMESSA").asInteger();
-        const Currency preco = campo(r, "PRECO").asCurrency();
-        campo(r, "REMESSA_BRUTO").setValue(QVariant::fromValue(preco * remessa));
-        campo(r, "REMESSA_LIQUIDO")
-            .setValue(QVariant::fromValue(PrecoLiquido(preco, campo(r, "DESCONTO").asCurrency()) * remessa));
+    rs.onCalcFields = [estado](RecordSet &r) {
+        Campos &campos = estado->campos.linha;
+        const int remessa = campos(r, "REMESSA").asInteger();
+        const Currency preco = campos(r, "PRECO").asCurrency();
+        campos(r, "REMESSA_BRUTO").setValue(QVariant::fromValue(preco * remessa));
+        campos(r, "REMESSA_LIQUIDO")
+            .setValue(QVariant::fromValue(PrecoLiquido(preco, campos(r, "DESCONTO").asCurrency()) * remessa));
     };
 
+    auto gravacao = std::make_shared<Gravacao>(dm.Conexao(), estado);
     rs.provider->beforeUpdateRecord = [gravacao](RecordSet &r, UpdateKind kind, bool &) {
         // dspNotaItemBeforeUpdateRecord: a deleted line takes only its own row.
         if (kind != UpdateKind::Delete) {
