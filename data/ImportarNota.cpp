@@ -37,6 +37,27 @@ void mostrar(const Legenda &legenda, const QString &texto)
     }
 }
 
+// The fields of a record set by name, each looked up once. Only for a set
+// whose fields stay defined meanwhile (not opened on other columns): the
+// staging set and the lines while a file goes in.
+class Campos
+{
+public:
+    explicit Campos(const RecordSet &rs) : m_rs(rs) {}
+    Field &operator[](const char *nome)
+    {
+        Field *&f = m_campos[nome];
+        if (!f) {
+            f = &campo(m_rs, nome);
+        }
+        return *f;
+    }
+
+private:
+    const RecordSet &m_rs;
+    QHash<const char *, Field *> m_campos;
+};
+
 FornecedorArquivo fornecedorDe(const RecordSet &r)
 {
     return {campo(r, "CODIGO").asInteger(), campo(r, "CODIGOF").asInteger(), campo(r, "NOME").asString(),
@@ -127,9 +148,10 @@ void CarregarImportarNota(RecordSet &importar, const QVector<ItemNota> &itens)
         RecordSet &rs;
         ~Religar() { rs.enableControls(); }
     } religar{importar};
+    Campos campos(importar);
     for (const ItemNota &i : itens) {
         importar.append();
-        const auto valor = [&importar](const char *nome, const QVariant &v) { campo(importar, nome).setValue(v); };
+        const auto valor = [&campos](const char *nome, const QVariant &v) { campos[nome].setValue(v); };
         valor("ITEM", i.item);
         valor("FORNECEDOR_CODIGO", i.fornecedor);
         valor("NOTA_CODIGOF", i.notaCodigof);
@@ -252,9 +274,10 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
         RecordSet &rs;
         ~Religar() { rs.enableControls(); }
     } religar{importar};
+    Campos linha(importar);
     for (importar.first(); !importar.eof(); importar.next()) {
-        mostrar(legenda, QStringLiteral("Verificar ") + campo(importar, "PRODUTO_NOME").asString());
-        const int fornecedor = campo(importar, "FORNECEDOR_CODIGO").asInteger();
+        mostrar(legenda, QStringLiteral("Verificar ") + linha["PRODUTO_NOME"].asString());
+        const int fornecedor = linha["FORNECEDOR_CODIGO"].asInteger();
         QString erro;
         if (!fornecedores.contains(fornecedor)) {
             fornecedores.insert(fornecedor, FornecedorDoCodigo(dm, fornecedor));
@@ -265,10 +288,10 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
         } else if (!f->ativo) {
             erro = QStringLiteral("Fornecedor desativado; ");
         }
-        lancada.setParam(QStringLiteral("NOTA_CODIGOF"), campo(importar, "NOTA_CODIGOF").value());
+        lancada.setParam(QStringLiteral("NOTA_CODIGOF"), linha["NOTA_CODIGOF"].value());
         lancada.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
-        lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), campo(importar, "PRODUTO_CODIGOF").value());
-        lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), campo(importar, "EDICAO_CODIGOF").value());
+        lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha["PRODUTO_CODIGOF"].value());
+        lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), linha["EDICAO_CODIGOF"].value());
         const db::QueryResult r = lancada.fetchAll();
         if (!r.rows.isEmpty()) {
             erro += QStringLiteral("Edição já foi lançada nesta nota; ");
@@ -276,18 +299,18 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 erro += QStringLiteral("Nota fechada.");
             }
         }
-        const Field &assunto = campo(importar, "ASSUNTO_CODIGO");
+        const Field &assunto = linha["ASSUNTO_CODIGO"];
         const bool cadastrado = !assunto.isNull() && assuntos.contains(assunto.asInteger());
         importar.edit();
-        campo(importar, "ASSUNTO_CADASTRADO").setValue(cadastrado ? QStringLiteral("S") : QStringLiteral("N"));
-        campo(importar, "ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro.trimmed().left(50)));
+        linha["ASSUNTO_CADASTRADO"].setValue(cadastrado ? QStringLiteral("S") : QStringLiteral("N"));
+        linha["ERRO"].setValue(erro.isEmpty() ? QVariant() : QVariant(erro.trimmed().left(50)));
         importar.post();
         if (!erro.isEmpty()) {
             continue;
         }
         ++entram;
         existe.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
-        existe.setParam(QStringLiteral("PRODUTO_CODIGOF"), campo(importar, "PRODUTO_CODIGOF").value());
+        existe.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha["PRODUTO_CODIGOF"].value());
         if (existe.fetchAll().rows.isEmpty()) {
             produtoNovo = true;
             assuntoNovo = assuntoNovo || !cadastrado;
@@ -404,17 +427,19 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
             const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
             int feitos = 0;
             dm.Item = itemAntes;
+            Campos arquivo(importar);
+            Campos linha(rs);
             for (const RecordSet::Bookmark b : std::as_const(linhas)) {
                 importar.gotoBookmark(b);
-                const QString nome = campo(importar, "PRODUTO_NOME").asString();
+                const QString nome = arquivo["PRODUTO_NOME"].asString();
                 if (!progresso->passo(feitos, nome)) {
                     throw ErroSilencioso();
                 }
                 mostrar(legenda, nome);
-                const int linhaArquivo = campo(importar, "LINHA").asInteger();
+                const int linhaArquivo = arquivo["LINHA"].asInteger();
                 try {
                     // The open note of that number issued on the working date, or a new one.
-                    const int numero = std::max(1, campo(importar, "NOTA_CODIGOF").asInteger());
+                    const int numero = std::max(1, arquivo["NOTA_CODIGOF"].asInteger());
                     if (!notaPorNumero.contains(numero)) {
                         NotaImportada nota;
                         nota.codigof = numero;
@@ -440,8 +465,8 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     NotaImportada &nota = resultado.notas[notaPorNumero.value(numero)];
 
                     rs.append();
-                    const auto de = [&importar](const char *n) { return campo(importar, n).value(); };
-                    const auto valor = [&rs](const char *n, const QVariant &v) { campo(rs, n).setValue(v); };
+                    const auto de = [&arquivo](const char *n) { return arquivo[n].value(); };
+                    const auto valor = [&linha](const char *n, const QVariant &v) { linha[n].setValue(v); };
                     valor("NOTA_ID", idDaNota.value(numero));
                     valor("NOTA_CODIGO", nota.codigo);
                     valor("NOTA_CODIGOF", numero);
@@ -455,26 +480,25 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     // code brings its supplier and catalogues through the
                     // look-up; new, the catalogues of code 1 and the file's
                     // subject when registered, and saving the line creates it.
-                    const int fornecedor = campo(importar, "FORNECEDOR_CODIGO").asInteger();
+                    const int fornecedor = arquivo["FORNECEDOR_CODIGO"].asInteger();
                     buscarProduto.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
                     buscarProduto.setParam(QStringLiteral("PRODUTO_CODIGOF"), de("PRODUTO_CODIGOF"));
                     const db::QueryResult produto = buscarProduto.fetchAll();
                     for (const char *n : {"PRODUTO_ID", "PRODUTO_CODIGO"}) {
-                        campo(rs, n).clear();
+                        linha[n].clear();
                     }
                     if (!produto.rows.isEmpty()) {
-                        campo(rs, "PRODUTO_CODIGO").setText(produto.rows.first().value(0).toString());
+                        linha["PRODUTO_CODIGO"].setText(produto.rows.first().value(0).toString());
                     } else {
-                        campo(rs, "FORNECEDOR_CODIGO").setText(QString::number(fornecedor));
+                        linha["FORNECEDOR_CODIGO"].setText(QString::number(fornecedor));
                         for (const char *n : {"EDITORA_CODIGO", "AUTOR_CODIGO", "GRUPO_CODIGO"}) {
-                            campo(rs, n).setText(QStringLiteral("1"));
+                            linha[n].setText(QStringLiteral("1"));
                         }
-                        campo(rs, "ASSUNTO_CODIGO")
-                            .setText(campo(importar, "ASSUNTO_CADASTRADO").asString() == u"S"
-                                         ? campo(importar, "ASSUNTO_CODIGO").asString()
-                                         : QStringLiteral("1"));
-                        campo(rs, "MINIMO").setValue(0);
-                        campo(rs, "LOCALIZACAO").clear();
+                        linha["ASSUNTO_CODIGO"].setText(arquivo["ASSUNTO_CADASTRADO"].asString() == u"S"
+                                                            ? arquivo["ASSUNTO_CODIGO"].asString()
+                                                            : QStringLiteral("1"));
+                        linha["MINIMO"].setValue(0);
+                        linha["LOCALIZACAO"].clear();
                     }
                     // The file's price and discount win over the product's.
                     valor("PRECO", de("PRECO"));
@@ -483,7 +507,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     entradas.append(rs.bookmark());
                     ++nota.itens;
                     ++nota.edicoesNovas;
-                    const int produtoId = campo(rs, "PRODUTO_ID").asInteger();
+                    const int produtoId = linha["PRODUTO_ID"].asInteger();
                     if (produto.rows.isEmpty() && !produtosVistos.contains(produtoId)) {
                         ++nota.produtosNovos;
                     }
