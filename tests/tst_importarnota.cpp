@@ -254,6 +254,38 @@ private slots:
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF = 111226")), 2);
     }
 
+    // A new product takes the supplier the file is entered for, the
+    // publisher, author and group of code 1 (whatever row has that code) and
+    // the file's subject when it is registered, else the subject of code 1.
+    void referenciasDoProdutoNovo()
+    {
+        executar(QStringLiteral("INSERT INTO EDITORA (CODIGO, NOME) VALUES (950, 'Editora Trocada')"));
+        executar(QStringLiteral("UPDATE EDITORA SET CODIGO = 951 WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE EDITORA SET CODIGO = 1 WHERE CODIGO = 950"));
+        const auto restaurar = qScopeGuard([this] {
+            executar(QStringLiteral("UPDATE EDITORA SET CODIGO = 950 WHERE CODIGO = 1"));
+            executar(QStringLiteral("UPDATE EDITORA SET CODIGO = 1 WHERE CODIGO = 951"));
+        });
+        const QString sic = gravar(QStringLiteral("referencias.rtx"),
+                                   arquivo({QStringLiteral("601|5601|Com Assunto|||1|Revistas|x|2|1,00|x|2,00|x|"),
+                                            QStringLiteral("602|5602|Sem Assunto|||1|Jornais|x|2|1,00|x|2,00|x|")}));
+        const Run r = importar(QStringLiteral("SIC"), sic);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+        const auto referencias = [this](int produtof) {
+            return m_dm
+                .Pesquisar(QStringLiteral("SELECT F.CODIGO || '|' || D.NOME || '|' || U.CODIGO || '|' || A.CODIGO || '|' "
+                                          "|| G.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                                          "JOIN EDITORA D ON D.ID = P.EDITORA_ID JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+                                          "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID JOIN GRUPO G ON G.ID = P.GRUPO_ID "
+                                          "WHERE P.CODIGOF = :P"),
+                           {produtof})
+                ->field(0)
+                .asString();
+        };
+        QCOMPARE(referencias(5601), QStringLiteral("12|Editora Trocada|1|82|1"));
+        QCOMPARE(referencias(5602), QStringLiteral("12|Editora Trocada|1|1|1"));
+    }
+
     // The file's questions: answered No (no --yes) they stop the import with
     // nothing entered; --yes goes on.
     void perguntas_data()
