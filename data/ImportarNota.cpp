@@ -58,6 +58,67 @@ private:
     QHash<const char *, Field *> m_campos;
 };
 
+// The supplier and the catalogues a new product takes, found by their codes
+// as typing each code on the line finds them (the look-ups of the supplier
+// and of the catalogues, see Referencias.h), all in one statement: the
+// supplier by its code, an inactive one refused before anything changes,
+// its discount lent to the line; each catalogue by its code; what is not
+// found leaves its fields empty.
+const QString SelectReferencias = QStringLiteral(
+    "SELECT F.ID, F.CODIGO, F.CODIGOF, F.NOME, F.DESCONTO, F.ATIVO, "
+    "D.ID, D.NOME, U.ID, U.NOME, A.ID, A.NOME, G.ID, G.NOME "
+    "FROM RDB$DATABASE "
+    "LEFT JOIN FORNECEDOR F ON F.CODIGO = :FORNECEDOR "
+    "LEFT JOIN EDITORA D ON D.CODIGO = :EDITORA "
+    "LEFT JOIN AUTOR U ON U.CODIGO = :AUTOR "
+    "LEFT JOIN ASSUNTO A ON A.CODIGO = :ASSUNTO "
+    "LEFT JOIN GRUPO G ON G.CODIGO = :GRUPO");
+
+void referenciasProdutoNovo(db::Statement &st, Campos &linha, int fornecedor, int editora, int autor, int assunto,
+                            int grupo)
+{
+    st.setParam(QStringLiteral("FORNECEDOR"), fornecedor);
+    st.setParam(QStringLiteral("EDITORA"), editora);
+    st.setParam(QStringLiteral("AUTOR"), autor);
+    st.setParam(QStringLiteral("ASSUNTO"), assunto);
+    st.setParam(QStringLiteral("GRUPO"), grupo);
+    const db::QueryResult r = st.fetchAll();
+    const QVector<QVariant> v = r.rows.value(0, QVector<QVariant>(14));
+    if (!v[0].isNull()) {
+        if (v[5].toString() == u"N") {
+            throw Erro(QStringLiteral("Fornecedor desativado"));
+        }
+        linha["FORNECEDOR_ID"].setValue(v[0]);
+        linha["FORNECEDOR_CODIGO"].setValue(v[1]);
+        linha["FORNECEDOR_CODIGOF"].setValue(v[2]);
+        linha["FORNECEDOR_NOME"].setValue(v[3]);
+        linha["DESCONTO"].setValue(v[4]);
+    } else {
+        for (const char *n : {"FORNECEDOR_ID", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME"}) {
+            linha[n].clear();
+        }
+    }
+    const struct {
+        const char *id, *codigo, *nome;
+        int valor;
+        int coluna;
+    } catalogos[] = {{"EDITORA_ID", "EDITORA_CODIGO", "EDITORA_NOME", editora, 6},
+                     {"AUTOR_ID", "AUTOR_CODIGO", "AUTOR_NOME", autor, 8},
+                     {"ASSUNTO_ID", "ASSUNTO_CODIGO", "ASSUNTO_NOME", assunto, 10},
+                     {"GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME", grupo, 12}};
+    for (const auto &k : catalogos) {
+        if (!v[k.coluna].isNull()) {
+            linha[k.codigo].setValue(k.valor);
+            linha[k.id].setValue(v[k.coluna]);
+            linha[k.nome].setValue(v[k.coluna + 1]);
+        } else {
+            linha[k.codigo].clear();
+            linha[k.id].clear();
+            linha[k.nome].clear();
+        }
+    }
+}
+
 FornecedorArquivo fornecedorDe(const RecordSet &r)
 {
     return {campo(r, "CODIGO").asInteger(), campo(r, "CODIGOF").asInteger(), campo(r, "NOME").asString(),
@@ -424,6 +485,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
             db::Statement buscarProduto(
                 c, QStringLiteral("SELECT P.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
                                   "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
+            db::Statement referencias(c, SelectReferencias);
             const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
             int feitos = 0;
             dm.Item = itemAntes;
@@ -490,13 +552,11 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     if (!produto.rows.isEmpty()) {
                         linha["PRODUTO_CODIGO"].setText(produto.rows.first().value(0).toString());
                     } else {
-                        linha["FORNECEDOR_CODIGO"].setText(QString::number(fornecedor));
-                        for (const char *n : {"EDITORA_CODIGO", "AUTOR_CODIGO", "GRUPO_CODIGO"}) {
-                            linha[n].setText(QStringLiteral("1"));
-                        }
-                        linha["ASSUNTO_CODIGO"].setText(arquivo["ASSUNTO_CADASTRADO"].asString() == u"S"
-                                                            ? arquivo["ASSUNTO_CODIGO"].asString()
-                                                            : QStringLiteral("1"));
+                        referenciasProdutoNovo(referencias, linha, fornecedor, 1, 1,
+                                               arquivo["ASSUNTO_CADASTRADO"].asString() == u"S"
+                                                   ? arquivo["ASSUNTO_CODIGO"].asInteger()
+                                                   : 1,
+                                               1);
                         linha["MINIMO"].setValue(0);
                         linha["LOCALIZACAO"].clear();
                     }
