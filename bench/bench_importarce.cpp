@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
         out << QStringLiteral("%1 linhas por arquivo\n").arg(n);
         out << QStringLiteral("tipo        velto-db import-return   laço preparado   razão\n");
         int base = 91000000;
-        for (const QString tipo : {QStringLiteral("Lumentra"), QStringLiteral("SIC"), QStringLiteral("Transbanca"),
+        for (const QString &tipo : {QStringLiteral("Lumentra"), QStringLiteral("SIC"), QStringLiteral("Transbanca"),
                                    QStringLiteral("Distrib")}) {
             const auto fornecedores = FornecedoresDoTipo(dm, *distribuidor::TipoPorNome(tipo));
             if (fornecedores.isEmpty()) {

@@ -6,7 +6,9 @@
 #include "data/Progresso.h"
 #include "data/Prompt.h"
 #include "data/Transacao.h"
+#include "dataset/Field.h"
 #include "dataset/Provider.h"
+#include "db/Connection.h"
 
 #include <utility>
 
@@ -76,7 +78,11 @@ void EntrarEmUmaTransacao(TdmA &dm, RecordSet &rs, const QString &titulo, int to
         throw;
     }
     if (reler) {
+        // The lines as the server keeps them (codes, totals), read in
+        // batches in one read-committed transaction.
+        db::TransactionGuard leitura(dm.Conexao());
         provedor.refreshRows(rs, lote.m_entradas);
+        leitura.commit();
     }
     if (!lote.m_entradas.isEmpty()) {
         rs.gotoBookmark(lote.m_entradas.last());
@@ -112,4 +118,108 @@ int PontoEsperado(TdmA &dm, const distribuidor::LeituraNota &leitura, const std:
     }
     const auto primeiro = FornecedorDoCodigo(dm, leitura.fornecedorPrimeiraLinha);
     return primeiro ? primeiro->codigof : 0;
+}
+
+void PrepararImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento)
+{
+    enum Em { Ambos, SoNota, SoChamada };
+    const struct {
+        const char *nome;
+        FieldType tipo;
+        int tamanho;
+        bool obrigatorio;
+        Em em;
+    } campos[] = {
+        {"ITEM", FieldType::Integer, 0, true, Ambos},
+        {"FORNECEDOR_CODIGO", FieldType::Integer, 0, true, Ambos},
+        {"NOTA_CODIGOF", FieldType::Integer, 0, true, Ambos},
+        {"CE_CODIGOF", FieldType::Integer, 0, true, SoChamada},
+        {"PRODUTO_CODIGOF", FieldType::Integer, 0, true, Ambos},
+        {"PRODUTO_NOME", FieldType::String, 30, true, Ambos},
+        {"EDICAO_CODIGO", FieldType::Integer, 0, true, SoChamada},
+        {"EDICAO_CODIGOF", FieldType::Integer, 0, true, Ambos},
+        {"EDICAO_CAPA", FieldType::String, 6, true, Ambos},
+        {"TITULO_CAPA", FieldType::String, 30, false, Ambos},
+        {"REMESSA", FieldType::Integer, 0, true, Ambos},
+        {"PRECO", FieldType::Currency, 0, true, Ambos},
+        {"DESCONTO", FieldType::Currency, 0, true, Ambos},
+        {"LANCAMENTO", FieldType::Date, 0, true, Ambos},
+        {"RECOLHIMENTO", FieldType::Date, 0, true, Ambos},
+        {"TIPO_RECOLHIMENTO", FieldType::String, 1, true, Ambos},
+        {"CODIGO_BARRAS", FieldType::String, 18, false, Ambos},
+        {"ASSUNTO_CODIGO", FieldType::Integer, 0, false, Ambos},
+        {"ASSUNTO_NOME", FieldType::String, 30, false, Ambos},
+        {"ASSUNTO_CADASTRADO", FieldType::String, 1, true, SoNota},
+        {"CAPA", FieldType::String, 30, false, Ambos},
+        {"ERRO", FieldType::String, 50, false, Ambos},
+        {"LINHA", FieldType::Integer, 0, false, Ambos},
+    };
+    importar.close();
+    importar.clearFields();
+    const Em fora = documento == DocumentoArquivo::Nota ? SoChamada : SoNota;
+    for (const auto &c : campos) {
+        if (c.em == fora) {
+            continue;
+        }
+        Field &f = importar.addField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
+        f.required = c.obrigatorio;
+        if (c.tipo == FieldType::Currency) {
+            f.displayFormat = QStringLiteral(",##0.00");
+        }
+    }
+    importar.fieldByName(QStringLiteral("LINHA")).visible = false;
+    importar.createDataSet();
+    importar.setIndexName(QString());
+    importar.setIndexFieldNames(QString());
+}
+
+void CarregarImportacaoArquivo(RecordSet &importar, const QVector<distribuidor::ItemNota> &itens)
+{
+    importar.disableControls();
+    struct Religar {
+        RecordSet &rs;
+        ~Religar() { rs.enableControls(); }
+    } religar{importar};
+    const auto texto = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    using distribuidor::ItemNota;
+    const std::pair<const char *, std::function<QVariant(const ItemNota &)>> valores[] = {
+        {"ITEM", [](const ItemNota &i) { return QVariant(i.item); }},
+        {"FORNECEDOR_CODIGO", [](const ItemNota &i) { return QVariant(i.fornecedor); }},
+        {"NOTA_CODIGOF", [](const ItemNota &i) { return QVariant(i.notaCodigof); }},
+        {"CE_CODIGOF", [](const ItemNota &i) { return QVariant(i.ceCodigof); }},
+        {"PRODUTO_CODIGOF", [](const ItemNota &i) { return QVariant(i.produtoCodigof); }},
+        {"PRODUTO_NOME", [](const ItemNota &i) { return QVariant(i.produtoNome); }},
+        {"EDICAO_CODIGO", [](const ItemNota &) { return QVariant(0); }}, // found by the check
+        {"EDICAO_CODIGOF", [](const ItemNota &i) { return QVariant(i.edicaoCodigof); }},
+        {"EDICAO_CAPA", [](const ItemNota &i) { return QVariant(i.edicaoCapa); }},
+        {"TITULO_CAPA", [texto](const ItemNota &i) { return texto(i.tituloCapa); }},
+        {"REMESSA", [](const ItemNota &i) { return QVariant(i.remessa); }},
+        {"PRECO", [](const ItemNota &i) { return QVariant::fromValue(i.preco); }},
+        {"DESCONTO", [](const ItemNota &i) { return QVariant::fromValue(i.desconto); }},
+        {"LANCAMENTO", [](const ItemNota &i) { return QVariant(i.lancamento); }},
+        {"RECOLHIMENTO", [](const ItemNota &i) { return QVariant(i.recolhimento); }},
+        {"TIPO_RECOLHIMENTO", [](const ItemNota &i) { return QVariant(i.tipoRecolhimento); }},
+        {"CODIGO_BARRAS", [texto](const ItemNota &i) { return texto(i.codigoBarras); }},
+        {"ASSUNTO_CODIGO", [](const ItemNota &i) { return i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant(); }},
+        {"ASSUNTO_NOME", [texto](const ItemNota &i) { return texto(i.assuntoNome); }},
+        {"ASSUNTO_CADASTRADO", [](const ItemNota &) { return QVariant(QStringLiteral("N")); }}, // set by the check
+        {"CAPA", [texto](const ItemNota &i) { return texto(i.capa); }},
+        {"ERRO", [texto](const ItemNota &i) { return texto(i.erro); }},
+        {"LINHA", [](const ItemNota &i) { return QVariant(i.linha); }},
+    };
+    // The fields looked up once: a file has thousands of rows.
+    QVector<std::pair<Field *, const std::function<QVariant(const ItemNota &)> *>> campos;
+    for (const auto &[nome, valor] : valores) {
+        if (Field *f = importar.findField(QString::fromLatin1(nome))) {
+            campos.append({f, &valor});
+        }
+    }
+    for (const ItemNota &i : itens) {
+        importar.append();
+        for (const auto &[f, valor] : std::as_const(campos)) {
+            f->setValue((*valor)(i));
+        }
+        importar.post();
+    }
+    importar.first();
 }

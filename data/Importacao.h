@@ -61,3 +61,16 @@ void VerificarLeitura(const distribuidor::LeituraNota &leitura, distribuidor::Ti
 // The point code a file should carry: the chosen supplier's CODIGOF, else
 // that of the supplier of a "Lumentra" file's first line (0: unknown).
 int PontoEsperado(TdmA &dm, const distribuidor::LeituraNota &leitura, const std::optional<FornecedorArquivo> &fornecedor);
+
+// The staging record set of a file (cdsImportar), empty and open, rows in
+// file order. A delivery file's: ITEM, FORNECEDOR_CODIGO, NOTA_CODIGOF,
+// PRODUTO_CODIGOF, PRODUTO_NOME, EDICAO_CODIGOF, EDICAO_CAPA, TITULO_CAPA,
+// REMESSA, PRECO, DESCONTO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO,
+// CODIGO_BARRAS, ASSUNTO_CODIGO, ASSUNTO_NOME, ASSUNTO_CADASTRADO, CAPA, ERRO;
+// a return call's has CE_CODIGOF after NOTA_CODIGOF and EDICAO_CODIGO before
+// EDICAO_CODIGOF, and no ASSUNTO_CADASTRADO. Both end with the file's line
+// number (LINHA, hidden).
+enum class DocumentoArquivo { Nota, Chamada };
+void PrepararImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento);
+// Appends the rows read, each value into the field of its name the set has.
+void CarregarImportacaoArquivo(RecordSet &importar, const QVector<distribuidor::ItemNota> &itens);

@@ -14,7 +14,6 @@
 
 #include <utility>
 
-using distribuidor::ItemNota;
 using distribuidor::Tipo;
 
 namespace {
@@ -54,57 +53,11 @@ QList<int> edicoes(db::Statement &st, const RecordSet &importar)
 
 } // namespace
 
-void PrepararImportarCE(RecordSet &importar)
-{
-    importar.close();
-    importar.clearFields();
-    const auto texto = [&importar](const char *nome, int tamanho) {
-        importar.addField(QString::fromLatin1(nome), FieldType::String, tamanho);
-    };
-    const auto inteiro = [&importar](const char *nome) {
-        importar.addField(QString::fromLatin1(nome), FieldType::Integer);
-    };
-    inteiro("ITEM");
-    inteiro("FORNECEDOR_CODIGO");
-    inteiro("NOTA_CODIGOF");
-    inteiro("CE_CODIGOF");
-    inteiro("PRODUTO_CODIGOF");
-    texto("PRODUTO_NOME", 30);
-    inteiro("EDICAO_CODIGO");
-    inteiro("EDICAO_CODIGOF");
-    texto("EDICAO_CAPA", 6);
-    texto("TITULO_CAPA", 30);
-    inteiro("REMESSA");
-    importar.addField(QStringLiteral("PRECO"), FieldType::Currency);
-    importar.addField(QStringLiteral("DESCONTO"), FieldType::Currency);
-    importar.addField(QStringLiteral("LANCAMENTO"), FieldType::Date);
-    importar.addField(QStringLiteral("RECOLHIMENTO"), FieldType::Date);
-    texto("TIPO_RECOLHIMENTO", 1);
-    texto("CODIGO_BARRAS", 18);
-    inteiro("ASSUNTO_CODIGO");
-    texto("ASSUNTO_NOME", 30);
-    texto("CAPA", 30);
-    texto("ERRO", 50);
-    inteiro("LINHA");
-    for (const char *n : {"ITEM", "FORNECEDOR_CODIGO", "NOTA_CODIGOF", "CE_CODIGOF", "PRODUTO_CODIGOF", "PRODUTO_NOME",
-                          "EDICAO_CODIGO", "EDICAO_CODIGOF", "EDICAO_CAPA", "REMESSA", "PRECO", "DESCONTO",
-                          "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO"}) {
-        campo(importar, n).required = true;
-    }
-    for (const char *n : {"PRECO", "DESCONTO"}) {
-        campo(importar, n).displayFormat = QStringLiteral(",##0.00");
-    }
-    campo(importar, "LINHA").visible = false;
-    importar.createDataSet();
-    importar.setIndexName(QString());
-    importar.setIndexFieldNames(QString());
-}
-
 bool LerArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optional<FornecedorArquivo> &fornecedor,
                   const Legenda &legenda)
 {
     RecordSet &importar = *dm.cdsImportar;
-    PrepararImportarCE(importar);
+    PrepararImportacaoArquivo(importar, DocumentoArquivo::Chamada);
     mostrar(legenda, QStringLiteral("Carregando arquivo..."));
     const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
@@ -131,37 +84,7 @@ bool LerArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optio
         }
     }
 
-    importar.disableControls();
-    const auto religar = qScopeGuard([&importar] { importar.enableControls(); });
-    for (const ItemNota &i : leitura.itens) {
-        importar.append();
-        const auto valor = [&importar](const char *nome, const QVariant &v) { campo(importar, nome).setValue(v); };
-        const auto textoOuNulo = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-        valor("ITEM", i.item);
-        valor("FORNECEDOR_CODIGO", i.fornecedor);
-        valor("NOTA_CODIGOF", i.notaCodigof);
-        valor("CE_CODIGOF", i.ceCodigof);
-        valor("PRODUTO_CODIGOF", i.produtoCodigof);
-        valor("PRODUTO_NOME", i.produtoNome);
-        valor("EDICAO_CODIGO", 0);
-        valor("EDICAO_CODIGOF", i.edicaoCodigof);
-        valor("EDICAO_CAPA", i.edicaoCapa);
-        valor("TITULO_CAPA", textoOuNulo(i.tituloCapa));
-        valor("REMESSA", i.remessa);
-        valor("PRECO", QVariant::fromValue(i.preco));
-        valor("DESCONTO", QVariant::fromValue(i.desconto));
-        valor("LANCAMENTO", i.lancamento);
-        valor("RECOLHIMENTO", i.recolhimento);
-        valor("TIPO_RECOLHIMENTO", i.tipoRecolhimento);
-        valor("CODIGO_BARRAS", textoOuNulo(i.codigoBarras));
-        valor("ASSUNTO_CODIGO", i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant());
-        valor("ASSUNTO_NOME", textoOuNulo(i.assuntoNome));
-        valor("CAPA", textoOuNulo(i.capa));
-        valor("ERRO", textoOuNulo(i.erro));
-        valor("LINHA", i.linha);
-        importar.post();
-    }
-    importar.first();
+    CarregarImportacaoArquivo(importar, leitura.itens);
     return true;
 }
 

@@ -11,14 +11,6 @@
 // the whole call in one transaction. The window and velto-db run the same
 // steps.
 
-// The staging record set of a return-call file, empty and open, rows in file
-// order: ITEM, FORNECEDOR_CODIGO, NOTA_CODIGOF, CE_CODIGOF, PRODUTO_CODIGOF,
-// PRODUTO_NOME, EDICAO_CODIGO, EDICAO_CODIGOF, EDICAO_CAPA, TITULO_CAPA,
-// REMESSA, PRECO, DESCONTO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO,
-// CODIGO_BARRAS, ASSUNTO_CODIGO, ASSUNTO_NOME, CAPA, ERRO, and the file's line
-// number (LINHA, hidden).
-void PrepararImportarCE(RecordSet &importar);
-
 // What an import entered.
 struct ChamadaImportada {
     int codigo = 0;

@@ -1,11 +1,11 @@
 #include "data/ImportarNota.h"
 
+#include "data/Importacao.h"
+
 #include "data/A.h"
 #include "data/Consultas.h"
 #include "data/Erro.h"
 #include "data/Progresso.h"
-#include "data/Prompt.h"
-#include "data/Transacao.h"
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordSet.h"
@@ -125,14 +125,6 @@ FornecedorArquivo fornecedorDe(const RecordSet &r)
             campo(r, "ATIVO").asString() != u"N"};
 }
 
-// A question of the file: true to go on. Without a prompt nobody can say
-// yes, so the import stops.
-bool continuar(TdmA &dm, const QString &titulo, const QString &texto)
-{
-    return dm.prompt()
-           && dm.prompt()->mensagem(titulo, texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar) == Prompt::Ok;
-}
-
 } // namespace
 
 QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, Tipo tipo)
@@ -157,87 +149,6 @@ std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo)
     return fornecedorDe(*r);
 }
 
-void PrepararImportarNota(RecordSet &importar)
-{
-    importar.close();
-    importar.clearFields();
-    const auto texto = [&importar](const char *nome, int tamanho) {
-        importar.addField(QString::fromLatin1(nome), FieldType::String, tamanho);
-    };
-    const auto inteiro = [&importar](const char *nome) {
-        importar.addField(QString::fromLatin1(nome), FieldType::Integer);
-    };
-    inteiro("ITEM");
-    inteiro("FORNECEDOR_CODIGO");
-    inteiro("NOTA_CODIGOF");
-    inteiro("PRODUTO_CODIGOF");
-    texto("PRODUTO_NOME", 30);
-    inteiro("EDICAO_CODIGOF");
-    texto("EDICAO_CAPA", 6);
-    texto("TITULO_CAPA", 30);
-    inteiro("REMESSA");
-    importar.addField(QStringLiteral("PRECO"), FieldType::Currency);
-    importar.addField(QStringLiteral("DESCONTO"), FieldType::Currency);
-    importar.addField(QStringLiteral("LANCAMENTO"), FieldType::Date);
-    importar.addField(QStringLiteral("RECOLHIMENTO"), FieldType::Date);
-    texto("TIPO_RECOLHIMENTO", 1);
-    texto("CODIGO_BARRAS", 18);
-    inteiro("ASSUNTO_CODIGO");
-    texto("ASSUNTO_NOME", 30);
-    texto("ASSUNTO_CADASTRADO", 1);
-    texto("CAPA", 30);
-    texto("ERRO", 50);
-    inteiro("LINHA");
-    for (const char *n : {"ITEM", "FORNECEDOR_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGOF", "PRODUTO_NOME",
-                          "EDICAO_CODIGOF", "EDICAO_CAPA", "REMESSA", "PRECO", "DESCONTO", "LANCAMENTO",
-                          "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "ASSUNTO_CADASTRADO"}) {
-        campo(importar, n).required = true;
-    }
-    for (const char *n : {"PRECO", "DESCONTO"}) {
-        campo(importar, n).displayFormat = QStringLiteral(",##0.00");
-    }
-    campo(importar, "LINHA").visible = false;
-    importar.createDataSet();
-    importar.setIndexName(QString());
-    importar.setIndexFieldNames(QString());
-}
-
-void CarregarImportarNota(RecordSet &importar, const QVector<ItemNota> &itens)
-{
-    importar.disableControls();
-    struct Religar {
-        RecordSet &rs;
-        ~Religar() { rs.enableControls(); }
-    } religar{importar};
-    Campos campos(importar);
-    for (const ItemNota &i : itens) {
-        importar.append();
-        const auto valor = [&campos](const char *nome, const QVariant &v) { campos[nome].setValue(v); };
-        valor("ITEM", i.item);
-        valor("FORNECEDOR_CODIGO", i.fornecedor);
-        valor("NOTA_CODIGOF", i.notaCodigof);
-        valor("PRODUTO_CODIGOF", i.produtoCodigof);
-        valor("PRODUTO_NOME", i.produtoNome);
-        valor("EDICAO_CODIGOF", i.edicaoCodigof);
-        valor("EDICAO_CAPA", i.edicaoCapa);
-        valor("TITULO_CAPA", i.tituloCapa.isEmpty() ? QVariant() : QVariant(i.tituloCapa));
-        valor("REMESSA", i.remessa);
-        valor("PRECO", QVariant::fromValue(i.preco));
-        valor("DESCONTO", QVariant::fromValue(i.desconto));
-        valor("LANCAMENTO", i.lancamento);
-        valor("RECOLHIMENTO", i.recolhimento);
-        valor("TIPO_RECOLHIMENTO", i.tipoRecolhimento);
-        valor("CODIGO_BARRAS", i.codigoBarras.isEmpty() ? QVariant() : QVariant(i.codigoBarras));
-        valor("ASSUNTO_CODIGO", i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant());
-        valor("ASSUNTO_NOME", i.assuntoNome.isEmpty() ? QVariant() : QVariant(i.assuntoNome));
-        valor("ASSUNTO_CADASTRADO", QStringLiteral("N"));
-        valor("CAPA", i.capa.isEmpty() ? QVariant() : QVariant(i.capa));
-        valor("LINHA", i.linha);
-        importar.post();
-    }
-    importar.first();
-}
-
 QString TextoErrosLinha(const QVector<ErroLinha> &erros)
 {
     constexpr int mostrados = 10;
@@ -255,7 +166,7 @@ bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::opt
                     const Legenda &legenda)
 {
     RecordSet &importar = *dm.cdsImportar;
-    PrepararImportarNota(importar);
+    PrepararImportacaoArquivo(importar, DocumentoArquivo::Nota);
     if (fornecedor && !fornecedor->ativo) {
         throw Erro(QStringLiteral("Fornecedor desativado"));
     }
@@ -263,39 +174,23 @@ bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::opt
     const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
     const distribuidor::LeituraNota leitura = distribuidor::LerNota(tipo, dados, contexto);
-    if (leitura.vazio) {
-        throw Erro(QStringLiteral("Arquivo vazio"));
-    }
-    if (!leitura.erros.isEmpty()) {
-        throw Erro(QStringLiteral("O arquivo tem linhas inválidas; nada foi importado.\n\n")
-                   + TextoErrosLinha(leitura.erros));
-    }
-    if (leitura.itens.isEmpty()) {
-        throw Erro(QStringLiteral("O arquivo não tem linhas de nota do tipo %1; nada foi importado.")
-                       .arg(distribuidor::NomeTipo(tipo)));
-    }
+    VerificarLeitura(leitura, tipo, QStringLiteral("nota"));
 
     // The questions of the file, before anything is staged.
     if (tipo == Tipo::Lumentra && leitura.chamadaEncalhe
-        && !continuar(dm, QStringLiteral("Chamada Encalhe"), QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
+        && !ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"), QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
         return false;
     }
     if (tipo != Tipo::Sic) {
-        int esperado = 0;
-        if (fornecedor) {
-            esperado = fornecedor->codigof;
-        } else if (const auto primeiro = FornecedorDoCodigo(dm, leitura.fornecedorPrimeiraLinha)) {
-            esperado = primeiro->codigof;
-        }
-        if (distribuidor::PontoDiferente(leitura.ponto, esperado)) {
+        if (distribuidor::PontoDiferente(leitura.ponto, PontoEsperado(dm, leitura, fornecedor))) {
             const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
                                                           : QStringLiteral("Nota é do ponto ");
-            if (!continuar(dm, QStringLiteral("Nota"), inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"))) {
+            if (!ContinuarImportacao(dm, QStringLiteral("Nota"), inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"))) {
                 return false;
             }
         }
     }
-    CarregarImportarNota(importar, leitura.itens);
+    CarregarImportacaoArquivo(importar, leitura.itens);
     return true;
 }
 
@@ -410,16 +305,6 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
 {
     RecordSet &importar = *dm.cdsImportar;
     RecordSet &rs = *dm.cdsNotaItem;
-    if (!rs.active()) {
-        rs.commandText = consulta(QStringLiteral("cdsNotaItem"))->vazia();
-        rs.open();
-    }
-    if (rs.state() != DataState::Browse) {
-        rs.post();
-    }
-    if (rs.changeCount() > 0) {
-        throw Erro(QStringLiteral("Grave ou cancele as alterações pendentes antes de importar"));
-    }
 
     // The rows to enter, in ITEM order; the others are reported.
     importar.setIndexFieldNames(QStringLiteral("ITEM"));
@@ -434,45 +319,11 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
         }
     }
 
-    // While the file goes in, each line is written in the import's
-    // transaction (later lines find the products earlier ones created) and
-    // re-read together at the end.
-    Provider &provedor = *rs.provider;
-    struct Restaurar {
-        RecordSet &rs;
-        Provider &provedor;
-        std::function<void(RecordSet &)> depois;
-        bool reler;
-        ~Restaurar()
-        {
-            rs.afterPost = std::move(depois);
-            provedor.refreshAfterApply = reler;
-            rs.enableControls();
-        }
-    } restaurar{rs, provedor, std::exchange(rs.afterPost, [](RecordSet &r) {
-                    if (r.changeCount() > 0 && r.applyUpdates(0) > 0) {
-                        throw ErroSilencioso();
-                    }
-                }),
-                std::exchange(provedor.refreshAfterApply, false)};
-    rs.disableControls();
-
-    auto progresso = ui::progresso(QStringLiteral("Importar"), int(linhas.size()));
-    QVector<RecordSet::Bookmark> entradas;
-    const int itemAntes = dm.Item;
     db::Connection &c = dm.Conexao();
-    const auto desfazer = [&] {
-        if (rs.state() != DataState::Browse) {
-            rs.cancel();
-        }
-        rs.cancelUpdates();
-        rs.discardRows(entradas);
-        entradas.clear();
-    };
-
-    try {
-        EmUmaTransacao(c, [&] {
-            desfazer(); // what a try undone by a conflict left in the record set
+    const int itemAntes = dm.Item;
+    // Each line is written in the import's transaction: later lines find the
+    // products earlier ones created.
+    EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), true, [&](LoteEntrada &lote) {
             resultado.notas.clear();
             QHash<int, int> notaPorNumero; // distributor number → index in resultado.notas
             QHash<int, int> idDaNota;
@@ -488,15 +339,12 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
             db::Statement referencias(c, SelectReferencias);
             const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
             int feitos = 0;
-            dm.Item = itemAntes;
             Campos arquivo(importar);
             Campos linha(rs);
             for (const RecordSet::Bookmark b : std::as_const(linhas)) {
                 importar.gotoBookmark(b);
                 const QString nome = arquivo["PRODUTO_NOME"].asString();
-                if (!progresso->passo(feitos, nome)) {
-                    throw ErroSilencioso();
-                }
+                lote.passo(feitos, nome);
                 mostrar(legenda, nome);
                 const int linhaArquivo = arquivo["LINHA"].asInteger();
                 try {
@@ -564,7 +412,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     valor("PRECO", de("PRECO"));
                     valor("DESCONTO", de("DESCONTO"));
                     rs.post();
-                    entradas.append(rs.bookmark());
+                    lote.entrou(rs);
                     ++nota.itens;
                     ++nota.edicoesNovas;
                     const int produtoId = linha["PRODUTO_ID"].asInteger();
@@ -582,24 +430,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 }
                 ++feitos;
             }
-            progresso->passo(feitos, QStringLiteral("Gravando..."));
-        });
-    } catch (...) {
-        desfazer();
-        dm.Item = itemAntes;
-        throw;
-    }
-    // The lines as the server keeps them (codes, totals), read in batches
-    // in one read-committed transaction.
-    {
-        db::TransactionGuard leitura(c);
-        provedor.refreshRows(rs, entradas);
-        leitura.commit();
-    }
-    if (!entradas.isEmpty()) {
-        rs.gotoBookmark(entradas.last());
-        dm.LembrarUltimos(rs);
-    }
+    });
     return resultado;
 }
 

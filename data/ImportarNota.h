@@ -31,15 +31,6 @@ QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, distribuidor::Tipo tipo)
 // The supplier of a code; none when there is no such supplier.
 std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo);
 
-// The staging record set of a delivery file, empty and open, rows in file
-// order: ITEM, FORNECEDOR_CODIGO, NOTA_CODIGOF, PRODUTO_CODIGOF, PRODUTO_NOME,
-// EDICAO_CODIGOF, EDICAO_CAPA, TITULO_CAPA, REMESSA, PRECO, DESCONTO,
-// LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, CODIGO_BARRAS, ASSUNTO_CODIGO,
-// ASSUNTO_NOME, ASSUNTO_CADASTRADO, CAPA, ERRO, and the file's line number
-// (LINHA, hidden).
-void PrepararImportarNota(RecordSet &importar);
-void CarregarImportarNota(RecordSet &importar, const QVector<distribuidor::ItemNota> &itens);
-
 // What an import entered: one entry per note, in the order first met.
 struct NotaImportada {
     int codigo = 0;
