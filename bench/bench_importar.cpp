@@ -8,9 +8,11 @@
 // with INSERT statements in one transaction on a connection of its own
 // (keys from the sequences, codes counted on from MAX(CODIGO) + 1), its
 // attach and detach included. Each side runs on its own fresh copy of the
-// database, and both copies are checked to hold the same rows afterwards.
+// database, and both copies are checked to hold the same rows afterwards;
+// each kind is measured in rounds (the side that goes first alternating)
+// and the medians are compared.
 //
-//   bench_importar --database DB [--user U] [--password P] [--lines N]
+//   bench_importar --database DB [--user U] [--password P] [--lines N] [--runs N]
 //                  [--kinds Lumentra,SIC,Transbanca,Distrib] [--velto-db PATH] [--work DIR] [--keep]
 //
 // DB is only copied, never written. The file's rows: most are new products,
@@ -426,9 +428,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption veltoDb(QStringLiteral("velto-db"), QStringLiteral("PATH"), QStringLiteral("PATH"),
                                      QStringLiteral(VELTO_DB_BIN));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("DIR"), QStringLiteral("DIR"), QStringLiteral("/tmp"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption keep(QStringLiteral("keep"),
                                   QStringLiteral("Leave the last file and both copies in the work directory."));
-    parser.addOptions({database, user, password, lines, kinds, veltoDb, work, keep});
+    parser.addOptions({database, user, password, lines, kinds, runs, veltoDb, work, keep});
     parser.addHelpOption();
     parser.process(app);
     QTextStream out(stdout);
@@ -442,6 +445,7 @@ int main(int argc, char *argv[])
     const QString copiaLeitura = dir + QStringLiteral("/bench_importar_leitura.fdb");
     const QString arquivo = dir + QStringLiteral("/bench_importar_nota.txt");
     const int n = std::max(10, parser.value(lines).toInt());
+    const int rodadas = std::max(1, parser.value(runs).toInt());
     struct Apagar {
         QStringList arquivos;
         ~Apagar()
@@ -495,12 +499,15 @@ int main(int argc, char *argv[])
         out << QStringLiteral("database: %1 (copied for each side)\n").arg(origem);
         out << QStringLiteral("command start-up (empty file refused): %1 ms\n").arg(partida[1], 0, 'f', 0);
         out << QStringLiteral("%1 lines a file\n\n").arg(n);
-        out << QStringLiteral("wall clock, and processor time (user + system) of each side:\n");
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
+        out << QStringLiteral("medians of %1 rounds each way: wall clock (the ratio of the medians, and the "
+                              "lowest and highest ratio of a round), processor time (user + system)\n")
+                   .arg(rodadas);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  %9\n")
                    .arg(QStringLiteral("kind"), -11)
                    .arg(QStringLiteral("import"), 10)
                    .arg(QStringLiteral("loop"), 10)
                    .arg(QStringLiteral("ratio"), 6)
+                   .arg(QStringLiteral("rounds"), 12)
                    .arg(QStringLiteral("cpu import"), 11)
                    .arg(QStringLiteral("cpu loop"), 10)
                    .arg(QStringLiteral("ratio"), 6)
@@ -554,59 +561,80 @@ int main(int argc, char *argv[])
                 }
             }
 
-            Medida m;
-            const auto importar = [&] {
-                copiar(origem, copiaImportar);
-                const double antes = cpu(RUSAGE_CHILDREN);
-                const auto [ms, codigo, saida] = comando(copiaImportar, nome, f.codigo);
-                m.cpuImportar = cpu(RUSAGE_CHILDREN) - antes;
-                if (codigo != 0 || saida.contains(QStringLiteral("não importada"))) {
-                    throw Erro(QStringLiteral("%1: velto-db failed (%2):\n%3").arg(nome).arg(codigo).arg(saida.left(2000)));
+            // Rounds on fresh copies, the side that goes first alternating.
+            std::vector<Medida> medidas;
+            QString diferenca;
+            for (int r = 0; r < rodadas; ++r) {
+                Medida m;
+                const auto importar = [&] {
+                    copiar(origem, copiaImportar);
+                    const double antes = cpu(RUSAGE_CHILDREN);
+                    const auto [ms, codigo, saida] = comando(copiaImportar, nome, f.codigo);
+                    m.cpuImportar = cpu(RUSAGE_CHILDREN) - antes;
+                    if (codigo != 0 || saida.contains(QStringLiteral("não importada"))) {
+                        throw Erro(
+                            QStringLiteral("%1: velto-db failed (%2):\n%3").arg(nome).arg(codigo).arg(saida.left(2000)));
+                    }
+                    m.importar = ms;
+                    m.saida = saida;
+                };
+                const auto pelaMao = [&] {
+                    copiar(origem, copiaLaco);
+                    const double antes = cpu(RUSAGE_SELF);
+                    QElapsedTimer t;
+                    t.start();
+                    laco(parametros(copiaLaco, usuario, senha), leitura.itens, banco, f);
+                    m.laco = t.nsecsElapsed() / 1e6;
+                    m.cpuLaco = cpu(RUSAGE_SELF) - antes;
+                };
+                if (ordem++ % 2 == 0) {
+                    importar();
+                    pelaMao();
+                } else {
+                    pelaMao();
+                    importar();
                 }
-                m.importar = ms;
-                m.saida = saida;
-            };
-            const auto pelaMao = [&] {
-                copiar(origem, copiaLaco);
-                const double antes = cpu(RUSAGE_SELF);
-                QElapsedTimer t;
-                t.start();
-                laco(parametros(copiaLaco, usuario, senha), leitura.itens, banco, f);
-                m.laco = t.nsecsElapsed() / 1e6;
-                m.cpuLaco = cpu(RUSAGE_SELF) - antes;
-            };
-            // Alternate which side goes first.
-            if (ordem++ % 2 == 0) {
-                importar();
-                pelaMao();
-            } else {
-                pelaMao();
-                importar();
+                const QVector<QVariant> a = resumo(parametros(copiaImportar, usuario, senha));
+                const QVector<QVariant> b = resumo(parametros(copiaLaco, usuario, senha));
+                if (a != b && diferenca.isEmpty()) {
+                    QStringList x, y;
+                    for (const QVariant &v : a) {
+                        x << v.toString();
+                    }
+                    for (const QVariant &v : b) {
+                        y << v.toString();
+                    }
+                    diferenca = QStringLiteral("  the two copies differ: import %1; loop %2\n").arg(x.join(u' '), y.join(u' '))
+                                + m.saida;
+                }
+                medidas.push_back(m);
             }
-            const QVector<QVariant> a = resumo(parametros(copiaImportar, usuario, senha));
-            const QVector<QVariant> b = resumo(parametros(copiaLaco, usuario, senha));
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8 / %9 / %10\n")
+            const auto mediana = [&medidas](double Medida::*campo) {
+                std::vector<double> v;
+                for (const Medida &m : medidas) {
+                    v.push_back(m.*campo);
+                }
+                std::sort(v.begin(), v.end());
+                return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+            };
+            double menor = 1e9, maior = 0;
+            for (const Medida &m : medidas) {
+                menor = std::min(menor, m.importar / m.laco);
+                maior = std::max(maior, m.importar / m.laco);
+            }
+            const double importar = mediana(&Medida::importar), laco = mediana(&Medida::laco);
+            const double cpuImportar = mediana(&Medida::cpuImportar), cpuLaco = mediana(&Medida::cpuLaco);
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  %9\n")
                        .arg(nome, -11)
-                       .arg(QStringLiteral("%1 ms").arg(m.importar, 0, 'f', 0), 10)
-                       .arg(QStringLiteral("%1 ms").arg(m.laco, 0, 'f', 0), 10)
-                       .arg(m.importar / m.laco, 6, 'f', 2)
-                       .arg(QStringLiteral("%1 ms").arg(m.cpuImportar, 0, 'f', 0), 11)
-                       .arg(QStringLiteral("%1 ms").arg(m.cpuLaco, 0, 'f', 0), 10)
-                       .arg(m.cpuImportar / m.cpuLaco, 6, 'f', 2)
-                       .arg(novos)
-                       .arg(seguintes)
-                       .arg(conhecidos);
-            if (a != b) {
-                QStringList x, y;
-                for (const QVariant &v : a) {
-                    x << v.toString();
-                }
-                for (const QVariant &v : b) {
-                    y << v.toString();
-                }
-                out << QStringLiteral("  the two copies differ: import %1; loop %2\n").arg(x.join(u' '), y.join(u' '));
-                out << m.saida;
-            }
+                       .arg(QStringLiteral("%1 ms").arg(importar, 0, 'f', 0), 10)
+                       .arg(QStringLiteral("%1 ms").arg(laco, 0, 'f', 0), 10)
+                       .arg(importar / laco, 6, 'f', 2)
+                       .arg(QStringLiteral("%1–%2").arg(menor, 0, 'f', 2).arg(maior, 0, 'f', 2), 12)
+                       .arg(QStringLiteral("%1 ms").arg(cpuImportar, 0, 'f', 0), 11)
+                       .arg(QStringLiteral("%1 ms").arg(cpuLaco, 0, 'f', 0), 10)
+                       .arg(cpuImportar / cpuLaco, 6, 'f', 2)
+                       .arg(QStringLiteral("%1 / %2 / %3").arg(novos).arg(seguintes).arg(conhecidos));
+            out << diferenca;
             out.flush();
         }
     } catch (const Erro &e) {

@@ -565,15 +565,33 @@ void Provider::refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &ro
         if (ids.isEmpty()) {
             continue;
         }
-        const QString sql = QStringLiteral("SELECT * FROM (%1) R WHERE R.ID IN (%2)")
-                                .arg(base, QStringList(ids.size(), QStringLiteral("?")).join(u','));
+        // Keys that follow one another (the rows a file or a bulk action
+        // just inserted) are read as a range of the key: the same rows,
+        // without a list of a hundred values to prepare and test each row
+        // against.
+        qlonglong low = byId.cbegin().key();
+        qlonglong high = low;
+        for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+            low = qMin(low, it.key());
+            high = qMax(high, it.key());
+        }
+        const bool consecutive = ids.size() > 1 && byId.size() == ids.size() && high - low + 1 == ids.size();
+        const QString sql = consecutive
+                                ? QStringLiteral("SELECT * FROM (%1) R WHERE R.ID BETWEEN ? AND ?").arg(base)
+                                : QStringLiteral("SELECT * FROM (%1) R WHERE R.ID IN (%2)")
+                                      .arg(base, QStringList(ids.size(), QStringLiteral("?")).join(u','));
         auto &cached = m_prepared[sql];
         if (!cached) {
             cached = std::make_unique<db::Statement>(m_conn, sql);
         }
         db::Statement &st = *cached;
-        for (int i = 0; i < ids.size(); ++i) {
-            st.setParam(i, ids[i]);
+        if (consecutive) {
+            st.setParam(0, low);
+            st.setParam(1, high);
+        } else {
+            for (int i = 0; i < ids.size(); ++i) {
+                st.setParam(i, ids[i]);
+            }
         }
         st.execute();
         QVector<int> map(rs.fieldCount());

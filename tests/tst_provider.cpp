@@ -496,6 +496,56 @@ private slots:
         rs->close();
     }
 
+    // Re-reading cached rows takes what the server holds for exactly the rows
+    // asked, whether their keys follow one another or not.
+    void rereadTakesOnlyTheRowsAsked_data()
+    {
+        QTest::addColumn<QList<int>>("lidas"); // places among five suppliers with consecutive keys
+        QTest::newRow("consecutive keys") << QList<int>{1, 2, 3};
+        QTest::newRow("keys with gaps") << QList<int>{0, 2, 4};
+        QTest::newRow("one row") << QList<int>{4};
+        QTest::newRow("every row, out of order") << QList<int>{3, 0, 4, 1, 2};
+    }
+
+    void rereadTakesOnlyTheRowsAsked()
+    {
+        QFETCH(QList<int>, lidas);
+        db::Connection &c = m_dm.Conexao();
+        c.execute(QStringLiteral("DELETE FROM FORNECEDOR WHERE NOME STARTING WITH 'Releitura'"));
+        {
+            db::TransactionGuard t(c);
+            for (int i = 0; i < 5; ++i) {
+                c.execute(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Releitura %1')").arg(i));
+            }
+            t.commit();
+        }
+        RecordSet *rs = m_dm.cdsFornecedor;
+        rs->close();
+        rs->commandText = rs->baseSql + QStringLiteral("WHERE NOME STARTING WITH 'Releitura' ORDER BY ID");
+        rs->open();
+        QCOMPARE(rs->recordCount(), 5);
+        QVector<RecordSet::Bookmark> linhas;
+        QList<int> ids;
+        for (rs->first(); !rs->eof(); rs->next()) {
+            linhas << rs->bookmark();
+            ids << f(rs, "ID").asInteger();
+        }
+        QCOMPARE(ids.last() - ids.first(), 4);
+        c.execute(QStringLiteral("UPDATE FORNECEDOR SET NOME = NOME || ' lida' WHERE NOME STARTING WITH 'Releitura'"));
+
+        QVector<RecordSet::Bookmark> pedidas;
+        for (int i : lidas) {
+            pedidas << linhas[i];
+        }
+        rs->provider->refreshRows(*rs, pedidas);
+        for (int i = 0; i < 5; ++i) {
+            rs->gotoBookmark(linhas[i]);
+            QCOMPARE(f(rs, "ID").asInteger(), ids[i]);
+            QCOMPARE(f(rs, "NOME").asString(), QStringLiteral("Releitura %1%2").arg(i).arg(lidas.contains(i) ? " lida" : ""));
+        }
+        rs->close();
+    }
+
     void storedMovementsAreNeverChanged()
     {
         m_dm.Conexao().execute(QStringLiteral(
