@@ -464,7 +464,7 @@ int main(int argc, char *argv[])
         copiar(origem, copiaLeitura);
         const Banco banco = lerBanco(parametros(copiaLeitura, usuario, senha));
 
-        // The command's fixed part (start, attach, set-up, detach) on an
+        // The command's fixed cost (start, attach, set-up, detach) on an
         // empty file, which it refuses before writing anything.
         const auto comando = [&](const QString &banco, const QString &tipo, int fornecedor) {
             QProcess p;
