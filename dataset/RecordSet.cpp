@@ -187,6 +187,7 @@ void RecordSet::clearFields()
     if (active()) {
         close();
     }
+    esquecerChaves();
     m_fields.clear();
 }
 
@@ -463,6 +464,7 @@ void RecordSet::close()
         return;
     }
     m_rows.clear();
+    esquecerChaves();
     m_order.clear();
     m_log.clear();
     m_buffer.clear();
@@ -491,6 +493,7 @@ void RecordSet::loadRow(const QVector<QVariant> &values)
     r.id = m_nextId++;
     r.data = encode(values);
     m_rows.push_back(std::move(r));
+    esquecerChaves();
 }
 
 void RecordSet::endLoad()
@@ -876,22 +879,30 @@ void RecordSet::post()
         beforePost(*this);
     }
     // The cache keeps its keys unique, like the unique index of a client data set.
+    const bool inserindo = m_state == DataState::Insert;
     for (int i = 0; i < fieldCount(); ++i) {
         const Field &f = field(i);
         if (!f.key || m_buffer[i].isNull()) {
             continue;
         }
-        for (std::size_t r = 0; r < m_rows.size(); ++r) {
-            if (m_rows[r].deleted || static_cast<int>(r) == m_editRow) {
-                continue;
-            }
-            if (compareValues(decode(m_rows[r].data.get(), i), m_buffer[i], false) == 0) {
-                const Erro e(QStringLiteral("Key violation."));
-                if (onPostError) {
-                    onPostError(*this, e, 9729);
+        const bool inteira = f.type() == FieldType::Integer || f.type() == FieldType::LargeInt;
+        bool repetida = false;
+        if (inserindo && inteira) {
+            repetida = chaveRepetida(i, m_buffer[i]);
+        } else {
+            for (std::size_t r = 0; r < m_rows.size() && !repetida; ++r) {
+                if (m_rows[r].deleted || static_cast<int>(r) == m_editRow) {
+                    continue;
                 }
-                throw Erro(QStringLiteral("Registro com este código já existe"));
+                repetida = compareValues(decode(m_rows[r].data.get(), i), m_buffer[i], false) == 0;
             }
+        }
+        if (repetida) {
+            const Erro e(QStringLiteral("Key violation."));
+            if (onPostError) {
+                onPostError(*this, e, 9729);
+            }
+            throw Erro(QStringLiteral("Registro com este código já existe"));
         }
     }
 
@@ -909,6 +920,14 @@ void RecordSet::post()
         r.id = m_nextId++;
         r.data = std::move(block);
         m_rows.push_back(std::move(r));
+        if (m_chavesValidas) {
+            for (auto it = m_chaves.begin(); it != m_chaves.end(); ++it) {
+                const QVariant v = m_buffer[it.key()];
+                if (!v.isNull()) {
+                    ++it.value()[v.toLongLong()];
+                }
+            }
+        }
         const int index = static_cast<int>(m_rows.size()) - 1;
         m_log.append({m_rows.back().id, UpdateKind::Insert, nullptr});
         pos = m_indexName.isEmpty() && m_indexFieldNames.isEmpty() ? std::clamp(m_insertAt, 0, recordCount())
@@ -929,6 +948,7 @@ void RecordSet::post()
             m_log.append({r.id, UpdateKind::Modify, std::move(original)});
         }
         r.data = std::move(block);
+        esquecerChaves();
         m_state = DataState::Browse;
         pos = m_pos;
         if (!m_indexName.isEmpty() || !m_indexFieldNames.isEmpty()) {
@@ -954,6 +974,31 @@ void RecordSet::post()
     if (afterPost) {
         afterPost(*this);
     }
+}
+
+bool RecordSet::chaveRepetida(int field, const QVariant &valor)
+{
+    if (!m_chavesValidas) {
+        m_chaves.clear();
+        for (int i = 0; i < fieldCount(); ++i) {
+            const Field &f = this->field(i);
+            if (f.key && (f.type() == FieldType::Integer || f.type() == FieldType::LargeInt)) {
+                QHash<qint64, int> &valores = m_chaves[i];
+                for (const Row &r : m_rows) {
+                    if (!r.deleted) {
+                        const QVariant v = decode(r.data.get(), i);
+                        if (!v.isNull()) {
+                            ++valores[v.toLongLong()];
+                        }
+                    }
+                }
+            }
+        }
+        m_chavesValidas = true;
+    }
+    bool ok = false;
+    const qint64 chave = valor.toLongLong(&ok);
+    return ok && m_chaves.value(field).value(chave) > 0;
 }
 
 void RecordSet::cancel()
@@ -1005,6 +1050,7 @@ void RecordSet::remove()
         m_log.append({r.id, UpdateKind::Delete, std::move(original)});
     }
     r.deleted = true;
+    esquecerChaves();
     m_drawn.remove(r.id);
     const int pos = m_pos;
     m_order.erase(m_order.begin() + pos);
@@ -1027,6 +1073,7 @@ void RecordSet::remove()
 void RecordSet::cancelUpdates()
 {
     m_drawn.clear(); // the logged rows go back to what was read
+    esquecerChaves();
     if (m_state == DataState::Edit || m_state == DataState::Insert) {
         cancel();
     }
@@ -1065,6 +1112,7 @@ void RecordSet::discardRows(const QVector<Bookmark> &rows)
             continue;
         }
         m_rows[static_cast<std::size_t>(index)].deleted = true;
+        esquecerChaves();
         m_drawn.remove(b);
         m_log.removeIf([b](const LogEntry &e) { return e.row == b; });
         any = true;
@@ -1194,6 +1242,7 @@ void RecordSet::replaceRow(Bookmark row, const QVector<QVariant> &values, bool n
         return;
     }
     m_rows[static_cast<std::size_t>(index)].data = encode(values);
+    esquecerChaves();
     if (!notify || controlsDisabled()) {
         return;
     }

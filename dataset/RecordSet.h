@@ -273,6 +273,15 @@ private:
     QVector<QVariant> decodeAll(const char *data) const;
     int logIndexOf(quint32 row) const;
 
+    // The values of the whole-number key fields over the rows (how many rows
+    // hold each), so that posting a new row checks its key without reading
+    // every row: built when a post first needs it, kept up by the posts of
+    // new rows, and dropped by anything else that changes the rows.
+    QHash<int, QHash<qint64, int>> m_chaves;
+    bool m_chavesValidas = false;
+    void esquecerChaves() { m_chavesValidas = false; m_chaves.clear(); }
+    bool chaveRepetida(int field, const QVariant &valor);
+
     // The row whose values fields read when not the current one (calc, hook).
     mutable const Row *m_context = nullptr;
     mutable QVector<QVariant> m_calc;

@@ -142,6 +142,37 @@ private slots:
         }
         QCOMPARE(code, 9729);
         QCOMPARE(rs->state(), DataState::Insert); // the user's values stay
+
+        // The keys a post checks follow every change of the rows: a key
+        // freed by a deletion or an edit may be posted again, one taken back
+        // by cancelling the changes may not, nor one just posted.
+        const auto postar = [&rs](int id) {
+            rs->append();
+            rs->fieldByName(QStringLiteral("ID")).setValue(id);
+            try {
+                rs->post();
+                return true;
+            } catch (const Erro &) {
+                rs->cancel();
+                return false;
+            }
+        };
+        rs->cancel();
+        rs->mergeChangeLog(); // row 1 as if read
+        QVERIFY(postar(2));
+        QVERIFY(!postar(2));
+        QVERIFY(rs->locate(QStringLiteral("ID"), {1}));
+        rs->remove();
+        QVERIFY(postar(1));
+        QVERIFY(rs->locate(QStringLiteral("ID"), {2}));
+        rs->edit();
+        rs->fieldByName(QStringLiteral("ID")).setValue(3);
+        rs->post();
+        QVERIFY(!postar(3));
+        QVERIFY(postar(2));
+        rs->cancelUpdates(); // back to the row 1 as read
+        QVERIFY(!postar(1));
+        QVERIFY(postar(2));
     }
 
     void indexesAndLocate()
