@@ -48,6 +48,14 @@ private:
 void EntrarEmUmaTransacao(TdmA &dm, RecordSet &rs, const QString &titulo, int total, bool reler,
                           const std::function<void(LoteEntrada &)> &corpo);
 
+// Shows `texto` where the import is, when there is somewhere to show it.
+inline void MostrarLegenda(const Legenda &legenda, const QString &texto)
+{
+    if (legenda) {
+        legenda(texto);
+    }
+}
+
 // A question a file raises before anything is read in (another point's
 // file, a file of another kind): true to go on. Without a prompt nobody can
 // say yes, so the import stops.

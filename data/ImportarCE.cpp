@@ -23,13 +23,6 @@ Field &campo(const RecordSet &rs, const char *nome)
     return rs.fieldByName(QString::fromLatin1(nome));
 }
 
-void mostrar(const Legenda &legenda, const QString &texto)
-{
-    if (legenda) {
-        legenda(texto);
-    }
-}
-
 // The editions a row names: same supplier, product and edition distributor codes.
 const QString SelectEdicoes = QStringLiteral("SELECT E.CODIGO "
                                              "FROM EDICAO E "
@@ -58,7 +51,7 @@ bool LerArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optio
 {
     RecordSet &importar = *dm.cdsImportar;
     PrepararImportacaoArquivo(importar, DocumentoArquivo::Chamada);
-    mostrar(legenda, QStringLiteral("Carregando arquivo..."));
+    MostrarLegenda(legenda, QStringLiteral("Carregando arquivo..."));
     const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
     const distribuidor::LeituraNota leitura = distribuidor::LerChamada(tipo, dados, contexto);
@@ -96,7 +89,7 @@ int VerificarImportacaoCE(TdmA &dm, const Legenda &legenda)
     importar.disableControls();
     const auto religar = qScopeGuard([&importar] { importar.enableControls(); });
     for (importar.first(); !importar.eof(); importar.next()) {
-        mostrar(legenda, QStringLiteral("Verificar ") + campo(importar, "PRODUTO_NOME").asString());
+        MostrarLegenda(legenda, QStringLiteral("Verificar ") + campo(importar, "PRODUTO_NOME").asString());
         const QList<int> codigos = edicoes(st, importar);
         importar.edit();
         if (codigos.isEmpty()) {
@@ -166,7 +159,7 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
             importar.gotoBookmark(b);
             const QString nome = campo(importar, "PRODUTO_NOME").asString();
             lote.passo(feitos++, nome);
-            mostrar(legenda, nome);
+            MostrarLegenda(legenda, nome);
             const int linhaArquivo = campo(importar, "LINHA").asInteger();
             const QString tipoRecolhimento = campo(importar, "TIPO_RECOLHIMENTO").asString();
             const int remessaArquivo = campo(importar, "REMESSA").asInteger();

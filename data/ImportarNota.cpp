@@ -30,13 +30,6 @@ Field &campo(const RecordSet &rs, const char *nome)
     return rs.fieldByName(QString::fromLatin1(nome));
 }
 
-void mostrar(const Legenda &legenda, const QString &texto)
-{
-    if (legenda) {
-        legenda(texto);
-    }
-}
-
 // The fields of a record set by name, each looked up once. Only for a set
 // whose fields stay defined meanwhile (not opened on other columns): the
 // staging set and the lines while a file goes in.
@@ -170,7 +163,7 @@ bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::opt
     if (fornecedor && !fornecedor->ativo) {
         throw Erro(QStringLiteral("Fornecedor desativado"));
     }
-    mostrar(legenda, QStringLiteral("Carregando arquivo..."));
+    MostrarLegenda(legenda, QStringLiteral("Carregando arquivo..."));
     const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
     const distribuidor::LeituraNota leitura = distribuidor::LerNota(tipo, dados, contexto);
@@ -232,7 +225,7 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
     } religar{importar};
     Campos linha(importar);
     for (importar.first(); !importar.eof(); importar.next()) {
-        mostrar(legenda, QStringLiteral("Verificar ") + linha["PRODUTO_NOME"].asString());
+        MostrarLegenda(legenda, QStringLiteral("Verificar ") + linha["PRODUTO_NOME"].asString());
         const int fornecedor = linha["FORNECEDOR_CODIGO"].asInteger();
         QString erro;
         if (!fornecedores.contains(fornecedor)) {
@@ -345,7 +338,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 importar.gotoBookmark(b);
                 const QString nome = arquivo["PRODUTO_NOME"].asString();
                 lote.passo(feitos, nome);
-                mostrar(legenda, nome);
+                MostrarLegenda(legenda, nome);
                 const int linhaArquivo = arquivo["LINHA"].asInteger();
                 try {
                     // The open note of that number issued on the working date, or a new one.

@@ -1089,6 +1089,11 @@ void RecordSet::cancelUpdates()
         r.deleted = false;
     }
     m_log.clear();
+    reordenarVivas();
+}
+
+void RecordSet::reordenarVivas()
+{
     m_order.clear();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         if (!m_rows[i].deleted) {
@@ -1120,17 +1125,7 @@ void RecordSet::discardRows(const QVector<Bookmark> &rows)
     if (!any) {
         return;
     }
-    m_order.clear();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows[i].deleted) {
-            m_order.push_back(static_cast<int>(i));
-        }
-    }
-    resort();
-    m_pos = m_order.empty() ? -1 : std::clamp(m_pos, 0, recordCount() - 1);
-    m_bof = m_eof = m_order.empty();
-    emit layoutReset();
-    emit currentChanged(m_pos);
+    reordenarVivas();
 }
 
 void RecordSet::mergeChangeLog()

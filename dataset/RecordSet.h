@@ -236,6 +236,9 @@ private:
     void assignValue(int field, const QVariant &v);
     void computeCalc() const;
     void resort();
+    // The order anew from the rows not deleted, in the current index, the
+    // position kept where it can be; tells the views.
+    void reordenarVivas();
     int sortedPosition(int rowIndex) const;
     bool lessThan(int a, int b, const IndexDef &idx) const;
     void emitRowChanged(int pos);
