@@ -14,6 +14,7 @@
 #include "reports/Recibo.h"
 #include "forms/RelatorioCE.h"
 #include "forms/RelatorioExtratoCliente.h"
+#include "forms/RelatorioTotalMovimento.h"
 #include "forms/NotaItem.h"
 #include "forms/Pesquisas.h"
 #include "forms/Pessoas.h"
@@ -24,6 +25,7 @@
 #include "data/Erro.h"
 #include "data/Formatos.h"
 #include "data/Ui.h"
+#include "dataset/RecordSet.h"
 #include "forms/CaixaMensagem.h"
 #include "forms/JanelaProgresso.h"
 #include "reports/Visualizacao.h"
@@ -119,6 +121,20 @@ void registrarJanelas(TfPrincipal &principal)
     principal.registrarJanela(QStringLiteral("aRelatorioExtratoCliente"),
                               [](TfPrincipal &p) -> TfBase * { return new TfRelatorioExtratoCliente(p.dm(), &p); },
                               true);
+    principal.registrarJanela(QStringLiteral("aRelatorioTotalMovimento"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfRelatorioTotalMovimento(p.dm(), &p); },
+                              true);
+    // The edition statement: the editions window, modal, to pick the edition,
+    // then its own statement of the edition picked.
+    principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
+        TfEdicao janela(p.dm());
+        janela.mostrarModal(janela);
+        const RecordSet &rs = *p.dm().cdsEdicao;
+        if (!rs.active() || rs.isEmpty() || rs.fieldByName(QStringLiteral("CODIGO")).asInteger() == 0) {
+            throw Erro(QStringLiteral("Não selecionou edição"));
+        }
+        janela.aRelatorioExtratoEdicaoExecute();
+    });
     modeless("aCEItem", [](TfPrincipal &p) -> TfBase * { return new TfCEItem(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });

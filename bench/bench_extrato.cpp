@@ -14,6 +14,7 @@
 // run it on a copy of the database.
 
 #include "bench/Apoio.h"
+#include "bench/ApoioPdf.h"
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/ExtratoCliente.h"
@@ -43,24 +44,9 @@
 
 namespace {
 
-// What the program's own output gives reports, without widgets or printers:
-// the real font measures and Qt's PDF; the paper is A4 with no unprintable
-// edges, as on a computer without a printer.
-class SaidaGui : public rel::Saida
-{
-public:
-    const rel::Medidor &medidor() const override { return m_medidor; }
-    void gravarPdf(const rel::Documento &documento, QIODevice &destino) const override
-    {
-        rel::GravarPdf(documento, destino);
-    }
-
-private:
-    rel::MedidorQt m_medidor;
-};
-
-// The resolution rel::GravarPdf writes at.
-constexpr int Resolucao = 1200;
+using apoio::Mediana;
+using apoio::Resolucao;
+using apoio::SaidaGui;
 
 // The pages drawn by hand: one QPdfWriter, one QPainter, a font set when it
 // changes, each text drawn from the left end the frame measured for it.
@@ -120,13 +106,6 @@ qint64 PdfDireto(const rel::Documento &doc, QBuffer &destino, bool porTexto = fa
     }
     p.end();
     return destino.size();
-}
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "forms/Produto.h"
 
 #include "data/A.h"
+#include "data/ExtratoEdicao.h"
 #include "data/Prompt.h"
 #include "data/RegrasCEItem.h"
 #include "dataset/Currency.h"
@@ -17,6 +18,8 @@
 #include "dataset/RecordSet.h"
 #include "data/RegrasEdicao.h"
 #include "data/Ui.h"
+#include "reports/ExtratoEdicao.h"
+#include "reports/R.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -181,8 +184,11 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     aInserirEdicaoCETodos = acao("aInserirEdicaoCETodos", QStringLiteral("Inserir Edição na Chamada Encalhe Todos"), 601);
     aRelatorioExtratoEdicao = acao("aRelatorioExtratoEdicao", QStringLiteral("Relatório Extrato Edição"), 430);
     aRelatorioExtratoEdicao->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    // The edition statement comes with the reports.
-    aRelatorioExtratoEdicao->setEnabled(false);
+    // The edition statement of the current row, while the list has rows.
+    aRelatorioExtratoEdicao->setEnabled(aRota->isEnabled());
+    connect(aRota, &QAction::enabledChanged, aRelatorioExtratoEdicao, &QAction::setEnabled);
+    connect(aRelatorioExtratoEdicao, &QAction::triggered, this,
+            [this] { executar([this] { aRelatorioExtratoEdicaoExecute(); }); });
     // Editions go into the return call being entered in the return-call
     // lines window, once that window has opened its lines.
     const auto atualizarInserir = [this] {
@@ -391,6 +397,18 @@ bool temRegistro(const RecordSet *rs)
 }
 
 } // namespace
+
+void TfEdicao::aRelatorioExtratoEdicaoExecute()
+{
+    ExtratoEdicao extrato;
+    {
+        ui::CursorEspera espera;
+        extrato = LerExtratoEdicao(dm(), registros().fieldByName(QStringLiteral("ID")).asLargeInt());
+    }
+    TdmR dmR(dm());
+    PrepararExtratoEdicao(dmR, extrato);
+    dmR.Executar();
+}
 
 void TfEdicao::escolherProduto()
 {

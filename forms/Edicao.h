@@ -65,6 +65,8 @@ public:
     QAction *aInserirEdicaoCE;
     QAction *aInserirEdicaoCETodos;
     QAction *aRelatorioExtratoEdicao;
+    // The statement of the current edition, previewed.
+    void aRelatorioExtratoEdicaoExecute();
 
     // Search criteria.
     QLineEdit *eProdutoCodigoDe;

@@ -1,4 +1,5 @@
 #include "forms/Movimento.h"
+#include "forms/RelatorioTotalMovimento.h"
 
 #include "forms/Catalogos.h"
 #include "forms/DBControls.h"
@@ -134,13 +135,17 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     aHistorico = novoSeletor("aHistorico", QStringLiteral("Ctrl H"), QStringLiteral("Histórico"),
                              QKeySequence(Qt::CTRL | Qt::Key_H), 710);
 
-    // The movement totals report comes with the reports; until then its
-    // action holds its key, its permission and its place in the menu.
+    // The movement totals report, while the list has rows.
     aRelatorioTotalMovimento = new QAction(QStringLiteral("Relatório Total Movimento..."), this);
     aRelatorioTotalMovimento->setObjectName(QStringLiteral("aRelatorioTotalMovimento"));
     aRelatorioTotalMovimento->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_M));
     aRelatorioTotalMovimento->setProperty("tag", 450);
-    aRelatorioTotalMovimento->setEnabled(false);
+    aRelatorioTotalMovimento->setEnabled(aRota->isEnabled());
+    connect(aRota, &QAction::enabledChanged, aRelatorioTotalMovimento, &QAction::setEnabled);
+    connect(aRelatorioTotalMovimento, &QAction::triggered, this, [this] {
+        TfRelatorioTotalMovimento dialogo(this->dm(), this);
+        dialogo.exec();
+    });
     addAction(aRelatorioTotalMovimento);
     pmCadastro->addSeparator();
     pmCadastro->addAction(aRelatorioTotalMovimento);

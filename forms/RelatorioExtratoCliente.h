@@ -2,12 +2,13 @@
 
 #include "forms/Dialogo.h"
 
-#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
-class TfCadastro;
+class SeletorCodigo;
+struct Periodo;
 
 // "Relatório Extrato Cliente": one customer's account movements over a
 // period with the running balance — on pages (preview, printer, a PDF sent
@@ -18,17 +19,17 @@ class TfRelatorioExtratoCliente : public TfDialogo
 
 public:
     explicit TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent = nullptr);
+    ~TfRelatorioExtratoCliente() override;
 
-    // The customer window the F3 picker opens (tests replace how it is shown).
-    std::function<void(TfCadastro &)> mostrarModal;
-
+    // The customer by code or name, with the F3 picker.
+    SeletorCodigo *cliente;
     QLineEdit *eClienteCodigo;
     QLineEdit *eClienteNome;
-    QAction *aCliente;
     QCheckBox *cbInicio;
     QDateEdit *dtpInicio;
     QCheckBox *cbFim;
     QDateEdit *dtpFim;
+    std::unique_ptr<Periodo> periodo;
     QCheckBox *cbTituloCapa;
     QCheckBox *cbMensagem;
     QCheckBox *cbRecibo;
@@ -36,16 +37,9 @@ public:
     QCheckBox *cbEmail;
 
     // Opens on this customer (from the customers window).
-    void preencher(int codigo, const QString &nome) { tomarCliente(QString::number(codigo), nome); }
-
-    // Looks the customer up by the edit just left; "Não encontrou" keeps the focus there.
-    void sairCliente(bool nome);
+    void preencher(int codigo, const QString &nome);
 
 protected:
     void aOKExecute() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-
-private:
-    void tomarCliente(const QString &codigo, const QString &nome);
 };

@@ -1,0 +1,136 @@
+#include "data/TotalMovimento.h"
+
+#include "data/Formatos.h"
+#include "data/Proc.h"
+#include "dataset/Field.h"
+#include "dataset/RecordSet.h"
+
+namespace totalmov {
+
+namespace {
+
+const QString Historico = QStringLiteral("FROM MOVIMENTO M JOIN HISTORICO H ON H.ID = M.HISTORICO_ID ");
+const QString EdicaoProduto =
+    QStringLiteral("JOIN EDICAO E ON E.ID = M.EDICAO_ID JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
+const QString EdicaoProdutoSeHouver =
+    QStringLiteral("LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
+const QString Vendedor = QStringLiteral("JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID ");
+
+// The copies of a movement at their value: what the supplier's part and the
+// profit are taken of.
+const QString Medidas = QStringLiteral(
+    "COUNT(M.ID) AS LANCAMENTO, SUM(M.QUANTIDADE) AS QUANTIDADE, "
+    "SUM(M.QUANTIDADE * M.VALOR * IIF(H.CREDITO_DEBITO = 'C', 1, -1)) AS CAIXA, "
+    "SUM(IIF(M.HISTORICO_ID = 8, M.QUANTIDADE * M.VALOR, 0)) AS FIADO, "
+    "SUM(IIF(M.HISTORICO_ID < 9 AND M.EDICAO_ID > 0, "
+    "CAST(M.QUANTIDADE * M.VALOR * (1 - (P.DESCONTO / 100.00)) AS NUMERIC(18,4)), 0)) AS FORNECEDOR, "
+    "SUM(IIF(M.HISTORICO_ID < 9 AND M.EDICAO_ID > 0, "
+    "CAST(M.QUANTIDADE * M.VALOR * (P.DESCONTO / 100.00) AS NUMERIC(18,4)), 0)) AS LUCRO ");
+
+} // namespace
+
+const QList<Agrupamento> &Agrupamentos()
+{
+    static const QList<Agrupamento> lista = {
+        {QStringLiteral("Assunto"), QStringLiteral("A.CODIGO, A.NOME"),
+         Historico + EdicaoProduto + QStringLiteral("JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ") + Vendedor},
+        {QStringLiteral("Autor"), QStringLiteral("U.CODIGO, U.NOME"),
+         Historico + EdicaoProduto + QStringLiteral("JOIN AUTOR U ON U.ID = P.AUTOR_ID ") + Vendedor},
+        {QStringLiteral("Cliente"), QStringLiteral("L.CODIGO, L.NOME"),
+         Historico + QStringLiteral("JOIN CLIENTE L ON L.ID = M.CLIENTE_ID ") + Vendedor + EdicaoProdutoSeHouver},
+        {QStringLiteral("Edição"), QStringLiteral("E.CODIGO, P.NOME"), Historico + EdicaoProduto + Vendedor},
+        {QStringLiteral("Editora"), QStringLiteral("D.CODIGO, D.NOME"),
+         Historico + EdicaoProduto + QStringLiteral("JOIN EDITORA D ON D.ID = P.EDITORA_ID ") + Vendedor},
+        {QStringLiteral("Fornecedor"), QStringLiteral("F.CODIGO, F.NOME"),
+         Historico + EdicaoProduto + QStringLiteral("JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ") + Vendedor},
+        {QStringLiteral("Grupo"), QStringLiteral("G.CODIGO, G.NOME"),
+         Historico + EdicaoProduto + QStringLiteral("JOIN GRUPO G ON G.ID = P.GRUPO_ID ") + Vendedor},
+        {QStringLiteral("Histórico"), QStringLiteral("H.CODIGO, H.NOME"), Historico + Vendedor + EdicaoProdutoSeHouver},
+        {QStringLiteral("Produto"), QStringLiteral("P.CODIGO, P.NOME"), Historico + EdicaoProduto + Vendedor},
+        {QStringLiteral("Vendedor"), QStringLiteral("V.CODIGO, V.NOME"), Historico + Vendedor + EdicaoProdutoSeHouver},
+    };
+    return lista;
+}
+
+QString Sql(const Filtro &f)
+{
+    const Agrupamento &a = Agrupamentos().at(f.agrupar);
+    QString onde;
+    AdicionarCondicao(f.vendedor.has_value(), onde, QStringLiteral("V.CODIGO = :VENDEDOR_CODIGO "));
+    AdicionarCondicao(f.inicio.has_value(), onde, QStringLiteral("M.DATA >= :INICIO "));
+    AdicionarCondicao(f.fim.has_value(), onde, QStringLiteral("M.DATA <= :FIM "));
+    return QStringLiteral("SELECT ") + a.codigoNome + QStringLiteral(", ") + Medidas + a.de + onde
+           + QStringLiteral("GROUP BY 1, 2");
+}
+
+QVariantMap Parametros(const Filtro &f)
+{
+    QVariantMap p;
+    if (f.vendedor) {
+        p.insert(QStringLiteral("VENDEDOR_CODIGO"), *f.vendedor);
+    }
+    if (f.inicio) {
+        p.insert(QStringLiteral("INICIO"), *f.inicio);
+    }
+    if (f.fim) {
+        p.insert(QStringLiteral("FIM"), *f.fim);
+    }
+    return p;
+}
+
+Colunas::Colunas(const RecordSet &rs)
+{
+    const auto n = [&rs](const char *nome) { return rs.fieldByName(QString::fromLatin1(nome)).index(); };
+    codigo = n("CODIGO");
+    nome = n("NOME");
+    lancamento = n("LANCAMENTO");
+    quantidade = n("QUANTIDADE");
+    caixa = n("CAIXA");
+    fiado = n("FIADO");
+    fornecedor = n("FORNECEDOR");
+    lucro = n("LUCRO");
+}
+
+void Somar(Totais &t, const RecordSet &rs, const Colunas &c)
+{
+    ++t.grupos;
+    t.lancamento += rs.field(c.lancamento).asLargeInt();
+    t.quantidade += rs.field(c.quantidade).asLargeInt();
+    t.caixa += rs.field(c.caixa).asCurrency();
+    t.fiado += rs.field(c.fiado).asCurrency();
+    t.fornecedor += rs.field(c.fornecedor).asCurrency();
+    t.lucro += rs.field(c.lucro).asCurrency();
+}
+
+QStringList LinhasBobina(RecordSet &rs, const QStringList &cabecalho, const QString &rotulo,
+                         const QString &vendedorCodigo, const QString &vendedorNome)
+{
+    const QString traco(48, u'-');
+    const auto dir = [](const QString &texto, int largura) { return CompletarEsquerda(texto, largura); };
+    const auto moeda = [&dir](Currency v) { return dir(fmt::numero(u"0.00", v), 9); };
+    QStringList l = cabecalho;
+    l << QStringLiteral("Total Movimento") << traco;
+    if (!vendedorCodigo.isEmpty()) {
+        l << QStringLiteral("Vendedor ") + vendedorCodigo + u' ' + vendedorNome << traco;
+    }
+    l << dir(QStringLiteral("Cod"), 3) + u' ' + CompletarDireita(rotulo.left(9), 9) + dir(QStringLiteral("Lan"), 4)
+             + dir(QStringLiteral("Qde"), 4) + dir(QStringLiteral("Caixa"), 9) + dir(QStringLiteral("Fornec"), 9)
+             + dir(QStringLiteral("Lucro"), 9)
+      << traco;
+    const Colunas c(rs);
+    Totais t;
+    for (rs.first(); !rs.eof(); rs.next()) {
+        l << dir(rs.field(c.codigo).asString(), 3) + u' ' + CompletarDireita(rs.field(c.nome).asString().left(9), 9)
+                 + dir(QString::number(rs.field(c.lancamento).asLargeInt()), 4)
+                 + dir(QString::number(rs.field(c.quantidade).asLargeInt()), 4) + moeda(rs.field(c.caixa).asCurrency())
+                 + moeda(rs.field(c.fornecedor).asCurrency()) + moeda(rs.field(c.lucro).asCurrency());
+        Somar(t, rs, c);
+    }
+    l << traco;
+    l << dir(QString::number(t.grupos), 3) + dir(QString::number(t.lancamento), 14) + dir(QString::number(t.quantidade), 4)
+             + moeda(t.caixa) + moeda(t.fornecedor) + moeda(t.lucro);
+    l << traco;
+    return l;
+}
+
+} // namespace totalmov
