@@ -8,9 +8,9 @@
 // sums). Runs alternate (report, direct, then direct, report, ...) so that
 // both meet the same machine.
 //
-//   bench_totalmovimento --database DB [--user U] [--password P] [--runs N]
+//   bench_totalmovimento --database DB [--user U] [--password P] [--runs N] [--pdf FILE]
 //
-// Reads only.
+// Reads only; --pdf keeps the report path's PDF to look at.
 
 #include "bench/Apoio.h"
 #include "bench/ApoioPdf.h"
@@ -26,6 +26,7 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -136,7 +137,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("P"), QStringLiteral("P"),
                                       qEnvironmentVariable("ISC_PASSWORD", SenhaPadrao()));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("5"));
-    parser.addOptions({database, user, password, runs});
+    const QCommandLineOption guardar(QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("FILE"));
+    parser.addOptions({database, user, password, runs, guardar});
     parser.addHelpOption();
     parser.process(app);
     QTextStream out(stdout);
@@ -176,6 +178,12 @@ int main(int argc, char *argv[])
             relatorio.push_back(t.nsecsElapsed() / 1e6);
             paginas = static_cast<int>(doc.paginas.size());
             bytes = b.size();
+            if (parser.isSet(guardar)) {
+                QFile arquivo(parser.value(guardar));
+                if (arquivo.open(QIODevice::WriteOnly)) {
+                    arquivo.write(b.data());
+                }
+            }
         };
         const auto aMao = [&] {
             QElapsedTimer t;
