@@ -12,6 +12,7 @@
 #include "forms/CEItem.h"
 #include "reports/R.h"
 #include "reports/Recibo.h"
+#include "forms/Relatorio.h"
 #include "forms/RelatorioCE.h"
 #include "forms/RelatorioExtratoCliente.h"
 #include "forms/NotaItem.h"
@@ -119,6 +120,8 @@ void registrarJanelas(TfPrincipal &principal)
     principal.registrarJanela(QStringLiteral("aRelatorioExtratoCliente"),
                               [](TfPrincipal &p) -> TfBase * { return new TfRelatorioExtratoCliente(p.dm(), &p); },
                               true);
+    // "Relatório..." of the import preview: the listing of the rows read.
+    InstalarRelatorioImportacao(principal.dm());
     modeless("aCEItem", [](TfPrincipal &p) -> TfBase * { return new TfCEItem(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
