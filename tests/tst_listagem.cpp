@@ -9,6 +9,8 @@
 #include "Pdf.h"
 #include "TestDb.h"
 
+#include "app/Ajuda.h"
+
 #include "data/A.h"
 #include "data/DemoData.h"
 #include "data/Erro.h"
@@ -585,6 +587,8 @@ private slots:
         QCOMPARE(janela.windowTitle(), QStringLiteral("Produto"));
         QCOMPARE(janela.aMoverCima->text(), QStringLiteral("Mover para cima"));
         QCOMPARE(janela.bMoverBaixo->text(), QStringLiteral("Mover para baixo"));
+        // F1 opens the listing's own help page.
+        QCOMPARE(TfAjuda::pagina(janela.helpContext()).fileName(), QStringLiteral("420.html"));
         if (marcar) {
             janela.clbCampo->item(1)->setCheckState(Qt::Checked);
         }
