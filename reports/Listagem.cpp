@@ -15,20 +15,6 @@ namespace {
 
 const QString Alfabeto = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 
-// Numbers and money stand right-aligned, like in the grids.
-bool aDireita(const Field &f)
-{
-    switch (f.type()) {
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Currency:
-    case FieldType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The registration number of people and companies: stored as digits, the
 // record sets label it "CNPJ" whether it holds a CPF or a CNPJ.
 bool documento(const Field &f)
@@ -65,7 +51,7 @@ void Listagem::cabecalho(TdmR &dmR, rel::Impressao &p)
         const Field &f = rs.field(i);
         const double largura = LarguraColuna(f, letra);
         const QString rotulo = p.TruncateText(f.displayLabel, largura);
-        if (aDireita(f)) {
+        if (f.isNumeric()) {
             p.PrintRight(rotulo, x + largura);
         } else {
             p.PrintLeft(rotulo, x);
@@ -105,7 +91,7 @@ void Listagem::corpo(TdmR &dmR, rel::Impressao &p)
             const Field &f = rs.field(campos[c]);
             const double largura = LarguraColuna(f, letra);
             Soma &s = somas[c];
-            if (aDireita(f)) {
+            if (f.isNumeric()) {
                 x += largura;
                 QString texto;
                 if (!f.isNull()) {
@@ -188,7 +174,7 @@ double LarguraColuna(const Field &f, double larguraLetra)
     qsizetype letras = std::max<qsizetype>(f.displayWidth, f.displayLabel.size());
     // A mask adds its literals to what is stored (a 10-digit phone prints as
     // 12 characters): the column takes the whole masked text, which is never cut.
-    if (!aDireita(f)) {
+    if (!f.isNumeric()) {
         const QStringView mascara = documento(f) ? fmt::MascaraCNPJ : QStringView(f.editMask);
         letras = std::max(letras, mascara.left(mascara.indexOf(u';')).size());
     }

@@ -6,6 +6,7 @@
 // the window, its "Selecione o campo" and the dialog rule; "Relatório..."
 // of the registration windows and of the import preview.
 
+#include "Janela.h"
 #include "Pdf.h"
 #include "TestDb.h"
 
@@ -57,6 +58,7 @@
 #include <numeric>
 
 using namespace testpdf;
+using testdb::Vigia;
 
 namespace {
 
@@ -68,31 +70,6 @@ bool perto(double pontos, double mm)
 {
     return std::abs(pontos - mm * PtPorMm) < Tolerancia;
 }
-
-// Acts on every top-level window shown while it lives (modal dialogs
-// included: it polls from their own event loop).
-class Vigia
-{
-public:
-    explicit Vigia(std::function<void(QWidget &)> agir) : m_agir(std::move(agir))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->isVisible() && !m_vistas.contains(w)) {
-                    m_vistas << w;
-                    m_agir(*w);
-                }
-            }
-            m_vistas.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
-        });
-        m_timer.start(50);
-    }
-
-private:
-    std::function<void(QWidget &)> m_agir;
-    QList<QPointer<QWidget>> m_vistas;
-    QTimer m_timer;
-};
 
 // Closes every preview shown, counting them.
 struct Previas {
