@@ -12,6 +12,7 @@
 #include "forms/CEItem.h"
 #include "reports/R.h"
 #include "reports/Recibo.h"
+#include "forms/Relatorio.h"
 #include "forms/RelatorioCE.h"
 #include "forms/RelatorioExtratoCliente.h"
 #include "forms/RelatorioTotalMovimento.h"
@@ -135,6 +136,8 @@ void registrarJanelas(TfPrincipal &principal)
         }
         janela.aRelatorioExtratoEdicaoExecute();
     });
+    // "Relatório..." of the import preview: the listing of the rows read.
+    InstalarRelatorioImportacao(principal.dm());
     modeless("aCEItem", [](TfPrincipal &p) -> TfBase * { return new TfCEItem(p.dm(), &p); });
     modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });

@@ -28,6 +28,12 @@ public:
     int index() const { return m_index; }
     RecordSet &dataSet() const { return m_owner; }
     bool isText() const { return m_type == FieldType::String || m_type == FieldType::Memo; }
+    // Numbers and money: shown right-aligned.
+    bool isNumeric() const
+    {
+        return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Currency
+               || m_type == FieldType::Float;
+    }
 
     // Definition.
     QString displayLabel;

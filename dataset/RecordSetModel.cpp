@@ -53,18 +53,7 @@ Field *RecordSetModel::fieldOfColumn(int column) const
 bool RecordSetModel::isNumeric(int column) const
 {
     const Field *f = fieldOfColumn(column);
-    if (!f) {
-        return false;
-    }
-    switch (f->type()) {
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Currency:
-    case FieldType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return f && f->isNumeric();
 }
 
 int RecordSetModel::posOf(int row) const

@@ -3,6 +3,7 @@
 #include "forms/DBControls.h"
 #include "forms/Importar.h"
 #include "forms/MDBGrid.h"
+#include "forms/Relatorio.h"
 
 #include "data/A.h"
 #include "data/Exportar.h"
@@ -252,6 +253,8 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         executar([&] { exportarPara(arquivo, formato); });
     });
     connect(aImportar, &QAction::triggered, this, [this] { aImportarExecute(); });
+    mostrarRelatorio = [](TfRelatorio &w) { w.exec(); };
+    connect(aRelatorio, &QAction::triggered, this, [this] { executar([this] { aRelatorioExecute(); }); });
     // Opened as a picker (modally, by another window): Enter or a double
     // click on a row of the list chooses it and closes the window.
     const auto escolher = [this](const QModelIndex &) {
@@ -407,11 +410,9 @@ void TfCadastro::atualizarAcoes()
     aCancelar->setEnabled(pendente);
     bAplicar->setEnabled(pendente);
     bCancelarAlteracoes->setEnabled(pendente);
-    for (QAction *a : {aClonar, aExportar, aDeletarTodos, aRota}) {
+    for (QAction *a : {aClonar, aExportar, aDeletarTodos, aRelatorio, aRota}) {
         a->setEnabled(comLinhas);
     }
-    // The listing report is not there yet.
-    aRelatorio->setEnabled(false);
     bAtualizar->setEnabled(state == DataState::Browse);
     bGravar->setEnabled(editando);
     bCancelarEdicao->setEnabled(editando);
@@ -620,6 +621,12 @@ void TfCadastro::aImportarExecute()
     if (!file.isEmpty()) {
         executar([&] { importarDe(file); });
     }
+}
+
+void TfCadastro::aRelatorioExecute()
+{
+    TfRelatorio janela(dm(), m_rs, windowTitle(), this);
+    mostrarRelatorio(janela);
 }
 
 void TfCadastro::importarDe(const QString &arquivo)

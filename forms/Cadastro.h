@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class TDBEdit;
 class TMDBGrid;
+class TfRelatorio;
 class QWidget;
 class RecordSet;
 class RecordSetModel;
@@ -134,6 +135,11 @@ public:
 
     // Shows a picker's window modally (tests replace it).
     std::function<void(TfCadastro &)> mostrarModal = [](TfCadastro &w) { w.exec(); };
+
+    // "Relatório...": the listing report of this window's rows, with its
+    // caption, shown modally through `mostrarRelatorio` (tests replace it).
+    void aRelatorioExecute();
+    std::function<void(TfRelatorio &)> mostrarRelatorio;
 
     // A picker: the catalogue window a key opens to choose a row, and where
     // the row chosen goes — into this window's row (its fields of that kind,

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 // Shows a window and makes it the active one, as a user's click would: on a
 // real X11 display the window manager decides, so the test waits for it.
@@ -16,5 +21,30 @@ inline bool ativar(QWidget &janela)
     QApplication::setActiveWindow(&janela);
     return QTest::qWaitForWindowActive(&janela);
 }
+
+// Acts on every top-level window shown while it lives (modal dialogs
+// included: it polls from their own event loop).
+class Vigia
+{
+public:
+    explicit Vigia(std::function<void(QWidget &)> agir) : m_agir(std::move(agir))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !m_vistas.contains(w) && m_agir) {
+                    m_vistas << w;
+                    m_agir(*w);
+                }
+            }
+            m_vistas.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
+        });
+        m_timer.start(50);
+    }
+
+private:
+    std::function<void(QWidget &)> m_agir;
+    QList<QPointer<QWidget>> m_vistas;
+    QTimer m_timer;
+};
 
 } // namespace testdb

@@ -6,6 +6,7 @@
 // the PDF copy and its e-mail to a local SMTP server, and the report dialog
 // staying open or closing as "Retornar Janela Anterior" says.
 
+#include "Janela.h"
 #include "Pdf.h"
 #include "ServidorSmtp.h"
 #include "TestDb.h"
@@ -54,6 +55,7 @@
 #include <numeric>
 
 using namespace testpdf;
+using testdb::Vigia;
 
 namespace {
 
@@ -69,31 +71,6 @@ bool perto(double a, double b)
 {
     return std::abs(a - b) < Tolerancia;
 }
-
-// Acts on every window of the program's kind T shown while it lives
-// (modal dialogs included: it polls from their own event loop).
-class Vigia
-{
-public:
-    explicit Vigia(std::function<void(QWidget &)> agir) : m_agir(std::move(agir))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w->isVisible() && !m_vistas.contains(w) && m_agir) {
-                    m_vistas << w;
-                    m_agir(*w);
-                }
-            }
-            m_vistas.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
-        });
-        m_timer.start(50);
-    }
-
-private:
-    std::function<void(QWidget &)> m_agir;
-    QList<QPointer<QWidget>> m_vistas;
-    QTimer m_timer;
-};
 
 // A report dialog as the report windows will be: the last product code to
 // list, and OK running the demonstration listing.
