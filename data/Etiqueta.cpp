@@ -28,6 +28,15 @@ const QStringList &CamposEtiqueta()
     return campos;
 }
 
+QStringList TextosEtiqueta(GeometriaEtiqueta g)
+{
+    QStringList textos;
+    for (const int *valor : membros(g)) {
+        textos << QString::number(*valor);
+    }
+    return textos;
+}
+
 GeometriaEtiqueta LerEtiqueta(TdmA &dm)
 {
     const auto rs = dm.Pesquisar(QStringLiteral(

@@ -25,6 +25,9 @@ struct GeometriaEtiqueta {
 // order of their configuration columns (the order of the texts below).
 const QStringList &CamposEtiqueta();
 
+// The eight values as the dialog shows them, in the order above.
+QStringList TextosEtiqueta(GeometriaEtiqueta geometria);
+
 // The geometry saved in the configuration row (0 for a column without value).
 GeometriaEtiqueta LerEtiqueta(TdmA &dm);
 

@@ -73,12 +73,10 @@ void TfEtiqueta::showEvent(QShowEvent *event)
 void TfEtiqueta::FormShow()
 {
     try {
-        const GeometriaEtiqueta g = LerEtiqueta(dm());
-        const int valores[] = {g.MargemEsquerda, g.MargemDireita, g.MargemSuperior, g.MargemInferior,
-                               g.Largura,        g.Altura,        g.Espaco,         g.Fonte};
-        const QList<QLineEdit *> e = edits();
-        for (int i = 0; i < e.size(); ++i) {
-            e[i]->setText(QString::number(valores[i]));
+        const QStringList valores = TextosEtiqueta(LerEtiqueta(dm()));
+        const QList<QLineEdit *> campos = edits();
+        for (int i = 0; i < campos.size(); ++i) {
+            campos[i]->setText(valores.at(i));
         }
     } catch (const Erro &e) {
         if (dm().prompt()) {

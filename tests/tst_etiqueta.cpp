@@ -60,16 +60,6 @@ GeometriaEtiqueta geometria(int me, int md, int ms, int mi, int largura, int alt
     return {me, md, ms, mi, largura, altura, espaco, fonte};
 }
 
-QStringList textos(const GeometriaEtiqueta &g)
-{
-    QStringList t;
-    for (int v : {g.MargemEsquerda, g.MargemDireita, g.MargemSuperior, g.MargemInferior, g.Largura, g.Altura, g.Espaco,
-                  g.Fonte}) {
-        t << QString::number(v);
-    }
-    return t;
-}
-
 // Labels named "Nome1", "Nome2", ... with the code as the second word.
 QList<QStringList> numeradas(int n)
 {
@@ -131,7 +121,7 @@ class TstEtiqueta : public QObject
                          r[6].toInt(), r[7].toInt());
     }
 
-    void salvarNoBanco(const GeometriaEtiqueta &g) { SalvarEtiqueta(m_dm, textos(g)); }
+    void salvarNoBanco(const GeometriaEtiqueta &g) { SalvarEtiqueta(m_dm, TextosEtiqueta(g)); }
 
     void abrir(TfPessoa &w, const QString &onde)
     {
@@ -219,28 +209,67 @@ private slots:
         QVERIFY(!achar(p, QStringLiteral("Página")));
     }
 
+    // How many labels a row holds: a label that ends exactly at the right
+    // margin still fits; the right margin counts.
+    void porLinha_data()
+    {
+        QTest::addColumn<GeometriaEtiqueta>("g");
+        QTest::addColumn<int>("porLinha");
+        QTest::newRow("5/5, 60 + 5") << TresPorLinha << 3;
+        QTest::newRow("ends at the right margin") << geometria(5, 5, 5, 5, 65, 30, 0, 10) << 3;
+        QTest::newRow("no margins, ends at the edge") << geometria(0, 0, 5, 5, 70, 30, 0, 10) << 3;
+        QTest::newRow("a wider right margin") << geometria(5, 15, 5, 5, 65, 30, 0, 10) << 2;
+        QTest::newRow("spacing counts") << geometria(5, 5, 5, 5, 65, 30, 3, 10) << 2;
+    }
+
+    void porLinha()
+    {
+        QFETCH(GeometriaEtiqueta, g);
+        QFETCH(int, porLinha);
+        const QList<PaginaPdf> pdf = lerDocumento(gerar(g, numeradas(7)));
+        QCOMPARE(pdf.size(), 1);
+        const Palavra *primeira = achar(pdf[0], QStringLiteral("Nome1"));
+        QVERIFY(primeira);
+        for (int i = 1; i <= 7; ++i) {
+            const Palavra *w = achar(pdf[0], QStringLiteral("Nome%1").arg(i));
+            QVERIFY(w);
+            const int coluna = (i - 1) % porLinha;
+            const int linhaDeEtiquetas = (i - 1) / porLinha;
+            QVERIFY2(perto(w->x0, g.MargemEsquerda + coluna * (g.Largura + g.Espaco)), qPrintable(QString::number(i)));
+            QVERIFY(std::abs(w->y0 - primeira->y0 - linhaDeEtiquetas * (g.Altura + g.Espaco) * PtPorMm) < Tolerancia);
+        }
+    }
+
     // Pages: 3 labels across, and rows at 5, 40, ..., 250 mm (a row at 285 mm
-    // would reach into the bottom margin): 24 labels a page.
+    // would reach into the bottom margin): 24 labels a page. A bottom margin
+    // that leaves 30 mm under the row at 250 mm still takes it; one more
+    // millimetre does not.
     void paginas_data()
     {
+        QTest::addColumn<GeometriaEtiqueta>("g");
         QTest::addColumn<int>("etiquetas");
         QTest::addColumn<int>("paginas");
-        QTest::newRow("one") << 1 << 1;
-        QTest::newRow("a full page") << 24 << 1;
-        QTest::newRow("one more") << 25 << 2;
-        QTest::newRow("two full pages") << 48 << 2;
-        QTest::newRow("and one") << 49 << 3;
+        QTest::addColumn<int>("porPagina");
+        QTest::newRow("one") << TresPorLinha << 1 << 1 << 24;
+        QTest::newRow("a full page") << TresPorLinha << 24 << 1 << 24;
+        QTest::newRow("one more") << TresPorLinha << 25 << 2 << 24;
+        QTest::newRow("two full pages") << TresPorLinha << 48 << 2 << 24;
+        QTest::newRow("and one") << TresPorLinha << 49 << 3 << 24;
+        QTest::newRow("last row ends at the bottom margin") << geometria(5, 5, 5, 17, 60, 30, 5, 10) << 25 << 2 << 24;
+        QTest::newRow("bottom margin 1 mm more") << geometria(5, 5, 5, 18, 60, 30, 5, 10) << 25 << 2 << 21;
     }
 
     void paginas()
     {
+        QFETCH(GeometriaEtiqueta, g);
         QFETCH(int, etiquetas);
         QFETCH(int, paginas);
-        const QList<PaginaPdf> pdf = lerDocumento(gerar(TresPorLinha, numeradas(etiquetas)));
+        QFETCH(int, porPagina);
+        const QList<PaginaPdf> pdf = lerDocumento(gerar(g, numeradas(etiquetas)));
         QCOMPARE(pdf.size(), paginas);
         for (int i = 0; i < pdf.size(); ++i) {
-            const int primeira = i * 24 + 1;
-            const int ultima = std::min(etiquetas, primeira + 23);
+            const int primeira = i * porPagina + 1;
+            const int ultima = std::min(etiquetas, primeira + porPagina - 1);
             // Each page starts at the top-left corner with the next label.
             const Palavra *inicio = achar(pdf[i], QStringLiteral("Nome%1").arg(primeira));
             QVERIFY(inicio);
@@ -248,7 +277,7 @@ private slots:
             QVERIFY(inicio->y0 < 7 * PtPorMm);
             const Palavra *fim = achar(pdf[i], QStringLiteral("Nome%1").arg(ultima));
             QVERIFY(fim);
-            QVERIFY(fim->y1 < (297 - 5) * PtPorMm);
+            QVERIFY(fim->y1 < (297 - g.MargemInferior) * PtPorMm);
             QCOMPARE(pdf[i].size(), (ultima - primeira + 1) * 9);
         }
     }
@@ -408,7 +437,7 @@ private slots:
         };
         w.mostrarEtiqueta = abrirEMudar(QStringLiteral("90"));
         w.aEtiqueta->trigger();
-        QCOMPARE(vistos, textos(salva));
+        QCOMPARE(vistos, TextosEtiqueta(salva));
         QCOMPARE(m_saida.mostrados.size(), 1);
         // Labels 90 mm wide: two a row (at 5 and 100 mm), the third on the next row.
         {
@@ -429,7 +458,7 @@ private slots:
         // Opened again: the saved values, not the ones of the last run.
         w.mostrarEtiqueta = abrirEMudar(QStringLiteral("60"));
         w.aEtiqueta->trigger();
-        QCOMPARE(vistos, textos(salva));
+        QCOMPARE(vistos, TextosEtiqueta(salva));
         QCOMPARE(m_saida.mostrados.size(), 2);
         QVERIFY(m_respostas.vistas.isEmpty());
     }
@@ -441,7 +470,7 @@ private slots:
         TfEtiqueta d(m_dm);
         d.show();
         const GeometriaEtiqueta nova = geometria(7, 8, 9, 10, 64, 33, 3, 11);
-        const QStringList t = textos(nova);
+        const QStringList t = TextosEtiqueta(nova);
         for (int i = 0; i < t.size(); ++i) {
             d.edits()[i]->setText(t[i]);
         }
