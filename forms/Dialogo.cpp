@@ -32,6 +32,11 @@ void TfDialogo::aOKExecute()
 {
 }
 
+bool TfDialogo::permanecerAberto() const
+{
+    return dm().RetornarJanelaAnterior;
+}
+
 void TfDialogo::ok()
 {
     try {
@@ -44,7 +49,7 @@ void TfDialogo::ok()
         }
         return;
     }
-    if (dm().RetornarJanelaAnterior) {
+    if (permanecerAberto()) {
         // The user comes back to the dialog (to print again, say).
         bOK->setFocus();
         return;

@@ -23,6 +23,9 @@ public:
 protected:
     // The dialog's work; a failure shown through the prompt keeps it open.
     virtual void aOKExecute();
+    // Whether the dialog stays open after its work: while the data module's
+    // RetornarJanelaAnterior is on, unless the dialog always closes.
+    virtual bool permanecerAberto() const;
 
 private:
     void ok();

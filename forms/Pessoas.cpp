@@ -1,5 +1,6 @@
 #include "forms/Pessoas.h"
 
+#include "forms/Etiqueta.h"
 #include "forms/RelatorioExtratoCliente.h"
 
 #include "data/Regras.h"
@@ -13,12 +14,15 @@
 #include "data/Cadastros.h"
 #include "data/Email.h"
 #include "data/Erro.h"
+#include "data/Etiqueta.h"
 #include "dataset/Field.h"
 #include "data/Formatos.h"
 #include "data/Progresso.h"
 #include "data/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "data/Web.h"
+#include "reports/Etiqueta.h"
+#include "reports/R.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -163,6 +167,7 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
         MostrarRota(o.value(0), o.value(1), o.value(2), o.value(3), o.value(4), p.value(0), p.value(1), p.value(2),
                     p.value(3), p.value(4));
     };
+    mostrarEtiqueta = [](TfEtiqueta &dialogo) { return dialogo.exec(); };
 
     painel = new TPainelPesquisa(*this, d.titulo, d.tabela);
     painel->comCodigoENome();
@@ -194,11 +199,12 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
         aRelatorioExtratoCliente->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     }
 
-    // E-mail, route and the customer statement need rows in the list, as
-    // the frame's list actions do. Labels are not available yet.
-    aEnviarEmail->setEnabled(aRota->isEnabled());
-    connect(aRota, &QAction::enabledChanged, aEnviarEmail, &QAction::setEnabled);
-    aEtiqueta->setEnabled(false);
+    // E-mail, route, labels and the customer statement need rows in the
+    // list, as the frame's list actions do.
+    for (QAction *a : {aEnviarEmail, aEtiqueta}) {
+        a->setEnabled(aRota->isEnabled());
+        connect(aRota, &QAction::enabledChanged, a, &QAction::setEnabled);
+    }
     if (aRelatorioExtratoCliente) {
         aRelatorioExtratoCliente->setEnabled(aRota->isEnabled());
         connect(aRota, &QAction::enabledChanged, aRelatorioExtratoCliente, &QAction::setEnabled);
@@ -223,6 +229,7 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
     connect(aCNPJ, &QAction::triggered, this, [this] { aCNPJExecute(); });
     connect(aRota, &QAction::triggered, this, [this] { aRotaExecute(); });
     connect(aEnviarEmail, &QAction::triggered, this, [this] { aEnviarEmailExecute(); });
+    connect(aEtiqueta, &QAction::triggered, this, [this] { aEtiquetaExecute(); });
 
     m_formulario = new QFormLayout(tsFormulario);
     for (const auto &[rotulo, campo] : d.rotulos) {
@@ -397,4 +404,19 @@ void TfPessoa::aEnviarEmailExecute()
     }
     p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ") + fmt::numero(QStringLiteral(",0"), qint64(enviados))
                                                + QStringLiteral("\n\n") + erros);
+}
+
+void TfPessoa::aEtiquetaExecute()
+{
+    TfEtiqueta dialogo(dm(), this);
+    dialogo.setHelpContext(helpContext());
+    if (mostrarEtiqueta(dialogo) != QDialog::Accepted) {
+        return;
+    }
+    executar([&] {
+        const GeometriaEtiqueta geometria = GeometriaDosTextos(dialogo.textos());
+        TdmR dmR(dm());
+        PrepararEtiquetas(dmR, geometria, EtiquetasDe(registros()));
+        dmR.Executar();
+    });
 }

@@ -9,11 +9,12 @@
 
 class QFormLayout;
 class TPainelPesquisa;
+class TfEtiqueta;
 
 // The registration windows of the parties: customers, sellers and suppliers.
 // Beyond the frame they look up the address by postal code and the company by
-// its CNPJ, show the road route from the shop, and send an e-mail to every
-// party of the list.
+// its CNPJ, show the road route from the shop, send an e-mail to every
+// party of the list and print their address labels.
 class TfPessoa : public TfCadastro
 {
     Q_OBJECT
@@ -31,6 +32,11 @@ public:
     void aCNPJExecute();
     void aRotaExecute();
     void aEnviarEmailExecute();
+    // The label dialog, then on OK one label per row of the list (in the
+    // list's order, by code when it has none) with the geometry typed there,
+    // shown as a report. A geometry that is not whole numbers or cannot be
+    // printed is refused with its reason before anything is printed.
+    void aEtiquetaExecute();
 
     // Sends one e-mail; empty `resultado` on success. The data module's SMTP
     // settings unless replaced.
@@ -38,6 +44,8 @@ public:
     // Opens the route page: origin and destination as street, number, city,
     // state, postal code.
     std::function<void(const QStringList &origem, const QStringList &destino)> mostrarRota;
+    // Shows the label dialog modally and returns its result (tests answer it).
+    std::function<int(TfEtiqueta &)> mostrarEtiqueta;
 
     TPainelPesquisa *painel;
     QAction *aContar;

@@ -110,6 +110,11 @@ double Impressao::LineHeight() const
     return m_medidor->alturaLinha(m_fonte);
 }
 
+double Impressao::Ascendente() const
+{
+    return m_medidor->ascendente(m_fonte);
+}
+
 int Impressao::LinesLeft() const
 {
     const double topo = m_y - m_medidor->ascendente(m_fonte);

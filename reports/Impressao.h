@@ -71,6 +71,8 @@ public:
     // to the bottom margin.
     int LinesLeft() const;
     double LineHeight() const;
+    // From the top of a line of the current font down to its baseline.
+    double Ascendente() const;
     // The page being drawn, from 1.
     int CurrentPage() const { return static_cast<int>(m_documento.paginas.size()); }
 

@@ -38,6 +38,17 @@ public:
     int MargemEsquerda = 0, MargemDireita = 0, MargemSuperior = 0, MargemInferior = 0;
     int Largura = 0, Altura = 0, Espaco = 0, Fonte = 0;
 
+    // The body of a label run (reports/Etiqueta.cpp): every label's four
+    // lines, left-aligned, from the label's top-left corner, in the font of
+    // size `Fonte`. Labels go left to right while they fit between the left
+    // and right margins, then on the next row (Altura + Espaco further down),
+    // and on a new page when the row would reach into the bottom margin. A
+    // geometry that cannot be printed is refused with its reason before
+    // anything is drawn: a negative measure, a font size or label size of 0,
+    // margins that leave no room, a label taller than the page between the
+    // top and bottom margins, or four lines taller than the label.
+    void EtiquetaPrint(rel::Impressao &r, const QList<QStringList> &etiquetas);
+
     // The current printer offers the matrix font "Draft 12cpi" (and the check
     // applies). Qt lists no printer-resident fonts, so on this platform it
     // never does: reports always use the user's font.
