@@ -83,4 +83,40 @@ inline const Palavra *achar(const PaginaPdf &palavras, const QString &texto)
     return it == palavras.end() ? nullptr : &*it;
 }
 
+// Every word on the line of the `n`-th word `texto` counted from the top of
+// the page, left to right; empty when there are fewer.
+inline PaginaPdf linhaDaPalavra(const PaginaPdf &pagina, const QString &texto, int n = 0)
+{
+    QList<double> ys;
+    for (const Palavra &w : pagina) {
+        if (w.texto == texto) {
+            ys << w.y0;
+        }
+    }
+    std::sort(ys.begin(), ys.end());
+    PaginaPdf r;
+    if (n >= ys.size()) {
+        return r;
+    }
+    for (const Palavra &o : pagina) {
+        if (std::abs(o.y0 - ys[n]) < 1) {
+            r << o;
+        }
+    }
+    std::sort(r.begin(), r.end(), [](const Palavra &a, const Palavra &b) { return a.x0 < b.x0; });
+    return r;
+}
+
+// Whether the word `texto` of `linha` ends `mm` millimetres from the page's
+// left edge (right-aligned there), within 0.6 points.
+inline bool terminaEm(const PaginaPdf &linha, const QString &texto, double mm)
+{
+    for (const Palavra &w : linha) {
+        if (w.texto == texto) {
+            return std::abs(w.x1 - mm * 72 / 25.4) < 0.6;
+        }
+    }
+    return false;
+}
+
 } // namespace testpdf

@@ -5,6 +5,7 @@
 // database, OK always closing) and "Etiqueta..." of the three party windows.
 
 #include "Pdf.h"
+#include "SaidaGuardada.h"
 #include "TestDb.h"
 
 #include "data/A.h"
@@ -45,15 +46,7 @@ bool perto(double pontos, double mm)
 
 // The program's output, keeping the runs it was asked to show instead of
 // opening the preview.
-class SaidaCaptura : public rel::SaidaQt
-{
-public:
-    void mostrar(const rel::Documento &documento, bool, Prompt *) override
-    {
-        mostrados << documento;
-    }
-    QList<rel::Documento> mostrados;
-};
+using SaidaCaptura = testdb::SaidaGuardada;
 
 GeometriaEtiqueta geometria(int me, int md, int ms, int mi, int largura, int altura, int espaco, int fonte)
 {

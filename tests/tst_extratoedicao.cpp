@@ -6,6 +6,7 @@
 // movements or calls printing only its notes; from the editions window.
 
 #include "Pdf.h"
+#include "SaidaGuardada.h"
 #include "TestDb.h"
 
 #include "data/A.h"
@@ -31,48 +32,6 @@ namespace {
 
 constexpr double Mm = 72 / 25.4;
 
-class SaidaGuardada : public rel::SaidaQt
-{
-public:
-    void mostrar(const rel::Documento &documento, bool, Prompt *) override
-    {
-        ultimo = documento;
-        ++vezes;
-    }
-    rel::Documento ultimo;
-    int vezes = 0;
-};
-
-// The words on the line of the word `texto` (the `n`-th such word from the
-// top), left to right.
-testpdf::PaginaPdf linhaDe(const testpdf::PaginaPdf &p, const QString &texto, int n = 0)
-{
-    QList<double> ys;
-    for (const testpdf::Palavra &w : p) {
-        if (w.texto == texto) {
-            ys << w.y0;
-        }
-    }
-    std::sort(ys.begin(), ys.end());
-    testpdf::PaginaPdf r;
-    if (n >= ys.size()) {
-        return r;
-    }
-    for (const testpdf::Palavra &o : p) {
-        if (std::abs(o.y0 - ys[n]) < 1) {
-            r << o;
-        }
-    }
-    std::sort(r.begin(), r.end(), [](const testpdf::Palavra &a, const testpdf::Palavra &b) { return a.x0 < b.x0; });
-    return r;
-}
-
-bool terminaEm(const testpdf::PaginaPdf &linha, const QString &texto, double mm)
-{
-    const testpdf::Palavra *w = testpdf::achar(linha, texto);
-    return w && std::abs(w->x1 - mm * Mm) < 0.6;
-}
-
 int reguas(const rel::Documento &d)
 {
     int n = 0;
@@ -94,7 +53,7 @@ class TstExtratoEdicao : public QObject
     QTemporaryDir m_pasta;
     TdmA m_dm;
     testdb::Respostas m_respostas;
-    SaidaGuardada m_saida;
+    testdb::SaidaGuardada m_saida;
     qint64 m_edicao = 0;
     qint64 m_soNotas = 0;
 
@@ -184,31 +143,31 @@ private slots:
 
         // The block: product and edition.
         const QString codigo = escalar(QStringLiteral("SELECT CODIGO FROM EDICAO WHERE ID = %1").arg(m_edicao)).toString();
-        const testpdf::PaginaPdf ed = linhaDe(p, QStringLiteral("EXT1"));
-        QVERIFY(terminaEm(ed, codigo, 55));
-        QVERIFY(terminaEm(ed, QStringLiteral("7777"), 80));
-        QVERIFY(terminaEm(ed, QStringLiteral("EXT1"), 160));
-        QVERIFY(terminaEm(ed, QStringLiteral("12,50"), 200));
+        const testpdf::PaginaPdf ed = testpdf::linhaDaPalavra(p, QStringLiteral("EXT1"));
+        QVERIFY(testpdf::terminaEm(ed, codigo, 55));
+        QVERIFY(testpdf::terminaEm(ed, QStringLiteral("7777"), 80));
+        QVERIFY(testpdf::terminaEm(ed, QStringLiteral("EXT1"), 160));
+        QVERIFY(testpdf::terminaEm(ed, QStringLiteral("12,50"), 200));
         QVERIFY(testpdf::achar(ed, QStringLiteral("Capa")));
-        const testpdf::PaginaPdf prod = linhaDe(p, QStringLiteral("Produto"), 0);
-        QVERIFY(terminaEm(prod, QStringLiteral("101"), 55));
+        const testpdf::PaginaPdf prod = testpdf::linhaDaPalavra(p, QStringLiteral("Produto"), 0);
+        QVERIFY(testpdf::terminaEm(prod, QStringLiteral("101"), 55));
 
         // Notes: by date (the note entered first comes second), the totals.
-        const testpdf::PaginaPdf n1 = linhaDe(p, QStringLiteral("9002"));
-        const testpdf::PaginaPdf n2 = linhaDe(p, QStringLiteral("9001"));
+        const testpdf::PaginaPdf n1 = testpdf::linhaDaPalavra(p, QStringLiteral("9002"));
+        const testpdf::PaginaPdf n2 = testpdf::linhaDaPalavra(p, QStringLiteral("9001"));
         QVERIFY(!n1.isEmpty() && !n2.isEmpty());
         QVERIFY(n1[0].y0 < n2[0].y0);
         QCOMPARE(testpdf::textos(n1), (QStringList{QStringLiteral("01/03/2026"), QStringLiteral("9002"),
                                                    QStringLiteral("10002"), QStringLiteral("SYSDBA"),
                                                    QStringLiteral("5"), QStringLiteral("12,50"), QStringLiteral("62,50")}));
-        QVERIFY(terminaEm(n1, QStringLiteral("9002"), 55));
-        QVERIFY(terminaEm(n1, QStringLiteral("5"), 165));
-        QVERIFY(terminaEm(n1, QStringLiteral("62,50"), 200));
+        QVERIFY(testpdf::terminaEm(n1, QStringLiteral("9002"), 55));
+        QVERIFY(testpdf::terminaEm(n1, QStringLiteral("5"), 165));
+        QVERIFY(testpdf::terminaEm(n1, QStringLiteral("62,50"), 200));
 
         // Totals of the three sections, in order: notes, movements, calls.
         QList<QStringList> totais;
         for (int i = 0;; ++i) {
-            const testpdf::PaginaPdf t = linhaDe(p, QStringLiteral("Total"), i);
+            const testpdf::PaginaPdf t = testpdf::linhaDaPalavra(p, QStringLiteral("Total"), i);
             if (t.isEmpty()) {
                 break;
             }
@@ -223,17 +182,17 @@ private slots:
                              {QStringLiteral("Total"), QStringLiteral("5"), QStringLiteral("15"), QStringLiteral("30,00")},
                              {QStringLiteral("Total"), QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("4"),
                               QStringLiteral("11"), QStringLiteral("137,50")}}));
-        const testpdf::PaginaPdf tc = linhaDe(p, QStringLiteral("137,50"), 1); // the row's and the total's
-        QVERIFY(terminaEm(tc, QStringLiteral("1"), 55));
-        QVERIFY(terminaEm(tc, QStringLiteral("15"), 135));
-        QVERIFY(terminaEm(tc, QStringLiteral("4"), 150));
-        QVERIFY(terminaEm(tc, QStringLiteral("11"), 165));
+        const testpdf::PaginaPdf tc = testpdf::linhaDaPalavra(p, QStringLiteral("137,50"), 1); // the row's and the total's
+        QVERIFY(testpdf::terminaEm(tc, QStringLiteral("1"), 55));
+        QVERIFY(testpdf::terminaEm(tc, QStringLiteral("15"), 135));
+        QVERIFY(testpdf::terminaEm(tc, QStringLiteral("4"), 150));
+        QVERIFY(testpdf::terminaEm(tc, QStringLiteral("11"), 165));
 
         // A movement row: date, time, kind, customer, seller, quantity, value, total.
-        const testpdf::PaginaPdf m3 = linhaDe(p, QStringLiteral("13/03/2026"));
+        const testpdf::PaginaPdf m3 = testpdf::linhaDaPalavra(p, QStringLiteral("13/03/2026"));
         QVERIFY(testpdf::achar(m3, QStringLiteral("09:33")));
-        QVERIFY(terminaEm(m3, QStringLiteral("3"), 165));
-        QVERIFY(terminaEm(m3, QStringLiteral("6,00"), 200));
+        QVERIFY(testpdf::terminaEm(m3, QStringLiteral("3"), 165));
+        QVERIFY(testpdf::terminaEm(m3, QStringLiteral("6,00"), 200));
         QVERIFY(!testpdf::achar(p, QStringLiteral("20/03/2026"))); // no customer: not listed
 
         // "Linha Separadora": rules after rows 2 and 4 of the five movements,
@@ -274,11 +233,11 @@ private slots:
         rs.open();
         QVERIFY(w.aRelatorioExtratoEdicao->isEnabled());
         QCOMPARE(w.aRelatorioExtratoEdicao->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
-        const int vistos = m_saida.vezes;
+        const int vistos = int(m_saida.mostrados.size());
         w.aRelatorioExtratoEdicao->trigger();
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
-        QCOMPARE(m_saida.vezes, vistos + 1);
-        QCOMPARE(m_saida.ultimo.titulo, QStringLiteral("Extrato Edição"));
+        QCOMPARE(int(m_saida.mostrados.size()), vistos + 1);
+        QCOMPARE(m_saida.mostrados.last().titulo, QStringLiteral("Extrato Edição"));
     }
 };
 

@@ -6,6 +6,7 @@
 // part near a billion, and the dialog's seller look-ups.
 
 #include "Pdf.h"
+#include "SaidaGuardada.h"
 #include "TestDb.h"
 
 #include "data/A.h"
@@ -40,42 +41,6 @@ namespace {
 
 constexpr double Mm = 72 / 25.4;
 
-// Shows nothing: keeps the run the report window asked to show.
-class SaidaGuardada : public rel::SaidaQt
-{
-public:
-    void mostrar(const rel::Documento &documento, bool, Prompt *) override
-    {
-        ultimo = documento;
-        ++vezes;
-    }
-    rel::Documento ultimo;
-    int vezes = 0;
-};
-
-// The words on the line of the first word `texto`, left to right.
-testpdf::PaginaPdf linhaDe(const testpdf::PaginaPdf &p, const QString &texto)
-{
-    const testpdf::Palavra *w = testpdf::achar(p, texto);
-    testpdf::PaginaPdf r;
-    if (!w) {
-        return r;
-    }
-    for (const testpdf::Palavra &o : p) {
-        if (std::abs(o.y0 - w->y0) < 1) {
-            r << o;
-        }
-    }
-    std::sort(r.begin(), r.end(), [](const testpdf::Palavra &a, const testpdf::Palavra &b) { return a.x0 < b.x0; });
-    return r;
-}
-
-bool terminaEm(const testpdf::PaginaPdf &linha, const QString &texto, double mm)
-{
-    const testpdf::Palavra *w = testpdf::achar(linha, texto);
-    return w && std::abs(w->x1 - mm * Mm) < 0.6;
-}
-
 } // namespace
 
 class TstTotalMovimento : public QObject
@@ -85,7 +50,7 @@ class TstTotalMovimento : public QObject
     QTemporaryDir m_settings;
     TdmA m_dm;
     testdb::Respostas m_respostas;
-    SaidaGuardada m_saida;
+    testdb::SaidaGuardada m_saida;
 
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
 
@@ -261,39 +226,39 @@ private slots:
         const QList<testpdf::PaginaPdf> pdf = testpdf::lerPdf(arquivo);
         QCOMPARE(pdf.size(), 1);
         const testpdf::PaginaPdf &p = pdf[0];
-        const testpdf::PaginaPdf vendedor = linhaDe(p, QStringLiteral("Teste"));
+        const testpdf::PaginaPdf vendedor = testpdf::linhaDaPalavra(p, QStringLiteral("Teste"));
         QCOMPARE(testpdf::textos(vendedor),
                  (QStringList{QStringLiteral("Vendedor"), QStringLiteral("900"), QStringLiteral("Vendedor"), QStringLiteral("Teste")}));
         QVERIFY(std::abs(vendedor[0].x0 - 10 * Mm) < 0.6);
-        QVERIFY(terminaEm(vendedor, QStringLiteral("900"), 35));
+        QVERIFY(testpdf::terminaEm(vendedor, QStringLiteral("900"), 35));
         QVERIFY(std::abs(vendedor[2].x0 - 40 * Mm) < 0.6);
 
-        const testpdf::PaginaPdf titulos = linhaDe(p, QStringLiteral("Lançamento"));
+        const testpdf::PaginaPdf titulos = testpdf::linhaDaPalavra(p, QStringLiteral("Lançamento"));
         QCOMPARE(testpdf::textos(titulos), (QStringList{QStringLiteral("Código"), QStringLiteral("Histórico"),
                                                         QStringLiteral("Lançamento"), QStringLiteral("Qtde"),
                                                         QStringLiteral("Caixa"), QStringLiteral("Fornecedor"),
                                                         QStringLiteral("Lucro")}));
-        QVERIFY(terminaEm(titulos, QStringLiteral("Lucro"), 200));
+        QVERIFY(testpdf::terminaEm(titulos, QStringLiteral("Lucro"), 200));
 
-        const testpdf::PaginaPdf fiado = linhaDe(p, QStringLiteral("Fiado"));
+        const testpdf::PaginaPdf fiado = testpdf::linhaDaPalavra(p, QStringLiteral("Fiado"));
         QCOMPARE(testpdf::textos(fiado), (QStringList{QStringLiteral("8"), QStringLiteral("Fiado"), QStringLiteral("1"),
                                                       QStringLiteral("1"), QStringLiteral("-8,00"), QStringLiteral("6,00"),
                                                       QStringLiteral("2,00")}));
-        QVERIFY(terminaEm(fiado, QStringLiteral("8"), 30));
-        QVERIFY(terminaEm(fiado, QStringLiteral("-8,00"), 154));
-        QVERIFY(terminaEm(fiado, QStringLiteral("6,00"), 181));
-        QVERIFY(terminaEm(fiado, QStringLiteral("2,00"), 200));
+        QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("8"), 30));
+        QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("-8,00"), 154));
+        QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("6,00"), 181));
+        QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("2,00"), 200));
 
         // The printed cash values add up to 21,00; the total says 29,00.
-        const testpdf::PaginaPdf total = linhaDe(p, QStringLiteral("29,00"));
+        const testpdf::PaginaPdf total = testpdf::linhaDaPalavra(p, QStringLiteral("29,00"));
         QCOMPARE(testpdf::textos(total), (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                                       QStringLiteral("29,00"), QStringLiteral("24,00"), QStringLiteral("8,00")}));
-        QVERIFY(terminaEm(total, QStringLiteral("3"), 30));
-        QVERIFY(terminaEm(total, QStringLiteral("4"), 112));
-        QVERIFY(terminaEm(total, QStringLiteral("5"), 127));
-        QVERIFY(terminaEm(total, QStringLiteral("29,00"), 154));
-        QVERIFY(terminaEm(total, QStringLiteral("24,00"), 181));
-        QVERIFY(terminaEm(total, QStringLiteral("8,00"), 200));
+        QVERIFY(testpdf::terminaEm(total, QStringLiteral("3"), 30));
+        QVERIFY(testpdf::terminaEm(total, QStringLiteral("4"), 112));
+        QVERIFY(testpdf::terminaEm(total, QStringLiteral("5"), 127));
+        QVERIFY(testpdf::terminaEm(total, QStringLiteral("29,00"), 154));
+        QVERIFY(testpdf::terminaEm(total, QStringLiteral("24,00"), 181));
+        QVERIFY(testpdf::terminaEm(total, QStringLiteral("8,00"), 200));
     }
 
     // The supplier's part and the profit near a billion: at the ten decimals
@@ -323,7 +288,7 @@ private slots:
         const QString arquivo = pasta.filePath(QStringLiteral("grande.pdf"));
         rel::GravarRelatorio(dmR.Gerar(), rel::Formato::Pdf, arquivo);
         rs.close();
-        const testpdf::PaginaPdf total = linhaDe(testpdf::lerPdf(arquivo).value(0), QStringLiteral("13.000"));
+        const testpdf::PaginaPdf total = testpdf::linhaDaPalavra(testpdf::lerPdf(arquivo).value(0), QStringLiteral("13.000"));
         QVERIFY(testpdf::achar(total, QStringLiteral("975.000.000,00")));
         QVERIFY(testpdf::achar(total, QStringLiteral("325.000.000,00")));
         QVERIFY(testpdf::achar(total, QStringLiteral("1.300.000.000,00")));
@@ -397,11 +362,11 @@ private slots:
         // Every date: the pages go to the preview.
         w.periodo->cbInicio->setChecked(false);
         w.periodo->cbFim->setChecked(false);
-        const int vistos = m_saida.vezes;
+        const int vistos = int(m_saida.mostrados.size());
         w.aOK->trigger();
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
-        QCOMPARE(m_saida.vezes, vistos + 1);
-        QCOMPARE(m_saida.ultimo.titulo, QStringLiteral("Total Movimento"));
+        QCOMPARE(int(m_saida.mostrados.size()), vistos + 1);
+        QCOMPARE(m_saida.mostrados.last().titulo, QStringLiteral("Total Movimento"));
         QVERIFY(!m_dm.cdsRelatorio->active());
 
         // The roll.
