@@ -8,15 +8,6 @@
 #include "db/Connection.h"
 #include "db/Statement.h"
 
-namespace {
-
-Currency dinheiro(const QVariant &v)
-{
-    return v.isNull() ? Currency() : v.value<Currency>();
-}
-
-} // namespace
-
 QString ExtratoCliente::produto(const Linha &l, bool tituloCapa)
 {
     const QString nome = l.temEdicao ? l.produtoNome : l.historicoNome;
@@ -41,7 +32,7 @@ ExtratoCliente LerExtratoCliente(TdmA &dm, int codigo, std::optional<QDate> inic
     }
     e.codigo = cliente.rows[0][0].toInt();
     e.nome = cliente.rows[0][1].toString();
-    e.saldoAtual = dinheiro(cliente.rows[0][2]);
+    e.saldoAtual = currencyOf(cliente.rows[0][2]);
     e.email = cliente.rows[0][3].toString();
 
     QString sql = QStringLiteral(
@@ -77,7 +68,7 @@ ExtratoCliente LerExtratoCliente(TdmA &dm, int codigo, std::optional<QDate> inic
         l.produtoNome = row[cProduto].toString();
         l.tituloCapa = row[cTitulo].toString();
         l.quantidade = row[cQuantidade].toInt();
-        const Currency valor = dinheiro(row[cValor]);
+        const Currency valor = currencyOf(row[cValor]);
         l.valor = row[cCd].toString() == u"C" ? valor : -valor;
         l.conta = l.historicoCodigo >= 8 || !l.temEdicao;
         e.linhas.append(l);
@@ -98,8 +89,8 @@ ExtratoCliente LerExtratoCliente(TdmA &dm, int codigo, std::optional<QDate> inic
                        "WHERE (H.CODIGO >= 8 OR M.EDICAO_ID IS NULL) AND L.CODIGO = :CLIENTE_CODIGO "
                        "AND M.DATA >= :DATA_DE"),
         {{QStringLiteral("CLIENTE_CODIGO"), codigo}, {QStringLiteral("DATA_DE"), e.linhas.first().data}});
-    const Currency debito = somas.rows.isEmpty() ? Currency() : dinheiro(somas.rows[0][0]);
-    const Currency credito = somas.rows.isEmpty() ? Currency() : dinheiro(somas.rows[0][1]);
+    const Currency debito = somas.rows.isEmpty() ? Currency() : currencyOf(somas.rows[0][0]);
+    const Currency credito = somas.rows.isEmpty() ? Currency() : currencyOf(somas.rows[0][1]);
     e.saldoInicial = e.saldoAtual + debito - credito;
     Currency saldo = e.saldoInicial;
     for (ExtratoCliente::Linha &l : e.linhas) {

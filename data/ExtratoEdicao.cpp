@@ -5,15 +5,6 @@
 #include "db/Connection.h"
 #include "db/Statement.h"
 
-namespace {
-
-Currency dinheiro(const QVariant &v)
-{
-    return v.isNull() ? Currency() : v.value<Currency>();
-}
-
-} // namespace
-
 ExtratoEdicao LerExtratoEdicao(TdmA &dm, qint64 edicaoId)
 {
     db::Connection &c = dm.Conexao();
@@ -55,17 +46,17 @@ ExtratoEdicao LerExtratoEdicao(TdmA &dm, qint64 edicaoId)
     x.codigof = h[4].toString();
     x.tituloCapa = h[5].toString();
     x.edicaoCapa = h[6].toString();
-    x.preco = dinheiro(h[7]);
+    x.preco = currencyOf(h[7]);
     for (const QVector<QVariant> &r : n.rows) {
-        x.notas.append({r[0].toDate(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toInt(), dinheiro(r[5])});
+        x.notas.append({r[0].toDate(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toInt(), currencyOf(r[5])});
     }
     for (const QVector<QVariant> &r : m.rows) {
-        x.movimentos.append({r[0].toDate(), r[1].toTime(), r[2].toInt(), dinheiro(r[3]), r[4].toString(), r[5].toString(),
+        x.movimentos.append({r[0].toDate(), r[1].toTime(), r[2].toInt(), currencyOf(r[3]), r[4].toString(), r[5].toString(),
                              r[6].toString()});
     }
     for (const QVector<QVariant> &r : ce.rows) {
         x.chamadas.append({r[0].toDate(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toInt(), r[5].toInt(),
-                           r[6].toInt(), dinheiro(r[7])});
+                           r[6].toInt(), currencyOf(r[7])});
     }
     return x;
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-Currency dinheiro(const QVariant &v)
-{
-    return v.isNull() ? Currency() : v.value<Currency>();
-}
-
 QString direita(const QString &texto, int largura)
 {
     return CompletarEsquerda(texto, largura);
@@ -67,7 +62,7 @@ RelatorioCE LerRelatorioCE(TdmA &dm, int codigo)
         RelatorioCE::Linha l;
         l.lancamento = row[cLancamento].toDate();
         l.item = row[cItem].toInt();
-        l.desconto = dinheiro(row[cDesconto]);
+        l.desconto = currencyOf(row[cDesconto]);
         l.notaCodigof = row[cNota].toString();
         l.edicaoCodigof = row[cCodigof].toLongLong();
         l.edicaoCapa = row[cCapa].toString();
@@ -77,7 +72,7 @@ RelatorioCE LerRelatorioCE(TdmA &dm, int codigo)
         l.remessa = row[cRemessa].toInt();
         l.encalhe = row[cEncalhe].toInt();
         l.venda = row[cVenda].toInt();
-        l.preco = dinheiro(row[cPreco]);
+        l.preco = currencyOf(row[cPreco]);
         l.precoLiquido = PrecoLiquido(l.preco, l.desconto);
         r.somaRemessa += l.remessa;
         r.somaEncalhe += l.encalhe;

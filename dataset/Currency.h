@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 #include <compare>
 #include <cstdint>
@@ -52,3 +53,9 @@ private:
 };
 
 Q_DECLARE_METATYPE(Currency)
+
+// A money value as a statement returns it; NULL counts as zero.
+inline Currency currencyOf(const QVariant &v)
+{
+    return v.isNull() ? Currency() : v.value<Currency>();
+}

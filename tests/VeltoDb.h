@@ -7,6 +7,7 @@
 #include "TestDb.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,16 @@ inline QByteArray cp1252(const QString &texto)
 inline QByteArray arquivoCrLf(const QStringList &linhas)
 {
     return cp1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// Writes a file for a test to read, whole (the test stops when it cannot).
+inline QString gravarArquivo(const QString &caminho, const QByteArray &dados)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size()) {
+        qFatal("cannot write %s", qPrintable(caminho));
+    }
+    return caminho;
 }
 
 } // namespace testdb

@@ -100,12 +100,7 @@ class TstImportarCE : public QObject
 
     QString gravar(const QString &nome, const QByteArray &dados)
     {
-        const QString caminho = m_pasta.filePath(nome);
-        QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size()) {
-            qFatal("cannot write %s", qPrintable(caminho));
-        }
-        return caminho;
+        return testdb::gravarArquivo(m_pasta.filePath(nome), dados);
     }
 
     Run importar(const QString &tipo, const QByteArray &dados, const QStringList &extra = {},

@@ -64,6 +64,11 @@ struct ItemNota {
     QString erro;
 };
 
+// For the files that name neither a subject nor a cover picture (Distrib,
+// Transbanca): subject 1 ("Revista"), and the cover picture named by the
+// distributor's product code in 8 digits followed by its edition code in 4.
+void AssuntoECapaPadrao(ItemNota &item);
+
 // What a delivery or return-call file holds.
 struct LeituraNota {
     QVector<ItemNota> itens;

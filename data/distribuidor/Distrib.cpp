@@ -26,11 +26,7 @@ LeituraNota ler(const QByteArray &dados, const Contexto &contexto, Mapear &&mape
         i.item = ++item;
         i.fornecedor = contexto.fornecedor;
         mapear(i, [&linha](int c) { return Campo(linha, c, u';'); }, linha);
-        i.assuntoCodigo = 1;
-        i.assuntoNome = QStringLiteral("Revista");
-        i.capa = QStringLiteral("%1%2")
-                     .arg(i.produtoCodigof, 8, 10, QLatin1Char('0'))
-                     .arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
+        AssuntoECapaPadrao(i);
         return i;
     });
 }

@@ -66,11 +66,7 @@ LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
             i.recolhimento = i.lancamento.addDays(30);
         }
         i.tipoRecolhimento = QStringLiteral("T");
-        i.assuntoCodigo = 1;
-        i.assuntoNome = QStringLiteral("Revista");
-        i.capa = QStringLiteral("%1%2")
-                     .arg(i.produtoCodigof, 8, 10, QLatin1Char('0'))
-                     .arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
+        AssuntoECapaPadrao(i);
         return i;
     });
 }
