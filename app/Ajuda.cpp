@@ -60,7 +60,13 @@ TfAjuda::TfAjuda(QWidget *parent)
 
 QUrl TfAjuda::pagina(int contexto)
 {
-    const QString nome = QStringLiteral("%1.html").arg(contexto);
+    // The administrator's windows have pages by name.
+    QString nome = QStringLiteral("%1.html").arg(contexto);
+    if (contexto == kAjudaPermissao) {
+        nome = QStringLiteral("permissao.html");
+    } else if (contexto == kAjudaBancoDados) {
+        nome = QStringLiteral("banco-dados.html");
+    }
     if (contexto > 1 && QFile::exists(QStringLiteral(":/ajuda/") + nome)) {
         return QUrl(QStringLiteral("qrc:/ajuda/") + nome);
     }

@@ -1,5 +1,6 @@
 #include "app/Programa.h"
 
+#include "admin/Permissao.h"
 #include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
@@ -125,6 +126,8 @@ void registrarJanelas(TfPrincipal &principal)
     principal.registrarJanela(QStringLiteral("aRelatorioTotalMovimento"),
                               [](TfPrincipal &p) -> TfBase * { return new TfRelatorioTotalMovimento(p.dm(), &p); },
                               true);
+    // Users and permissions, one window at a time.
+    modeless("aPermissao", [](TfPrincipal &p) -> TfBase * { return new TfPermissao(p.dm(), &p); });
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
