@@ -226,12 +226,22 @@ void TfPermissao::carregar()
     }
     tvPermissao->setUpdatesEnabled(false);
     mostrarMarcas();
+    tvPermissao->setEnabled(habilitada);
     if (!habilitada) {
         tvPermissao->collapseAll();
+    } else {
+        expandirRaizes();
     }
-    tvPermissao->setEnabled(habilitada);
     tvPermissao->setUpdatesEnabled(true);
     setAlterado(false);
+}
+
+// The menus and the tables in sight, each opened further by the user.
+void TfPermissao::expandirRaizes()
+{
+    for (int raiz : {m_arvore.raizMenu(), m_arvore.raizTabela()}) {
+        tvPermissao->expandItem(m_itens.value(raiz));
+    }
 }
 
 void TfPermissao::usuarioEscolhido()

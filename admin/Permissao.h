@@ -74,6 +74,7 @@ private:
     // Asks "Aplicar?" when there are unapplied changes: false when cancelled.
     bool resolverPendentes();
     void mostrarMarcas();
+    void expandirRaizes();
     void itemAlterado(QTreeWidgetItem *item);
     void setAlterado(bool alterado);
     void atualizarAcoes();

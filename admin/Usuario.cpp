@@ -45,6 +45,12 @@ TfUsuario::TfUsuario(TdmA &dm, const QString &titulo, QWidget *parent)
     }
     habilitarOK();
     setMinimumWidth(360);
+    // The buttons were made first: the edits come first when tabbing.
+    setTabOrder(eUsuario, eSenha);
+    setTabOrder(eSenha, eConfirmarSenha);
+    setTabOrder(eConfirmarSenha, bOK);
+    setTabOrder(bOK, bCancelar);
+    eUsuario->setFocus();
 }
 
 void TfUsuario::fixarUsuario(const QString &usuario)

@@ -230,6 +230,24 @@ QVector<Pacote> definirPacotes()
               consultar(L({"ASSUNTO", "AUTOR", "CLIENTE", "EDICAO", "EDITORA", "FORNECEDOR", "GRUPO", "HISTORICO",
                            "MOVIMENTO", "PRODUTO", "VENDEDOR"}))});
     p.append({L({"Todos"}), {}, {}});
+    // The windows of "Cadastro" in the menu's order.
+    const QStringList ordem = L({"Assunto", "Autor", "Cliente", "Fornecedor", "Edição", "Editora", "Encomenda",
+                                 "Genérico", "Grupo", "Histórico", "Movimento", "Pesquisa", "Produto", "Venda",
+                                 "Vendedor"});
+    QVector<Pacote> cadastro;
+    QVector<int> lugares;
+    for (int i = 0; i < p.size(); ++i) {
+        if (p.at(i).nome.first() == QLatin1String("Cadastro")) {
+            cadastro.append(p.at(i));
+            lugares.append(i);
+        }
+    }
+    std::sort(cadastro.begin(), cadastro.end(), [&ordem](const Pacote &a, const Pacote &b) {
+        return ordem.indexOf(a.nome.last()) < ordem.indexOf(b.nome.last());
+    });
+    for (int k = 0; k < lugares.size(); ++k) {
+        p[lugares.at(k)] = cadastro.at(k);
+    }
     return p;
 }
 
@@ -377,6 +395,11 @@ void Arvore::construir(db::Connection &conexao)
         colunas[linha.value(0).toString().trimmed()].append(linha.value(1).toString().trimmed());
     }
     for (const QString &tabela : tabelasDoUsuario(conexao)) {
+        // A database that keeps its own users has the engine's tables of
+        // users and password verifiers among its tables: never to be granted.
+        if (tabela.startsWith(QLatin1String("PLG$"))) {
+            continue;
+        }
         const int t = adicionar(m_tabela, rotulo(tabela));
         for (const Direito &d : kDireitos) {
             No no;
@@ -594,6 +617,27 @@ db::Services servicos(TdmA &dm)
 {
     return db::Services::forConnection(dm.Conexao().params());
 }
+
+// A user operation of the security service, its usual refusals in Portuguese
+// (the server's text otherwise).
+void noServidor(const QString &usuario, const std::function<void()> &operacao)
+{
+    try {
+        operacao();
+    } catch (const db::DbError &e) {
+        const QString m = e.message();
+        if (m.contains(QLatin1String("PLG$USER_NAME")) || m.contains(QLatin1String("already exists"))) {
+            throw Erro(QStringLiteral("Usuário já existe no servidor: ") + usuario);
+        }
+        if (m.contains(QLatin1String("not found"))) {
+            throw Erro(QStringLiteral("Usuário não encontrado no servidor: ") + usuario);
+        }
+        if (m.contains(QLatin1String("no permission"))) {
+            throw Erro(QStringLiteral("Sem permissão para alterar usuários do servidor.\n\n") + m);
+        }
+        throw;
+    }
+}
 } // namespace
 
 QStringList Permissoes::usuarios()
@@ -710,13 +754,13 @@ void Permissoes::criarNoServidor(const QString &usuario, const QString &senha)
     }
     db::UserInfo u;
     u.name = usuario;
-    servicos(m_dm).addUser(u, senha);
+    noServidor(usuario, [&] { servicos(m_dm).addUser(u, senha); });
 }
 
 void Permissoes::alterarSenha(const QString &usuario, const QString &senha)
 {
     VerificarNome(usuario);
-    servicos(m_dm).changePassword(usuario, senha);
+    noServidor(usuario, [&] { servicos(m_dm).changePassword(usuario, senha); });
 }
 
 void Permissoes::deletarUsuario(const QString &usuario)
@@ -725,7 +769,7 @@ void Permissoes::deletarUsuario(const QString &usuario)
         throw Erro(QStringLiteral("Usuário não pode ser SYSDBA."));
     }
     removerDireitos(usuario);
-    servicos(m_dm).deleteUser(usuario);
+    noServidor(usuario, [&] { servicos(m_dm).deleteUser(usuario); });
 }
 
 QStringList Permissoes::semUsuarioNoServidor()

@@ -8,6 +8,7 @@
 #include "db/Services.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@ namespace {
 const QString kCaixa = QStringLiteral("VTP_CAIXA");
 const QString kOutro = QStringLiteral("VTP_OUTRO");
 const QString kSemServidor = QStringLiteral("VTP_SEM_SERVIDOR");
+const QString kClone = QStringLiteral("VTP_CLONE");
 const QString kSenha = QStringLiteral("Segredo7");
 
 db::Services servicos()
@@ -108,14 +110,14 @@ private slots:
     {
         m_params = testdb::createDatabase(QStringLiteral("tst_permissao"));
         QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
-        for (const QString &u : {kCaixa, kOutro, kSemServidor}) {
+        for (const QString &u : {kCaixa, kOutro, kSemServidor, kClone}) {
             apagarUsuario(u);
         }
     }
 
     void cleanupTestCase()
     {
-        for (const QString &u : {kCaixa, kOutro, kSemServidor}) {
+        for (const QString &u : {kCaixa, kOutro, kSemServidor, kClone}) {
             apagarUsuario(u);
         }
         m_dm.Conexao().dropDatabase();
@@ -131,8 +133,13 @@ private slots:
     // tables and columns by their trimmed catalogue names.
     void arvore()
     {
+        // The engine's own tables of users (a database that keeps its users)
+        // are never offered.
+        m_dm.Conexao().execute(QStringLiteral("CREATE TABLE \"PLG$VTP\" (ID INTEGER)"));
         Arvore a;
         a.construir(m_dm.Conexao());
+        m_dm.Conexao().execute(QStringLiteral("DROP TABLE \"PLG$VTP\""));
+        QCOMPARE(a.encontrar({"Tabela", "PLG$VTP"}), -1);
         const QList<QPair<QStringList, int>> chaves = {
             {{"Menu", "Arquivo", "Configurar Sistema"}, 110},
             {{"Menu", "Nota", "Nota Item", "Relatório"}, 259},
@@ -291,7 +298,12 @@ private slots:
         apagarUsuario(kOutro);
         m_dm.Conexao().execute(QStringLiteral("DELETE FROM PERMISSAO WHERE USUARIO = :U"), {{"U", kOutro}});
         servicos().addUser({kOutro, {}, {}, {}, false}, kSenha);
-        QVERIFY_THROWS_EXCEPTION(db::DbError, p.inserirUsuario(kOutro, kSenha, permissao::Nenhuma()));
+        try {
+            p.inserirUsuario(kOutro, kSenha, permissao::Nenhuma());
+            QFAIL("created a user the server already has");
+        } catch (const Erro &e) {
+            QCOMPARE(e.message(), QStringLiteral("Usuário já existe no servidor: VTP_OUTRO"));
+        }
         QVERIFY(permiteNoBanco(kOutro).isNull());
         for (const char *nome : {"SYSDBA", "sysdba", "SysDba"}) {
             QVERIFY_THROWS_EXCEPTION(Erro, p.inserirUsuario(QString::fromLatin1(nome), kSenha, permissao::Nenhuma()));
@@ -355,6 +367,8 @@ private slots:
         QString recebido;
         d.setTrabalho([&recebido](const QString &u, const QString &) { recebido = u; });
         d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.eUsuario);
         QVERIFY(!d.bOK->isEnabled());
         QTest::keyClicks(d.eUsuario, digitado);
         QTest::keyClicks(d.eSenha, kSenha);
@@ -408,6 +422,7 @@ private slots:
 
         w.cbUsuario->setCurrentText(kCaixa);
         QVERIFY(w.tvPermissao->isEnabled());
+        QVERIFY(w.item(QStringList{"Menu"})->isExpanded());
         QVERIFY(w.aUsuarioDeletar->isEnabled());
         QTreeWidgetItem *cliente = w.item(QStringList{"Menu", "Cadastro", "Cliente"});
         QVERIFY(cliente);
@@ -459,6 +474,35 @@ private slots:
         QVERIFY(pedidos.contains(QStringLiteral("Sincronizar Usuário|") + kSemServidor));
         QVERIFY(existeNoServidor(kSemServidor));
         QVERIFY(w.cbUsuario->findText(kSemServidor) >= 0);
+
+        // A standard set, then "Clonar": the new user gets the same flags
+        // and rights; "Deletar..." takes him away again.
+        w.cbUsuario->setCurrentText(kCaixa);
+        w.aPacoteExecute({QStringLiteral("Cadastro"), QStringLiteral("Venda")});
+        QVERIFY(!w.alterado());
+        QVERIFY(w.item(QStringList{"Tabela", "MOVIMENTO", "Inserir"})->checkState(0) == Qt::Checked);
+        QVERIFY(privilegiosDe(kCaixa) > 0);
+        const QVector<bool> origem = marcas(w.arvore());
+        w.mostrarUsuario = [](TfUsuario &d) {
+            d.eUsuario->setText(kClone);
+            d.eSenha->setText(kSenha);
+            d.eConfirmarSenha->setText(kSenha);
+            d.aOK->trigger();
+            return d.result() == QDialog::Accepted;
+        };
+        w.aClonarExecute();
+        QCOMPARE(w.usuario(), kClone);
+        QCOMPARE(marcas(w.arvore()), origem);
+        QCOMPARE(permiteNoBanco(kClone), permiteNoBanco(kCaixa));
+        QCOMPARE(privilegiosDe(kClone), privilegiosDe(kCaixa));
+        QVERIFY(permitido(kClone, kSenha, QStringLiteral("SELECT COUNT(*) FROM CLIENTE")));
+
+        m_respostas.vistas.clear();
+        w.aUsuarioDeletarExecute();
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Deletar|Usuário: VTP_CLONE\n\nDeletar usuário?")});
+        QVERIFY(!existeNoServidor(kClone));
+        QCOMPARE(privilegiosDe(kClone), 0);
+        QVERIFY(w.cbUsuario->findText(kClone) < 0);
     }
 };
 
