@@ -27,6 +27,14 @@ bool ehSysdba(const QString &usuario)
     return usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
 }
 
+// "Usuário: X" and the question, OK/Cancel.
+bool confirmar(Prompt *prompt, const QString &titulo, const QString &usuario, const QString &pergunta)
+{
+    return prompt->mensagem(titulo, QStringLiteral("Usuário: ") + usuario + QStringLiteral("\n\n") + pergunta,
+                            Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+           == Prompt::Ok;
+}
+
 } // namespace
 
 TfPermissao::TfPermissao(TdmA &dm, QWidget *parent)
@@ -368,9 +376,7 @@ void TfPermissao::aCancelarExecute()
 void TfPermissao::aPermissaoInserirExecute()
 {
     const QString u = usuario();
-    if (dm().prompt()->mensagem(QStringLiteral("Permissão"), QStringLiteral("Usuário: ") + u + QStringLiteral("\n\nInserir permissão?"),
-                                Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
-        != Prompt::Ok) {
+    if (!confirmar(dm().prompt(), QStringLiteral("Permissão"), u, QStringLiteral("Inserir permissão?"))) {
         return;
     }
     m_permissoes.inserirPermissao(u, permissao::Nenhuma());
@@ -381,9 +387,7 @@ void TfPermissao::aPermissaoInserirExecute()
 void TfPermissao::aPermissaoDeletarExecute()
 {
     const QString u = usuario();
-    if (dm().prompt()->mensagem(QStringLiteral("Permissão"), QStringLiteral("Usuário: ") + u + QStringLiteral("\n\nDeletar permissão?"),
-                                Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
-        != Prompt::Ok) {
+    if (!confirmar(dm().prompt(), QStringLiteral("Permissão"), u, QStringLiteral("Deletar permissão?"))) {
         return;
     }
     {
@@ -436,9 +440,7 @@ void TfPermissao::aUsuarioAlterarSenhaExecute()
 void TfPermissao::aUsuarioDeletarExecute()
 {
     const QString u = usuario();
-    if (dm().prompt()->mensagem(QStringLiteral("Deletar"), QStringLiteral("Usuário: ") + u + QStringLiteral("\n\nDeletar usuário?"),
-                                Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
-        != Prompt::Ok) {
+    if (!confirmar(dm().prompt(), QStringLiteral("Deletar"), u, QStringLiteral("Deletar usuário?"))) {
         return;
     }
     {
