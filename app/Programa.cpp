@@ -3,6 +3,7 @@
 #include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
+#include "admin/ConfigurarSistema.h"
 #include "forms/CE.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
@@ -89,9 +90,8 @@ private:
     const TdmA &m_dm;
 };
 
+} // namespace
 
-
-// The windows the main window's actions open.
 void registrarJanelas(TfPrincipal &principal)
 {
     const auto modeless = [&principal](const char *acao, auto criar) {
@@ -125,6 +125,8 @@ void registrarJanelas(TfPrincipal &principal)
     principal.registrarJanela(QStringLiteral("aRelatorioTotalMovimento"),
                               [](TfPrincipal &p) -> TfBase * { return new TfRelatorioTotalMovimento(p.dm(), &p); },
                               true);
+    principal.registrarJanela(QStringLiteral("aConfigurarSistema"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfConfigurarSistema(p.dm(), &p); }, true);
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
@@ -148,8 +150,6 @@ void registrarJanelas(TfPrincipal &principal)
     InstalarRecibos();
     modeless("aVenda", [](TfPrincipal &p) -> TfBase * { return new TfVenda(p.dm(), &p); });
 }
-
-} // namespace
 
 void InstalarRecibos()
 {
