@@ -4,6 +4,7 @@
 #include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
+#include "admin/ConfigurarSistema.h"
 #include "forms/CE.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
@@ -90,9 +91,8 @@ private:
     const TdmA &m_dm;
 };
 
+} // namespace
 
-
-// The windows the main window's actions open.
 void registrarJanelas(TfPrincipal &principal)
 {
     const auto modeless = [&principal](const char *acao, auto criar) {
@@ -128,6 +128,8 @@ void registrarJanelas(TfPrincipal &principal)
                               true);
     // Users and permissions, one window at a time.
     modeless("aPermissao", [](TfPrincipal &p) -> TfBase * { return new TfPermissao(p.dm(), &p); });
+    principal.registrarJanela(QStringLiteral("aConfigurarSistema"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfConfigurarSistema(p.dm(), &p); }, true);
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
@@ -151,8 +153,6 @@ void registrarJanelas(TfPrincipal &principal)
     InstalarRecibos();
     modeless("aVenda", [](TfPrincipal &p) -> TfBase * { return new TfVenda(p.dm(), &p); });
 }
-
-} // namespace
 
 void InstalarRecibos()
 {

@@ -1,15 +1,13 @@
 #include "data/A.h"
 
+#include "data/Configuracao.h"
 #include "data/Ini.h"
-#include "data/Proc.h"
 #include "data/Prompt.h"
 #include "data/Regras.h"
 #include "data/Ui.h"
 #include "db/DbError.h"
 #include "db/LocalLogin.h"
 #include "dataset/Provider.h"
-
-#include <QDir>
 
 TdmA::TdmA() = default;
 TdmA::~TdmA()
@@ -119,36 +117,28 @@ bool TdmA::DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini)
 
 void TdmA::CarregarConfiguracao()
 {
+    // The log-in values of the configuration row, each read into its value
+    // by the rule the save also follows.
+    using C = ColunaConfiguracao;
+    const C lidas[] = {C::NomeBanca, C::Email,     C::ServidorSMTP, C::Login, C::Senha, C::Porta, C::SSL,
+                       C::PastaDocumentos, C::PastaCapa, C::FecharNota, C::FecharCE, C::Dicas, C::Expurgo};
+    QString colunas;
+    for (const C c : lidas) {
+        colunas += QStringLiteral("C.") + NomeColuna(c) + QStringLiteral(", ");
+    }
     // The server's date comes with the configuration; joining from
     // RDB$DATABASE keeps it when the configuration row is missing, so new
     // notes and searches still start from today.
-    const db::QueryResult r = m_conexao.query(QStringLiteral(
-        "SELECT C.NOME_BANCA, C.EMAIL, C.SERVIDOR_SMTP, C.LOGIN, C.SENHA, C.PORTA, C.SSL, C.PASTA_DOCUMENTOS, "
-        "C.PASTA_CAPA, C.FECHAR_NOTA, C.FECHAR_CE, C.DICAS, C.EXPURGO, C.VERSAO_BANCO_DADOS, CURRENT_DATE "
-        "FROM RDB$DATABASE LEFT JOIN CONFIGURAR C ON C.ID = 1"));
+    const db::QueryResult r = m_conexao.query(QStringLiteral("SELECT ") + colunas
+                                              + QStringLiteral("C.VERSAO_BANCO_DADOS, CURRENT_DATE "
+                                                               "FROM RDB$DATABASE LEFT JOIN CONFIGURAR C ON C.ID = 1"));
     const QVector<QVariant> &v = r.rows.at(0);
-    const auto texto = [&](int i) { return v[i].toString(); };
-    const auto sim = [&](int i) { return v[i].toString() == QLatin1String("S"); };
-
-    NomeBanca = texto(0);
-    Email = texto(1);
-    ServidorSMTP = texto(2);
-    ServidorSMTPLogin = texto(3);
-    const auto senha = QByteArray::fromBase64Encoding(texto(4).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    ServidorSMTPSenha = senha ? QString::fromUtf8(*senha) : QString();
-    Porta = texto(5);
-    SSL = texto(6);
-    PastaDocumentos = texto(7);
-    if (PastaDocumentos.trimmed().isEmpty()) {
-        PastaDocumentos = PastaMeusDocumentos() + QDir::separator() + QStringLiteral("Velto") + QDir::separator();
+    const int n = int(std::size(lidas));
+    for (int i = 0; i < n; ++i) {
+        AplicarConfiguracao(*this, lidas[i], v[i].toString());
     }
-    PastaCapa = texto(8);
-    FecharNota = sim(9);
-    FecharCE = sim(10);
-    Dicas = sim(11);
-    Expurgo = sim(12);
-    VersaoBancoDados = v[13].toInt();
-    Data = v[14].toDate();
+    VersaoBancoDados = v[n].toInt();
+    Data = v[n + 1].toDate();
     ZerarUltimos();
 }
 

@@ -517,11 +517,15 @@ QString aplicarMascara(QStringView mascara, QStringView valor)
     return preencher(m, somenteDigitos(valor));
 }
 
+QStringView mascaraDocumento(QStringView numero)
+{
+    return numero.size() == 11 ? MascaraCPF : numero.size() == 14 ? MascaraCNPJ : QStringView();
+}
+
 QString documento(QStringView numero)
 {
-    return numero.size() == 11   ? aplicarMascara(MascaraCPF, numero)
-           : numero.size() == 14 ? aplicarMascara(MascaraCNPJ, numero)
-                                 : numero.toString();
+    const QStringView mascara = mascaraDocumento(numero);
+    return mascara.isEmpty() ? numero.toString() : aplicarMascara(mascara, numero);
 }
 
 QString removerMascara(QStringView mascara, QStringView texto)

@@ -101,6 +101,10 @@ inline constexpr QStringView MascaraData = u"99/99/9999;1; ";
 // stored with its literals in place is shown as it is, its blanks kept.
 QString aplicarMascara(QStringView mascara, QStringView valor);
 
+// The mask of a document number by its length: the CPF mask for 11
+// characters, the CNPJ mask for 14, none (empty) for any other length.
+QStringView mascaraDocumento(QStringView numero);
+
 // A document number (CPF or CNPJ) as printed: 11 characters with the CPF
 // mask, 14 with the CNPJ mask, any other length as stored.
 QString documento(QStringView numero);

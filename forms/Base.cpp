@@ -1,6 +1,7 @@
 #include "forms/Base.h"
 
 #include "data/A.h"
+#include "data/Prompt.h"
 #include "forms/Controles.h"
 #include "forms/DBControls.h"
 #include "forms/Teclado.h"
@@ -8,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -17,15 +20,6 @@
 #include <QShortcut>
 
 namespace {
-
-QAction *acao(QWidget *owner, const char *name, const QString &text, int tag)
-{
-    auto *a = new QAction(text, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setProperty("tag", tag);
-    owner->addAction(a);
-    return a;
-}
 
 template <typename T>
 bool exatamente(const QObject *o)
@@ -41,13 +35,13 @@ TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent)
 {
     setObjectName(nome);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    aColar = acao(this, "aColar", QStringLiteral("Colar"), 0);
+    aColar = novaAcao("aColar", QStringLiteral("Colar"), 0);
     aColar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
-    aCEP = acao(this, "aCEP", QStringLiteral("..."), 0);
-    aRota = acao(this, "aRota", QStringLiteral("Rota"), 0);
-    aInsert = acao(this, "aInsert", QString(), 0);
-    aUpdate = acao(this, "aUpdate", QString(), 0);
-    aDelete = acao(this, "aDelete", QString(), 0);
+    aCEP = novaAcao("aCEP", QStringLiteral("..."), 0);
+    aRota = novaAcao("aRota", QStringLiteral("Rota"), 0);
+    aInsert = novaAcao("aInsert", QString(), 0);
+    aUpdate = novaAcao("aUpdate", QString(), 0);
+    aDelete = novaAcao("aDelete", QString(), 0);
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] {
         if (abrirAjuda()) {
@@ -56,6 +50,25 @@ TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent)
     });
     // Keys go to the focused control; the window looks at them first.
     qApp->installEventFilter(this);
+}
+
+QAction *TfBase::novaAcao(const char *nome, const QString &texto, int tag)
+{
+    auto *a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setProperty("tag", tag);
+    addAction(a);
+    return a;
+}
+
+bool TfBase::confirmarConsulta(const QString &area, const QString &pergunta)
+{
+    if (QClipboard *c = QGuiApplication::clipboard()) {
+        c->setText(area);
+    }
+    return m_dm.prompt()->mensagem(QStringLiteral("Alterar"), pergunta, Prompt::Icone::Pergunta,
+                                   Prompt::Ok | Prompt::Cancelar)
+           == Prompt::Ok;
 }
 
 std::function<void(TfBase &)> &TfBase::configurarPermissao()

@@ -59,6 +59,13 @@ public:
     void done(int result) override;
 
 protected:
+    // A named action of this window with its permission key.
+    QAction *novaAcao(const char *nome, const QString &texto, int tag = 0);
+    // The answer of a look-up (postal code, CNPJ): `area`, the whole of it,
+    // goes to the clipboard for the user to paste elsewhere; true when the
+    // user confirms `pergunta` (box "Alterar" with OK and Cancelar).
+    bool confirmarConsulta(const QString &area, const QString &pergunta);
+
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs when the window is about to close; false keeps it open.

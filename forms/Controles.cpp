@@ -1,5 +1,7 @@
 #include "forms/Controles.h"
 
+#include "data/Formatos.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -94,3 +96,29 @@ bool TDatePicker::isChecked() const { return m_check->isChecked(); }
 void TDatePicker::setChecked(bool checked) { m_check->setChecked(checked); }
 QDate TDatePicker::date() const { return m_edit->date(); }
 void TDatePicker::setDate(const QDate &date) { m_edit->setDate(date); }
+
+TMaskEdit::TMaskEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+}
+
+void TMaskEdit::setMascara(QStringView mascara)
+{
+    const QString v = valor();
+    const bool modificado = isModified();
+    m_mascara = mascara.toString();
+    setInputMask(m_mascara.isEmpty() ? QString() : fmt::mascaraQt(m_mascara));
+    setText(m_mascara.isEmpty() ? v : fmt::aplicarMascara(m_mascara, v));
+    setModified(modificado);
+}
+
+QString TMaskEdit::valor() const
+{
+    return m_mascara.isEmpty() ? text() : fmt::removerMascara(m_mascara, text());
+}
+
+void TMaskEdit::setValor(const QString &valor)
+{
+    setText(m_mascara.isEmpty() ? valor : fmt::aplicarMascara(m_mascara, valor));
+    setModified(false);
+}

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 
@@ -49,4 +50,29 @@ public:
 private:
     QCheckBox *m_check;
     QDateEdit *m_edit;
+};
+
+// An edit with a mask of the program's kind ("99999-999;0; ",
+// data/Formatos.h), not bound to a record set: it shows a stored value
+// through the mask and gives back what is stored for the text typed.
+class TMaskEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TMaskEdit(QWidget *parent = nullptr);
+
+    // Empty: plain text. The value shown and whether the user modified it
+    // stay as they were.
+    void setMascara(QStringView mascara);
+    const QString &mascara() const { return m_mascara; }
+
+    // What is stored for the text: without the mask's literals when the
+    // mask does not keep them.
+    QString valor() const;
+    // Shows a stored value; the edit counts as not modified.
+    void setValor(const QString &valor);
+
+private:
+    QString m_mascara;
 };

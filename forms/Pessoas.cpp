@@ -25,10 +25,8 @@
 #include "reports/R.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QDate>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -308,12 +306,7 @@ void TfPessoa::aCEPExecute()
 {
     consultar([this] {
         const EnderecoCEP e = ConsultarCEP(registros().fieldByName(QStringLiteral("CEP")).asString());
-        if (QClipboard *c = QGuiApplication::clipboard()) {
-            c->setText(e.texto);
-        }
-        if (dm().prompt()->mensagem(QStringLiteral("Alterar"), e.pergunta(), Prompt::Icone::Pergunta,
-                                    Prompt::Ok | Prompt::Cancelar)
-            == Prompt::Ok) {
+        if (confirmarConsulta(e.texto, e.pergunta())) {
             AplicarCEP(registros(), e);
         }
     });
@@ -324,12 +317,7 @@ void TfPessoa::aCNPJExecute()
     consultar([this] {
         const EmpresaCNPJ e = ConsultarCNPJ(registros().fieldByName(QStringLiteral("CNPJ")).asString(),
                                             m_tipo == Tipo::Vendedor);
-        if (QClipboard *c = QGuiApplication::clipboard()) {
-            c->setText(e.texto);
-        }
-        if (dm().prompt()->mensagem(QStringLiteral("Alterar"), e.pergunta(), Prompt::Icone::Pergunta,
-                                    Prompt::Ok | Prompt::Cancelar)
-            == Prompt::Ok) {
+        if (confirmarConsulta(e.texto, e.pergunta())) {
             AplicarCNPJ(registros(), e);
         }
     });
