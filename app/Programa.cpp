@@ -3,6 +3,7 @@
 #include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
+#include "admin/BancoDados.h"
 #include "forms/CE.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
@@ -125,6 +126,9 @@ void registrarJanelas(TfPrincipal &principal)
     principal.registrarJanela(QStringLiteral("aRelatorioTotalMovimento"),
                               [](TfPrincipal &p) -> TfBase * { return new TfRelatorioTotalMovimento(p.dm(), &p); },
                               true);
+    // The database maintenance, modal.
+    principal.registrarJanela(QStringLiteral("aBancoDados"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfBancoDados(p.dm(), &p); }, true);
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
