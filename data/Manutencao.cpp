@@ -166,6 +166,30 @@ QStringList Nomes(db::Connection &c, const QString &sql)
     return nomes;
 }
 
+// Closes the program's connection for work that needs the database to
+// itself, and opens it again afterwards, also after a failure (a failure to
+// open it shows at its next use).
+class ConexaoFechada
+{
+public:
+    explicit ConexaoFechada(TdmA &dm) : m_dm(dm), m_params(dm.Conexao().params()) { m_dm.Conexao().close(); }
+    ~ConexaoFechada()
+    {
+        if (!m_dm.Conexao().isOpen()) {
+            try {
+                m_dm.Conexao().open(m_params);
+            } catch (const Erro &) {
+            }
+        }
+    }
+    ConexaoFechada(const ConexaoFechada &) = delete;
+    ConexaoFechada &operator=(const ConexaoFechada &) = delete;
+
+private:
+    TdmA &m_dm;
+    db::ConnectionParams m_params;
+};
+
 // Runs and logs the statement `comando` makes of each name the catalogue
 // query `consulta` gives.
 void ParaCada(db::Connection &c, Monitor &monitor, const QString &consulta,
@@ -453,6 +477,9 @@ void Reparar(TdmA &dm, unsigned opcoes, Monitor &monitor)
     const db::ConnectionParams params = Parametros(dm);
     Quadro quadro(monitor, QStringLiteral("Reparar"));
     ui::CursorEspera espera;
+    // The server validates only a database nobody else has open.
+    const ConexaoFechada fechada(dm);
+    VerificarUsuariosConectados(dm);
     const QStringList linhas =
         Servicos(params).repair(BancoNoServidor(params), opcoes, [&](const QString &l) { monitor.linha(l); });
     if (linhas.isEmpty()) {
@@ -660,21 +687,7 @@ void Generator(TdmA &dm, Monitor &monitor)
 bool Compactar(TdmA &dm, const QString &pasta, Monitor &monitor)
 {
     const db::ConnectionParams params = Parametros(dm);
-    struct Reabrir {
-        TdmA &dm;
-        db::ConnectionParams params;
-        ~Reabrir()
-        {
-            if (!dm.Conexao().isOpen()) {
-                try {
-                    dm.Conexao().open(params);
-                } catch (const Erro &) {
-                    // shown by the next use of the connection
-                }
-            }
-        }
-    } reabrir{dm, params};
-    dm.Conexao().close();
+    const ConexaoFechada fechada(dm);
     VerificarUsuariosConectados(dm);
     const QString banco = BancoNoServidor(params);
     const QString arquivo = ArquivoBackup(pasta, banco, monitor.relogio());

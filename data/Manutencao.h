@@ -120,6 +120,9 @@ bool Restaurar(const db::ConnectionParams &params, const QString &origem, const 
 void VerificarBackup(const db::ConnectionParams &params, const QString &arquivo, Monitor &monitor);
 
 // The other actions of the window, each inside its frame.
+// Validation (and mending) with db::RepairOption bits: the server does it
+// only on a database nobody has open, so the program's connection is closed
+// meanwhile and other users must be out.
 void Reparar(TdmA &dm, unsigned opcoes, Monitor &monitor);
 void Propriedades(TdmA &dm, Monitor &monitor);
 // The number typed, or the default when it is not a number.
