@@ -5,6 +5,7 @@
 #include "app/Login.h"
 #include "app/Principal.h"
 #include "admin/ConfigurarSistema.h"
+#include "admin/BancoDados.h"
 #include "forms/CE.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
@@ -130,6 +131,9 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aPermissao", [](TfPrincipal &p) -> TfBase * { return new TfPermissao(p.dm(), &p); });
     principal.registrarJanela(QStringLiteral("aConfigurarSistema"),
                               [](TfPrincipal &p) -> TfBase * { return new TfConfigurarSistema(p.dm(), &p); }, true);
+    // The database maintenance, modal.
+    principal.registrarJanela(QStringLiteral("aBancoDados"),
+                              [](TfPrincipal &p) -> TfBase * { return new TfBancoDados(p.dm(), &p); }, true);
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {

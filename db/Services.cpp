@@ -3,12 +3,30 @@
 #include "db/FbApi.h"
 #include "db/LocalLogin.h"
 
+#include <QFile>
+
 #include <ibase.h>
 
 using namespace Firebird;
 
 namespace db {
+
+static_assert(BackupIgnoreChecksums == isc_spb_bkp_ignore_checksums && BackupIgnoreLimbo == isc_spb_bkp_ignore_limbo
+              && BackupMetadataOnly == isc_spb_bkp_metadata_only
+              && BackupNoGarbageCollect == isc_spb_bkp_no_garbage_collect
+              && BackupOldDescriptions == isc_spb_bkp_old_descriptions
+              && BackupNonTransportable == isc_spb_bkp_non_transportable && BackupConvert == isc_spb_bkp_convert
+              && BackupExpand == isc_spb_bkp_expand && BackupNoTriggers == isc_spb_bkp_no_triggers);
+static_assert(RestoreMetadataOnly == isc_spb_res_metadata_only && RestoreDeactivateIndexes == isc_spb_res_deactivate_idx
+              && RestoreNoShadow == isc_spb_res_no_shadow && RestoreNoValidity == isc_spb_res_no_validity
+              && RestoreOneAtATime == isc_spb_res_one_at_a_time && RestoreReplace == isc_spb_res_replace
+              && RestoreUseAllSpace == isc_spb_res_use_all_space);
+
 namespace {
+
+// The restore bits the service takes in isc_spb_options.
+constexpr unsigned kRestoreServiceBits = RestoreMetadataOnly | RestoreDeactivateIndexes | RestoreNoShadow
+                                       | RestoreNoValidity | RestoreOneAtATime | RestoreReplace | RestoreUseAllSpace;
 
 int readInt(const unsigned char *p, int length)
 {
@@ -103,12 +121,19 @@ public:
         return out;
     }
 
-    // Reads the started action's output until it ends.
-    QStringList readLines(const LineFn &progress)
+    // Reads the started action's output until it ends, or until `keepGoing`
+    // says no after a line (then `cancelled` is set).
+    QStringList readLines(const LineFn &progress, const KeepGoingFn &keepGoing = {}, bool *cancelled = nullptr)
     {
         QStringList lines;
         const QByteArray item(1, static_cast<char>(isc_info_svc_line));
         for (;;) {
+            if (keepGoing && !keepGoing()) {
+                if (cancelled) {
+                    *cancelled = true;
+                }
+                break;
+            }
             const QByteArray out = query(item, 8192);
             Answer a(reinterpret_cast<const unsigned char *>(out.constData()), static_cast<int>(out.size()));
             if (a.atEnd() || a.tag() != isc_info_svc_line) {
@@ -160,8 +185,9 @@ ServerInfo Services::serverInfo()
 {
     Session session(*this);
     QByteArray items;
-    for (char c : {isc_info_svc_server_version, isc_info_svc_svr_db_info, isc_info_svc_get_env,
-                   isc_info_svc_get_env_lock, isc_info_svc_user_dbpath}) {
+    for (char c : {isc_info_svc_server_version, isc_info_svc_implementation, isc_info_svc_version,
+                   isc_info_svc_svr_db_info, isc_info_svc_get_env, isc_info_svc_get_env_lock, isc_info_svc_get_env_msg,
+                   isc_info_svc_user_dbpath}) {
         items.append(c);
     }
     const QByteArray out = session.query(items);
@@ -172,8 +198,17 @@ ServerInfo Services::serverInfo()
         case isc_info_svc_server_version:
             info.version = a.string();
             break;
+        case isc_info_svc_implementation:
+            info.implementation = a.string();
+            break;
+        case isc_info_svc_version:
+            info.serviceVersion = a.integer();
+            break;
         case isc_info_svc_get_env:
             info.rootDirectory = a.string();
+            break;
+        case isc_info_svc_get_env_msg:
+            info.messageDirectory = a.string();
             break;
         case isc_info_svc_get_env_lock:
             info.lockDirectory = a.string();
@@ -213,45 +248,168 @@ int Services::attachmentCount()
     return serverInfo().attachments;
 }
 
-void Services::backup(const QString &database, const QString &file, const LineFn &progress)
+ConnectionParams Services::connectionTo(const QString &database) const
 {
+    ConnectionParams p;
+    p.server = m_server;
+    p.database = database;
+    p.user = m_user;
+    p.password = m_password;
+    return p;
+}
+
+namespace {
+
+// The attachment the service's backup makes to the database: made after
+// `since`, by the same user, over the network on behalf of a service client
+// (so without the client's process and protocol version that a program's
+// own attachment carries).
+const QString kServiceAttachments = QStringLiteral(
+    "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID > :DESDE AND MON$SYSTEM_FLAG = 0 "
+    "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$REMOTE_PROCESS IS NULL AND MON$REMOTE_VERSION IS NULL "
+    "AND MON$USER = CURRENT_USER");
+
+} // namespace
+
+bool Services::backup(const QString &database, const QString &file, const LineFn &progress, unsigned options,
+                      const KeepGoingFn &keepGoing)
+{
+    // To end the work of a cancelled backup the server's attachment must be
+    // told from the others: those that exist before it starts are not it.
+    Connection watcher;
+    QVariant before;
+    if (keepGoing) {
+        watcher.open(connectionTo(database));
+        before = watcher.scalar(QStringLiteral("SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS"));
+    }
     Session session(*this);
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_backup);
     spb.string(isc_spb_dbname, database.toUtf8());
     spb.string(isc_spb_bkp_file, file.toUtf8());
+    if (options != 0) {
+        spb.integer(isc_spb_options, static_cast<int>(options));
+    }
     spb.tag(isc_spb_verbose);
     session.start(spb);
-    session.readLines(progress);
+    bool cancelled = false;
+    session.readLines(progress, keepGoing, &cancelled);
+    if (!cancelled) {
+        return true;
+    }
+    // Detached, the server would finish the backup by itself. Removing its
+    // attachment makes it stop with an error, and it deletes its unfinished
+    // file. Only a single candidate is removed: another service started at
+    // the same moment must not be hit.
+    const QueryResult found = watcher.query(kServiceAttachments, {{QStringLiteral("DESDE"), before.toLongLong()}});
+    if (found.rows.size() == 1) {
+        watcher.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"),
+                        {{QStringLiteral("ID"), found.rows[0][0]}});
+        try {
+            session.readLines({}); // until the server gives up
+        } catch (const DbError &) {
+            // its report of the interruption
+        }
+    }
+    // Where this computer sees the file, nothing of it may stay.
+    QFile::remove(file);
+    return false;
+}
+
+bool Services::restore(const QString &file, const QString &database, const RestoreSettings &settings,
+                       const LineFn &progress, const KeepGoingFn &keepGoing)
+{
+    {
+        Session session(*this);
+        fb::Xpb spb(IXpbBuilder::SPB_START);
+        spb.tag(isc_action_svc_restore);
+        spb.string(isc_spb_bkp_file, file.toUtf8());
+        spb.string(isc_spb_dbname, database.toUtf8());
+        const unsigned bits = settings.options & kRestoreServiceBits;
+        spb.integer(isc_spb_options,
+                    static_cast<int>((bits & RestoreReplace) ? bits : (bits | isc_spb_res_create)));
+        if (settings.pageSize > 0) {
+            spb.integer(isc_spb_res_page_size, settings.pageSize);
+        }
+        if (settings.pageBuffers > 0) {
+            spb.integer(isc_spb_res_buffers, settings.pageBuffers);
+        }
+        if (settings.options & RestoreFixFssData) {
+            spb.string(isc_spb_res_fix_fss_data, settings.fssCharset.toUtf8());
+        }
+        if (settings.options & RestoreFixFssMetadata) {
+            spb.string(isc_spb_res_fix_fss_metadata, settings.fssCharset.toUtf8());
+        }
+        spb.tag(isc_spb_verbose);
+        session.start(spb);
+        bool cancelled = false;
+        session.readLines(progress, keepGoing, &cancelled);
+        if (cancelled) {
+            return false;
+        }
+    }
+    // A finished restore brings the database online; one that stopped
+    // early leaves it shut down for maintenance (or not there at all).
+    int shutdownMode = -1;
+    try {
+        Connection c;
+        c.open(connectionTo(database));
+        shutdownMode = c.scalar(QStringLiteral("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE")).toInt();
+    } catch (const DbError &) {
+    }
+    if (shutdownMode != 0) {
+        throw DbError(QStringLiteral("A restauração não terminou: o arquivo de backup está incompleto ou danificado.\n")
+                      + file);
+    }
+    return true;
 }
 
 void Services::restore(const QString &file, const QString &database, bool replace, const LineFn &progress)
 {
-    Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_restore);
-    spb.string(isc_spb_bkp_file, file.toUtf8());
-    spb.string(isc_spb_dbname, database.toUtf8());
-    spb.integer(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
-    spb.integer(isc_spb_res_page_size, 8192);
-    spb.tag(isc_spb_verbose);
-    session.start(spb);
-    session.readLines(progress);
+    RestoreSettings settings;
+    settings.options = replace ? unsigned(RestoreReplace) : 0u;
+    settings.pageSize = 8192;
+    restore(file, database, settings, progress);
+}
+
+QStringList Services::repair(const QString &database, unsigned options, const LineFn &progress)
+{
+    const auto pass = [&](int serviceOptions) {
+        Session session(*this);
+        fb::Xpb spb(IXpbBuilder::SPB_START);
+        spb.tag(isc_action_svc_repair);
+        spb.string(isc_spb_dbname, database.toUtf8());
+        spb.integer(isc_spb_options, serviceOptions);
+        session.start(spb);
+        return session.readLines(progress);
+    };
+    const int ignore = (options & RepairIgnoreChecksum) ? isc_spb_rpr_ignore_checksum : 0;
+    const int full = (options & RepairValidateFull) ? isc_spb_rpr_full : 0;
+    QStringList lines;
+    int check = 0;
+    if (options & (RepairValidateFull | RepairValidatePages)) {
+        check = isc_spb_rpr_validate_db | full | ignore;
+    }
+    if (options & RepairKillShadows) {
+        check |= isc_spb_rpr_kill_shadows;
+    }
+    if (check == 0 && (options & RepairIgnoreChecksum) && !(options & RepairMendRecords)) {
+        check = isc_spb_rpr_validate_db | ignore; // checksums are ignored while reading the pages
+    }
+    if (check != 0) {
+        lines += pass(check);
+    }
+    // Mending is its own pass (gfix -mend -full -ignore): the server refuses
+    // it combined with plain validation.
+    if (options & RepairMendRecords) {
+        lines += pass(isc_spb_rpr_mend_db | isc_spb_rpr_full | ignore);
+    }
+    return lines;
 }
 
 QStringList Services::validate(const QString &database, bool repair)
 {
-    Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_repair);
-    spb.string(isc_spb_dbname, database.toUtf8());
-    // Mending is its own pass (gfix -mend -full -ignore): the server refuses
-    // it combined with plain validation.
-    const int options = repair ? (isc_spb_rpr_mend_db | isc_spb_rpr_full | isc_spb_rpr_ignore_checksum)
-                               : (isc_spb_rpr_validate_db | isc_spb_rpr_full);
-    spb.integer(isc_spb_options, options);
-    session.start(spb);
-    return session.readLines({});
+    return this->repair(database, repair ? (RepairMendRecords | RepairIgnoreChecksum) : RepairValidateFull);
 }
 
 void Services::setProperty(const QString &database, const std::function<void(fb::Xpb &)> &fill)

@@ -48,6 +48,9 @@ private slots:
         QVERIFY(info.databaseNames.contains(m_path));
         QVERIFY(!info.rootDirectory.isEmpty());
         QVERIFY(info.securityDatabase.endsWith(QStringLiteral("security3.fdb")));
+        QVERIFY2(info.implementation.contains(QStringLiteral("Firebird")), qPrintable(info.implementation));
+        QVERIFY(info.serviceVersion > 0);
+        QVERIFY(!info.messageDirectory.isEmpty());
 
         // The count is the whole server's: other tests attach and detach
         // meanwhile, so a second attachment is seen as one more than without
@@ -90,6 +93,95 @@ private slots:
             c.dropDatabase();
         }
         QFile::remove(backup);
+    }
+
+    // The options reach the server: a metadata-only backup restores the
+    // table without its row, the page size and buffers asked for are those of
+    // the restored database.
+    void backupAndRestoreOptions()
+    {
+        const QString backup = testdb::dataDir() + QStringLiteral("/tst_services_meta.fbk");
+        const QString restored = testdb::dataDir() + QStringLiteral("/tst_services_meta.fdb");
+        services().backup(m_path, backup, {}, db::BackupMetadataOnly | db::BackupNoGarbageCollect);
+        db::RestoreSettings settings;
+        settings.options = db::RestoreReplace | db::RestoreDeactivateIndexes;
+        settings.pageSize = 4096;
+        settings.pageBuffers = 3000;
+        services().restore(backup, restored, settings);
+        db::ConnectionParams p = m_params;
+        p.database = restored;
+        Connection c;
+        c.open(p);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 0);
+        const auto r = c.query(QStringLiteral("SELECT MON$PAGE_SIZE, MON$PAGE_BUFFERS FROM MON$DATABASE"));
+        QCOMPARE(r.rows[0][0].toInt(), 4096);
+        QCOMPARE(r.rows[0][1].toInt(), 3000);
+        c.dropDatabase();
+        QFile::remove(backup);
+        // Compressed backups are for servers from Firebird 4 on: this one refuses.
+        QVERIFY_THROWS_EXCEPTION(DbError, services().backup(m_path, backup, {}, db::BackupZip));
+    }
+
+    // The server reports a restore from a backup file that ends too early as
+    // a success, leaving the half-restored database shut down; restore()
+    // raises instead. A missing file is the server's own error.
+    void failedRestoresAreErrors()
+    {
+        Connection c;
+        c.open(m_params);
+        c.execute(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER, TEXTO VARCHAR(200))"));
+        c.execute(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                                 "INSERT INTO GRANDE VALUES (:I, LPAD('', 150, 'x')); I = I + 1; END END"));
+        const QString backup = testdb::dataDir() + QStringLiteral("/tst_services_grande.fbk");
+        const QString truncated = testdb::dataDir() + QStringLiteral("/tst_services_truncado.fbk");
+        const QString restored = testdb::dataDir() + QStringLiteral("/tst_services_truncado.fdb");
+        services().backup(m_path, backup);
+        c.execute(QStringLiteral("DROP TABLE GRANDE"));
+        QFile whole(backup);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QVERIFY(bytes.size() > 200000);
+        QFile half(truncated);
+        QVERIFY(half.open(QIODevice::WriteOnly) && half.write(bytes.left(bytes.size() / 2)) == bytes.size() / 2);
+        half.close();
+        try {
+            services().restore(truncated, restored, true);
+            QFAIL("a truncated backup was restored as if whole");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("incompleto")), qPrintable(e.message()));
+        }
+        try {
+            services().restore(testdb::dataDir() + QStringLiteral("/nao_existe.fbk"), restored, true);
+            QFAIL("a missing backup file was restored");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("nao_existe.fbk")), qPrintable(e.message()));
+        }
+        // Leftovers of the failed restore go with the test.
+        db::ConnectionParams p = m_params;
+        p.database = restored;
+        try {
+            Connection left;
+            left.open(p);
+            left.dropDatabase();
+        } catch (const DbError &) {
+        }
+        QFile::remove(backup);
+        QFile::remove(truncated);
+    }
+
+    // Cancelling a backup leaves no file behind, however far the server got.
+    void cancelledBackupLeavesNoFile()
+    {
+        const QString backup = testdb::dataDir() + QStringLiteral("/tst_services_cancelado.fbk");
+        QFile::remove(backup);
+        int lines = 0;
+        QVERIFY(!services().backup(m_path, backup, [&](const QString &) { ++lines; }, 0, [&] { return lines < 3; }));
+        QCOMPARE(lines, 3);
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(backup));
+        Connection c;
+        c.open(m_params);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1);
     }
 
     void databaseProperties()

@@ -6,6 +6,7 @@
 #include "db/LocalLogin.h"
 #include "db/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ private slots:
                                            << "--call";
         QTest::newRow("file missing") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--call", "5"}
                                       << "informe --file";
+        QTest::newRow("backup without file") << QStringList{"backup", "--database", "/tmp/x.fdb"} << "informe --file";
+        QTest::newRow("restore without file") << QStringList{"restore", "--database", "/tmp/x.fdb"} << "informe --file";
     }
     void badArguments()
     {
@@ -90,6 +93,76 @@ private slots:
                      "--password", "errada"});
         QVERIFY(r.exitCode != 0);
         QVERIFY(r.err.contains(QStringLiteral("user name and password")));
+    }
+
+    // A nightly backup: verified by a restore, never over an existing file
+    // unless asked; a restore that never replaces without being asked, and
+    // leaves the database whole when the backup file is bad.
+    void backupAndRestore()
+    {
+        const db::ConnectionParams p = testdb::createDatabase(QStringLiteral("tst_veltodb_bkp"));
+        const QString banco = p.attachString();
+        const QString fbk = testdb::dataDir() + QStringLiteral("/tst_veltodb.fbk");
+        QFile::remove(fbk);
+        {
+            db::Connection c;
+            c.open(p);
+            c.execute(QStringLiteral("INSERT INTO GRUPO (CODIGO, NOME) VALUES (77, 'Gibis')"));
+        }
+        Run r = veltoDb({"backup", "--database", banco, "--file", fbk, "--verify"}, testdb::password());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("e verificado")), qPrintable(r.out));
+        QVERIFY(QFile::exists(fbk));
+        r = veltoDb({"backup", "--database", banco, "--file", fbk}, testdb::password());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("já existe")), qPrintable(r.err));
+        r = veltoDb({"backup", "--database", banco, "--file", fbk, "--replace"}, testdb::password());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+        // A verification that cannot restore fails the command.
+        const QString obstaculo = p.database + QStringLiteral(".verificando");
+        QVERIFY(QDir().mkpath(obstaculo + QStringLiteral("/x")));
+        r = veltoDb({"backup", "--database", banco, "--file", fbk, "--replace", "--verify"}, testdb::password());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("não pôde ser restaurado")), qPrintable(r.err));
+        QDir(obstaculo).removeRecursively();
+
+        const db::ConnectionParams copia = testdb::params(QStringLiteral("tst_veltodb_copia.fdb"));
+        testdb::dropDatabase(copia);
+        r = veltoDb({"restore", "--file", fbk, "--database", copia.attachString()}, testdb::password());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = veltoDb({"restore", "--file", fbk, "--database", copia.attachString()}, testdb::password());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("já existe")), qPrintable(r.err));
+
+        // Half a backup file: refused, the database as it was.
+        QFile inteiro(fbk);
+        QVERIFY(inteiro.open(QIODevice::ReadOnly));
+        const QByteArray dados = inteiro.readAll();
+        const QString metade = testdb::gravarArquivo(testdb::dataDir() + QStringLiteral("/tst_veltodb_metade.fbk"),
+                                                     dados.left(dados.size() / 2));
+        {
+            db::Connection c;
+            c.open(copia);
+            c.execute(QStringLiteral("INSERT INTO GRUPO (CODIGO, NOME) VALUES (78, 'Depois')"));
+        }
+        r = veltoDb({"restore", "--file", metade, "--database", copia.attachString(), "--replace"}, testdb::password());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("não foi alterado")), qPrintable(r.err));
+        {
+            db::Connection c;
+            c.open(copia);
+            QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO WHERE CODIGO IN (77, 78)")).toInt(), 2);
+        }
+        r = veltoDb({"restore", "--file", fbk, "--database", copia.attachString(), "--replace"}, testdb::password());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        db::Connection c;
+        c.open(copia);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO WHERE CODIGO IN (77, 78)")).toInt(), 1);
+        c.dropDatabase();
+        QFile::remove(fbk);
+        QFile::remove(metade);
+        testdb::dropDatabase(p);
     }
 
     // The demonstration newsstand: every stock figure and balance follows

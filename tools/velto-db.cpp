@@ -1,4 +1,5 @@
-// velto-db: creates, upgrades and fills Velto databases from the command line.
+// velto-db: creates, upgrades, fills, backs up and restores Velto databases from
+// the command line.
 //
 //   velto-db create  --database DB [--user U] [--password P]
 //   velto-db upgrade --database DB [--user U] [--password P]
@@ -7,6 +8,8 @@
 //   velto-db import-delivery --database DB --kind KIND --file FILE [--supplier CODE]
 //                            [--date DD/MM/YYYY] [--yes] [--user U] [--password P]
 //   velto-db import-return   (the same options)
+//   velto-db backup  --database DB --file FILE [--verify] [--replace] [--user U] [--password P]
+//   velto-db restore --file FILE --database DB [--replace] [--user U] [--password P]
 //
 // DB is a file path (embedded engine) or host:path / host:alias (server).
 // User and password default to ISC_USER / ISC_PASSWORD, then SYSDBA and the
@@ -20,6 +23,16 @@
 // import-return enters a distributor's return-call file into a new return
 // call the same way, printing the differences between the file and the
 // editions' figures.
+//
+// backup and restore are those of the maintenance window ("Banco Dados"):
+// FILE is a path as the server sees it. backup refuses an existing FILE
+// unless --replace; --verify then restores the backup into a temporary
+// database beside DB, compares the row count of every table with DB and
+// drops it: a backup is only called good once it has been restored. restore
+// refuses an existing DB unless --replace, and then restores into a trial
+// database first, so that a damaged or incomplete backup leaves DB as it
+// was. Users attached to DB stop a restore. Exit status 0 when done, 1 with
+// the reason on stderr.
 
 #include "data/A.h"
 #include "data/Baixada.h"
@@ -27,6 +40,7 @@
 #include "data/ImportarNota.h"
 #include "data/Prompt.h"
 #include "data/DemoData.h"
+#include "data/Manutencao.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
 #include "data/Proc.h"
@@ -34,6 +48,7 @@
 #include "db/DbError.h"
 #include "db/LocalLogin.h"
 #include "db/Schema.h"
+#include "db/Services.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -245,6 +260,40 @@ int importarNota(const db::ConnectionParams &params, distribuidor::Tipo tipo, co
     return 0;
 }
 
+manutencao::Monitor monitorTerminal()
+{
+    return manutencao::Monitor([](const QString &linha) { out() << linha << Qt::endl; });
+}
+
+int backup(const db::ConnectionParams &params, const QString &arquivo, bool verificar, bool substituir)
+{
+    manutencao::Monitor monitor = monitorTerminal();
+    RespostasLinhaComando respostas(substituir);
+    {
+        const manutencao::Quadro quadro(monitor, QStringLiteral("Backup"));
+        if (!manutencao::Backup(params, manutencao::BancoNoServidor(params), arquivo, 0, respostas, monitor)) {
+            return fail(QStringLiteral("o arquivo já existe: %1 (--replace o substitui)").arg(arquivo));
+        }
+    }
+    if (verificar) {
+        const manutencao::Quadro quadro(monitor, QStringLiteral("Verificar"));
+        manutencao::VerificarBackup(params, arquivo, monitor);
+    }
+    out() << QStringLiteral("Backup gravado em %1%2").arg(arquivo, verificar ? QStringLiteral(" e verificado") : QString())
+          << Qt::endl;
+    return 0;
+}
+
+int restaurar(const db::ConnectionParams &params, const QString &arquivo, bool substituir)
+{
+    manutencao::Monitor monitor = monitorTerminal();
+    manutencao::OpcoesRestauracao opcoes;
+    opcoes.opcoes = substituir ? unsigned(db::RestoreReplace) : 0u;
+    const manutencao::Quadro quadro(monitor, QStringLiteral("Restaurar"));
+    manutencao::Restaurar(params, arquivo, manutencao::BancoNoServidor(params), opcoes, monitor);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -253,9 +302,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("velto-db"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Cria, atualiza e preenche bancos de dados do Velto."));
+    parser.setApplicationDescription(QStringLiteral("Cria, atualiza, preenche, copia (backup) e restaura bancos de dados do Velto."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo, export-settlement, import-delivery ou import-return"));
+    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo, export-settlement, import-delivery, import-return, backup ou restore"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."), QStringLiteral("P"));
@@ -266,12 +315,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption supplier(QStringLiteral("supplier"), QStringLiteral("Código do fornecedor, quando o tipo não o decide."), QStringLiteral("CODE"));
     const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Data de trabalho (padrão: a data do servidor)."), QStringLiteral("DD/MM/YYYY"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Responde Sim às perguntas do arquivo (senão, Não)."));
-    parser.addOptions({database, user, password, scale, call, file, kind, supplier, date, yes});
+    const QCommandLineOption verify(QStringLiteral("verify"), QStringLiteral("backup: restaura o backup num banco temporário e confere as linhas."));
+    const QCommandLineOption replace(QStringLiteral("replace"), QStringLiteral("backup: substitui o arquivo; restore: substitui o banco."));
+    parser.addOptions({database, user, password, scale, call, file, kind, supplier, date, yes, verify, replace});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        return fail(QStringLiteral("informe um comando: create, upgrade, demo, export-settlement, import-delivery ou import-return (--help)"));
+        return fail(QStringLiteral("informe um comando: create, upgrade, demo, export-settlement, import-delivery, import-return, backup ou restore (--help)"));
     }
     if (!parser.isSet(database) || parser.value(database).trimmed().isEmpty()) {
         return fail(QStringLiteral("informe --database"));
@@ -334,6 +385,14 @@ int main(int argc, char *argv[])
             }
             const auto importar = command == QLatin1String("import-delivery") ? importarNota : importarChamada;
             return importar(params, *tipo, parser.value(file), fornecedor, data, parser.isSet(yes));
+        }
+        if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
+            if (!parser.isSet(file) || parser.value(file).trimmed().isEmpty()) {
+                return fail(QStringLiteral("informe --file"));
+            }
+            const QString arquivo = parser.value(file).trimmed();
+            return command == QLatin1String("backup") ? backup(params, arquivo, parser.isSet(verify), parser.isSet(replace))
+                                                      : restaurar(params, arquivo, parser.isSet(replace));
         }
         return fail(QStringLiteral("comando desconhecido: %1").arg(command));
     } catch (const db::DbError &e) {

@@ -1,0 +1,474 @@
+#include "admin/BancoDados.h"
+
+#include "data/A.h"
+#include "data/Erro.h"
+#include "data/Manutencao.h"
+#include "data/Prompt.h"
+#include "db/Services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFiltroBanco = QStringLiteral("Firebird Database (*.fdb)");
+const QString kFiltroBackup = QStringLiteral("Firebird Backup (*.fbk)");
+
+QCheckBox *caixa(QWidget *pai, QGridLayout *grade, const char *nome, const QString &texto)
+{
+    auto *cb = new QCheckBox(texto, pai);
+    cb->setObjectName(QString::fromLatin1(nome));
+    const int n = grade->count();
+    grade->addWidget(cb, n % 5, n / 5);
+    return cb;
+}
+
+QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    return b;
+}
+
+// An edit with its label and file button in a grid row.
+QLineEdit *campoArquivo(QWidget *pai, QGridLayout *grade, int linha, const char *nome, const QString &rotulo,
+                        QPushButton *&botaoArquivo, const char *nomeBotao)
+{
+    auto *e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    auto *l = new QLabel(rotulo, pai);
+    l->setBuddy(e);
+    botaoArquivo = botao(pai, nomeBotao, QStringLiteral("..."));
+    botaoArquivo->setFixedWidth(32);
+    grade->addWidget(l, linha, 0);
+    grade->addWidget(e, linha, 1);
+    grade->addWidget(botaoArquivo, linha, 2);
+    return e;
+}
+
+// The service options of the boxes that are checked.
+unsigned Marcadas(std::initializer_list<std::pair<const QCheckBox *, unsigned>> caixas)
+{
+    unsigned opcoes = 0;
+    for (const auto &[cb, bit] : caixas) {
+        opcoes |= cb->isChecked() ? bit : 0;
+    }
+    return opcoes;
+}
+
+} // namespace
+
+TfBancoDados::EscolherArquivo &TfBancoDados::escolherArquivo()
+{
+    static EscolherArquivo f = [](QWidget *janela, const QString &titulo, const QString &pasta, const QString &atual,
+                                  const QString &filtro, bool gravar) {
+        const QString inicio = atual.isEmpty() ? pasta : QFileInfo(pasta, QFileInfo(atual).fileName()).filePath();
+        return gravar ? QFileDialog::getSaveFileName(janela, titulo, inicio, filtro, nullptr,
+                                                     QFileDialog::DontConfirmOverwrite)
+                      : QFileDialog::getOpenFileName(janela, titulo, inicio, filtro);
+    };
+    return f;
+}
+
+TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
+    : TfBase(modulo, QStringLiteral("fBancoDados"), parent)
+    , relogio([] { return QDateTime::currentDateTime(); })
+{
+    setWindowTitle(QStringLiteral("Banco Dados"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    pcBancoDados = new QTabWidget(this);
+    pcBancoDados->setObjectName(QStringLiteral("pcBancoDados"));
+    layout->addWidget(pcBancoDados);
+    const auto pagina = [this](const char *nome, const QString &titulo, QStyle::StandardPixmap imagem) {
+        auto *w = new QWidget(pcBancoDados);
+        w->setObjectName(QString::fromLatin1(nome));
+        pcBancoDados->addTab(w, style()->standardIcon(imagem), titulo);
+        return w;
+    };
+
+    // --- Backup --------------------------------------------------------------------------------
+    tsBackup = pagina("tsBackup", QStringLiteral("&Backup"), QStyle::SP_DialogSaveButton);
+    {
+        auto *grade = new QGridLayout(tsBackup);
+        eBackupOrigem = campoArquivo(tsBackup, grade, 0, "eBackupOrigem", QStringLiteral("&Origem"), sbtBackupOrigem,
+                                     "sbtBackupOrigem");
+        eBackupDestino = campoArquivo(tsBackup, grade, 1, "eBackupDestino", QStringLiteral("&Destino"),
+                                      sbtBackupDestino, "sbtBackupDestino");
+        auto *b = botao(tsBackup, "bBackup", QStringLiteral("&Backup"));
+        grade->addWidget(b, 2, 1, Qt::AlignLeft);
+        gbBackup = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsBackup);
+        gbBackup->setObjectName(QStringLiteral("gbBackup"));
+        auto *g = new QGridLayout(gbBackup);
+        cbBackupConvert = caixa(gbBackup, g, "cbBackupConvert", QStringLiteral("Convert"));
+        cbBackupNonTransportable = caixa(gbBackup, g, "cbBackupNonTransportable", QStringLiteral("Non Transportable"));
+        cbBackupOldDescriptions = caixa(gbBackup, g, "cbBackupOldDescriptions", QStringLiteral("Old  Descriptions"));
+        cbBackupNoGarbageCollect = caixa(gbBackup, g, "cbBackupNoGarbageCollect", QStringLiteral("No Garbage Collect"));
+        cbBackupMetadataOnly = caixa(gbBackup, g, "cbBackupMetadataOnly", QStringLiteral("Metadata Only"));
+        cbBackupIgnoreLimbo = caixa(gbBackup, g, "cbBackupIgnoreLimbo", QStringLiteral("Ignore Limbo"));
+        cbBackupIgnoreChecksum = caixa(gbBackup, g, "cbBackupIgnoreChecksum", QStringLiteral("Ignore Checksum"));
+        cbBackupExpand = caixa(gbBackup, g, "cbBackupExpand", QStringLiteral("Expand"));
+        cbBackupNoTriggers = caixa(gbBackup, g, "cbBackupNoTriggers", QStringLiteral("No Triggers"));
+        cbBackupZip = caixa(gbBackup, g, "cbBackupZip", QStringLiteral("Zip"));
+        cbBackupZip->setToolTip(QStringLiteral("Backup compactado: servidor Firebird 4 ou superior."));
+        grade->addWidget(gbBackup, 3, 0, 1, 3);
+        grade->setRowStretch(4, 1);
+        aBackup = novaAcao("aBackup", QStringLiteral("&Backup"), 156, b, [this](manutencao::Monitor &m) {
+            const manutencao::Quadro quadro(m, QStringLiteral("Backup"));
+            manutencao::Backup(manutencao::Parametros(dm()), eBackupOrigem->text().trimmed(),
+                               eBackupDestino->text().trimmed(), opcoesBackup(), *dm().prompt(), m);
+        });
+    }
+
+    // --- Restaurar -----------------------------------------------------------------------------
+    tsRestaurar = pagina("tsRestaurar", QStringLiteral("&Restaurar"), QStyle::SP_BrowserReload);
+    {
+        auto *grade = new QGridLayout(tsRestaurar);
+        eRestaurarOrigem = campoArquivo(tsRestaurar, grade, 0, "eRestaurarOrigem", QStringLiteral("&Origem"),
+                                        sbtRestaurarOrigem, "sbtRestaurarOrigem");
+        eRestaurarDestino = campoArquivo(tsRestaurar, grade, 1, "eRestaurarDestino", QStringLiteral("&Destino"),
+                                         sbtRestaurarDestino, "sbtRestaurarDestino");
+        cbPageSize = new QComboBox(tsRestaurar);
+        cbPageSize->setObjectName(QStringLiteral("cbPageSize"));
+        cbPageSize->addItems({QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
+                              QStringLiteral("8192"), QStringLiteral("16384")});
+        cbPageSize->setCurrentText(QStringLiteral("8192"));
+        auto *lPageSize = new QLabel(QStringLiteral("&Page Size"), tsRestaurar);
+        lPageSize->setBuddy(cbPageSize);
+        eRestaurarPageBuffers = new QLineEdit(QStringLiteral("10000"), tsRestaurar);
+        eRestaurarPageBuffers->setObjectName(QStringLiteral("eRestaurarPageBuffers"));
+        somenteDigitos(eRestaurarPageBuffers);
+        auto *lBuffers = new QLabel(QStringLiteral("Page B&uffers"), tsRestaurar);
+        lBuffers->setBuddy(eRestaurarPageBuffers);
+        auto *linha = new QHBoxLayout;
+        linha->addWidget(cbPageSize);
+        linha->addWidget(lBuffers);
+        linha->addWidget(eRestaurarPageBuffers);
+        linha->addStretch();
+        grade->addWidget(lPageSize, 2, 0);
+        grade->addLayout(linha, 2, 1);
+        auto *b = botao(tsRestaurar, "bRestaurar", QStringLiteral("&Restaurar"));
+        grade->addWidget(b, 3, 1, Qt::AlignLeft);
+        gbRestaurar = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsRestaurar);
+        gbRestaurar->setObjectName(QStringLiteral("gbRestaurar"));
+        auto *g = new QGridLayout(gbRestaurar);
+        cbRestaurarDeactivateIdx = caixa(gbRestaurar, g, "cbRestaurarDeactivateIdx", QStringLiteral("Deactivate Idx"));
+        cbRestaurarNoShadow = caixa(gbRestaurar, g, "cbRestaurarNoShadow", QStringLiteral("No Shadow"));
+        cbRestaurarNoValidity = caixa(gbRestaurar, g, "cbRestaurarNoValidity", QStringLiteral("No Validity"));
+        cbRestaurarOneAtATime = caixa(gbRestaurar, g, "cbRestaurarOneAtATime", QStringLiteral("One At A Time"));
+        cbRestaurarReplace = caixa(gbRestaurar, g, "cbRestaurarReplace", QStringLiteral("Replace"));
+        cbRestaurarUseAllSpace = caixa(gbRestaurar, g, "cbRestaurarUseAllSpace", QStringLiteral("Use All Space"));
+        cbRestaurarValidate = caixa(gbRestaurar, g, "cbRestaurarValidate", QStringLiteral("Validate"));
+        cbRestaurarValidate->setToolTip(QStringLiteral("Valida o banco de dados depois de restaurado."));
+        cbRestaurarFixFssData = caixa(gbRestaurar, g, "cbRestaurarFixFssData", QStringLiteral("Fix FSS Data"));
+        cbRestaurarFixFssMetadata = caixa(gbRestaurar, g, "cbRestaurarFixFssMetadata", QStringLiteral("Fix FSS Metadata"));
+        cbRestaurarMetadataOnly = caixa(gbRestaurar, g, "cbRestaurarMetadataOnly", QStringLiteral("Metadata Only"));
+        grade->addWidget(gbRestaurar, 4, 0, 1, 3);
+        grade->setRowStretch(5, 1);
+        aRestaurar = novaAcao("aRestaurar", QStringLiteral("&Restaurar"), 168, b, {});
+        connect(aRestaurar, &QAction::triggered, this, [this] {
+            if (!confirmar(QStringLiteral("Restaurar"),
+                           QStringLiteral("Antes de restaurar é recomendado fazer um backup, pois ao\nrestaurar vai "
+                                          "sobrescrever e perder o banco de dados atual.\n\nSolicitar aos usuários "
+                                          "sairem do Velto.\n\nPara fechar a sua conexão com o banco de dados, clique "
+                                          "em ferramentas e close.\n\nContinuar?"))) {
+                return;
+            }
+            executar([this](manutencao::Monitor &m) {
+                struct Reabrir {
+                    TfBancoDados *janela;
+                    ~Reabrir() { janela->reabrirConexao(); }
+                } reabrir{this};
+                const manutencao::Quadro quadro(m, QStringLiteral("Restaurar"));
+                manutencao::VerificarUsuariosConectados(dm());
+                manutencao::OpcoesRestauracao opcoes;
+                opcoes.opcoes = opcoesRestaurar();
+                opcoes.pageSize = cbPageSize->currentText().toInt();
+                opcoes.pageBuffers = eRestaurarPageBuffers->text().trimmed().toInt();
+                opcoes.validar = cbRestaurarValidate->isChecked();
+                manutencao::Restaurar(manutencao::Parametros(dm()), eRestaurarOrigem->text().trimmed(),
+                                      eRestaurarDestino->text().trimmed(), opcoes, m);
+            });
+        });
+    }
+
+    // --- Reparar -------------------------------------------------------------------------------
+    tsReparar = pagina("tsReparar", QStringLiteral("R&eparar"), QStyle::SP_DialogApplyButton);
+    {
+        auto *v = new QVBoxLayout(tsReparar);
+        gbReparar = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsReparar);
+        gbReparar->setObjectName(QStringLiteral("gbReparar"));
+        auto *g = new QGridLayout(gbReparar);
+        cbRepararValidateFull = caixa(gbReparar, g, "cbRepararValidateFull", QStringLiteral("Validate Full"));
+        cbRepararValidatePages = caixa(gbReparar, g, "cbRepararValidatePages", QStringLiteral("Validate Pages"));
+        cbRepararMendRecords = caixa(gbReparar, g, "cbRepararMendRecords", QStringLiteral("Mend Records"));
+        cbRepararIgnoreChecksum = caixa(gbReparar, g, "cbRepararIgnoreChecksum", QStringLiteral("Ignore Checksum"));
+        cbRepararKillShadows = caixa(gbReparar, g, "cbRepararKillShadows", QStringLiteral("Kill Shadows"));
+        v->addWidget(gbReparar);
+        auto *b = botao(tsReparar, "bReparar", QStringLiteral("&Reparar"));
+        v->addWidget(b, 0, Qt::AlignLeft);
+        v->addStretch();
+        aReparar = novaAcao("aReparar", QStringLiteral("&Reparar"), 167, b,
+                            [this](manutencao::Monitor &m) { manutencao::Reparar(dm(), opcoesReparar(), m); });
+    }
+
+    // --- Ferramentas ---------------------------------------------------------------------------
+    tsFerramentas = pagina("tsFerramentas", QStringLiteral("&Ferramentas"), QStyle::SP_FileDialogDetailedView);
+    {
+        auto *grade = new QGridLayout(tsFerramentas);
+        int n = 0;
+        const auto colocar = [&](QWidget *w, QWidget *ao = nullptr) {
+            grade->addWidget(w, n % 7, (n / 7) * 2);
+            if (ao) {
+                grade->addWidget(ao, n % 7, (n / 7) * 2 + 1);
+            }
+            ++n;
+        };
+        const auto ferramenta = [&](const char *acao, const char *nome, const QString &texto, int tag,
+                                    const std::function<void(manutencao::Monitor &)> &trabalho,
+                                    QWidget *ao = nullptr) {
+            QPushButton *b = botao(tsFerramentas, nome, texto);
+            colocar(b, ao);
+            return novaAcao(acao, texto, tag, b, trabalho);
+        };
+        aPropriedades = ferramenta("aPropriedades", "bPropriedades", QStringLiteral("&Propriedades"), 166,
+                                   [this](manutencao::Monitor &m) { manutencao::Propriedades(dm(), m); });
+        ePageBuffers = new QLineEdit(QStringLiteral("10000"), tsFerramentas);
+        ePageBuffers->setObjectName(QStringLiteral("ePageBuffers"));
+        somenteDigitos(ePageBuffers);
+        aPageBuffers = ferramenta("aPageBuffers", "bPageBuffers", QStringLiteral("Page B&uffers"), 165,
+                                  [this](manutencao::Monitor &m) { manutencao::PageBuffers(dm(), ePageBuffers->text(), m); },
+                                  ePageBuffers);
+        eSweep = new QLineEdit(QStringLiteral("20000"), tsFerramentas);
+        eSweep->setObjectName(QStringLiteral("eSweep"));
+        somenteDigitos(eSweep);
+        aSweep = ferramenta("aSweep", "bSweep", QStringLiteral("&Sweep"), 171,
+                            [this](manutencao::Monitor &m) { manutencao::Sweep(dm(), eSweep->text(), m); }, eSweep);
+        aShutdown = ferramenta("aShutdown", "bShutdown", QStringLiteral("S&hutdown"), 169, {});
+        aStart = ferramenta("aStart", "bStart", QStringLiteral("S&tart"), 170,
+                            [this](manutencao::Monitor &m) { manutencao::Start(dm(), m); });
+        aClose = ferramenta("aClose", "bClose", QStringLiteral("&Close"), 158,
+                            [this](manutencao::Monitor &m) { manutencao::Close(dm(), m); });
+        aOpen = ferramenta("aOpen", "bOpen", QStringLiteral("&Open"), 164,
+                           [this](manutencao::Monitor &m) { manutencao::Open(dm(), m); });
+        aBufferWrite = ferramenta("aBufferWrite", "bBufferWrite", QStringLiteral("Buffer &Write"), 157,
+                                  [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), false, m); });
+        aForceWrite = ferramenta("aForceWrite", "bForceWrite", QStringLiteral("Force Write"), 161,
+                                 [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), true, m); });
+        aAtivarIndice = ferramenta("aAtivarIndice", "bAtivarIndice", QStringLiteral("&Ativar Índice"), 154,
+                                   [this](manutencao::Monitor &m) { manutencao::AtivarIndice(dm(), m); });
+        aGenerator = ferramenta("aGenerator", "bGenerator", QStringLiteral("&Generator"), 162,
+                                [this](manutencao::Monitor &m) { manutencao::Generator(dm(), m); });
+        aAtivarTrigger = ferramenta("aAtivarTrigger", "bAtivarTrigger", QStringLiteral("Ati&var Trigger"), 155,
+                                    [this](manutencao::Monitor &m) { manutencao::AtivarTrigger(dm(), m); });
+        aCompactar = ferramenta("aCompactar", "bCompactar", QStringLiteral("Compactar"), 159, {});
+        findChild<QPushButton *>(QStringLiteral("bCompactar"))
+            ->setToolTip(QStringLiteral("Compactar efetua shutdown banco dados, close banco dados, backup e restaurar."));
+        grade->setRowStretch(7, 1);
+        grade->setColumnStretch(4, 1);
+        connect(aShutdown, &QAction::triggered, this, [this] {
+            if (confirmar(QStringLiteral("Shutdown"), QStringLiteral("Solicitar aos usuários sairem do Velto.\n\nContinuar?"))) {
+                executar([this](manutencao::Monitor &m) { manutencao::Shutdown(dm(), m); });
+            }
+        });
+        connect(aCompactar, &QAction::triggered, this, [this] {
+            if (confirmar(QStringLiteral("Compactar"), QStringLiteral("Solicitar aos usuários sairem do Velto.\n\nContinuar?"))) {
+                executar([this](manutencao::Monitor &m) { manutencao::Compactar(dm(), PastaBackup, m); });
+            }
+        });
+    }
+
+    // --- Monitor -------------------------------------------------------------------------------
+    tsMonitor = pagina("tsMonitor", QStringLiteral("&Monitor"), QStyle::SP_FileDialogContentsView);
+    {
+        auto *v = new QVBoxLayout(tsMonitor);
+        mMonitor = new QPlainTextEdit(tsMonitor);
+        mMonitor->setObjectName(QStringLiteral("mMonitor"));
+        mMonitor->setReadOnly(true);
+        mMonitor->setLineWrapMode(QPlainTextEdit::NoWrap);
+        mMonitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QFont fonte(QStringLiteral("Courier New"));
+        fonte.setStyleHint(QFont::TypeWriter);
+        fonte.setFixedPitch(true);
+        if (!QFontInfo(fonte).fixedPitch()) {
+            fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        }
+        mMonitor->setFont(fonte);
+        v->addWidget(mMonitor);
+    }
+
+    // The file buttons: a database or a backup file, in the backup folder.
+    connect(sbtBackupOrigem, &QPushButton::clicked, this, [this] { escolher(eBackupOrigem, true, false); });
+    connect(sbtBackupDestino, &QPushButton::clicked, this, [this] { escolher(eBackupDestino, false, true); });
+    connect(sbtRestaurarOrigem, &QPushButton::clicked, this, [this] { escolher(eRestaurarOrigem, false, false); });
+    connect(sbtRestaurarDestino, &QPushButton::clicked, this, [this] { escolher(eRestaurarDestino, true, true); });
+
+    pcBancoDados->setCurrentWidget(tsBackup);
+    setFocusProxy(eBackupOrigem);
+    resize(720, 480);
+}
+
+TfBancoDados::~TfBancoDados() = default;
+
+QAction *TfBancoDados::novaAcao(const char *nome, const QString &texto, int tag, QPushButton *botao,
+                                const std::function<void(manutencao::Monitor &)> &trabalho)
+{
+    auto *a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    a->setProperty("tag", tag);
+    addAction(a);
+    // The button follows its action: a denied action leaves it grey.
+    connect(a, &QAction::changed, botao, [a, botao] { botao->setEnabled(a->isEnabled()); });
+    connect(botao, &QPushButton::clicked, a, &QAction::trigger);
+    if (trabalho) {
+        connect(a, &QAction::triggered, this, [this, trabalho] { executar(trabalho); });
+    }
+    return a;
+}
+
+void TfBancoDados::executar(const std::function<void(manutencao::Monitor &)> &acao)
+{
+    mMonitor->clear();
+    pcBancoDados->setCurrentWidget(tsMonitor);
+    manutencao::Monitor monitor([this](const QString &linha) {
+        mMonitor->appendPlainText(linha);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    monitor.relogio = relogio;
+    try {
+        acao(monitor);
+    } catch (const ErroSilencioso &) {
+    } catch (const Erro &e) {
+        if (dm().prompt()) {
+            dm().prompt()->erro(e.message());
+        }
+    }
+}
+
+bool TfBancoDados::confirmar(const QString &titulo, const QString &texto)
+{
+    return dm().prompt()
+        && dm().prompt()->mensagem(titulo, texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar) == Prompt::Ok;
+}
+
+void TfBancoDados::reabrirConexao()
+{
+    if (dm().Conexao().isOpen()) {
+        return;
+    }
+    try {
+        dm().Conexao().open(manutencao::Parametros(dm()));
+    } catch (const Erro &e) {
+        if (dm().prompt()) {
+            dm().prompt()->erro(e.message());
+        }
+    }
+}
+
+void TfBancoDados::escolher(QLineEdit *campo, bool banco, bool gravar)
+{
+    const QString escolhido = escolherArquivo()(this, windowTitle(), PastaBackup, campo->text(),
+                                                banco ? kFiltroBanco : kFiltroBackup, gravar);
+    if (!escolhido.isEmpty()) {
+        campo->setText(escolhido);
+    }
+}
+
+unsigned TfBancoDados::opcoesBackup() const
+{
+    return Marcadas({
+        {cbBackupConvert, db::BackupConvert},
+        {cbBackupNonTransportable, db::BackupNonTransportable},
+        {cbBackupOldDescriptions, db::BackupOldDescriptions},
+        {cbBackupNoGarbageCollect, db::BackupNoGarbageCollect},
+        {cbBackupMetadataOnly, db::BackupMetadataOnly},
+        {cbBackupIgnoreLimbo, db::BackupIgnoreLimbo},
+        {cbBackupIgnoreChecksum, db::BackupIgnoreChecksums},
+        {cbBackupExpand, db::BackupExpand},
+        {cbBackupNoTriggers, db::BackupNoTriggers},
+        {cbBackupZip, db::BackupZip},
+    });
+}
+
+unsigned TfBancoDados::opcoesRestaurar() const
+{
+    return Marcadas({
+        {cbRestaurarDeactivateIdx, db::RestoreDeactivateIndexes},
+        {cbRestaurarNoShadow, db::RestoreNoShadow},
+        {cbRestaurarNoValidity, db::RestoreNoValidity},
+        {cbRestaurarOneAtATime, db::RestoreOneAtATime},
+        {cbRestaurarReplace, db::RestoreReplace},
+        {cbRestaurarUseAllSpace, db::RestoreUseAllSpace},
+        {cbRestaurarFixFssData, db::RestoreFixFssData},
+        {cbRestaurarFixFssMetadata, db::RestoreFixFssMetadata},
+        {cbRestaurarMetadataOnly, db::RestoreMetadataOnly},
+    });
+}
+
+unsigned TfBancoDados::opcoesReparar() const
+{
+    return Marcadas({
+        {cbRepararValidateFull, db::RepairValidateFull},
+        {cbRepararValidatePages, db::RepairValidatePages},
+        {cbRepararMendRecords, db::RepairMendRecords},
+        {cbRepararIgnoreChecksum, db::RepairIgnoreChecksum},
+        {cbRepararKillShadows, db::RepairKillShadows},
+    });
+}
+
+void TfBancoDados::FormShow(const QDateTime &agora)
+{
+    const QString banco = manutencao::BancoNoServidor(manutencao::Parametros(dm()));
+    try {
+        PastaBackup = manutencao::PastaBackup(dm());
+    } catch (const Erro &e) {
+        if (dm().prompt()) {
+            dm().prompt()->erro(e.message());
+        }
+    }
+    const QString arquivo = manutencao::ArquivoBackup(PastaBackup, banco, agora);
+    eBackupOrigem->setText(banco);
+    eBackupDestino->setText(arquivo);
+    eRestaurarOrigem->setText(arquivo);
+    eRestaurarDestino->setText(banco);
+    cbRestaurarReplace->setChecked(true);
+    cbRepararValidateFull->setChecked(true);
+}
+
+void TfBancoDados::showEvent(QShowEvent *event)
+{
+    TfBase::showEvent(event); // the remembered marks first: FormShow checks its two boxes after them
+    if (!m_mostrada) {
+        m_mostrada = true;
+        FormShow(relogio());
+        eBackupOrigem->setFocus();
+    }
+}
+
+void TfBancoDados::done(int result)
+{
+    if (isVisible()) {
+        if (QClipboard *c = QGuiApplication::clipboard()) {
+            c->setText(mMonitor->toPlainText());
+        }
+        reabrirConexao();
+    }
+    TfBase::done(result);
+}

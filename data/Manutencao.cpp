@@ -1,0 +1,714 @@
+#include "data/Manutencao.h"
+
+#include "data/A.h"
+#include "data/Erro.h"
+#include "data/Progresso.h"
+#include "data/Prompt.h"
+#include "data/Ui.h"
+#include "db/DbError.h"
+#include "db/Services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTime>
+
+#include <optional>
+
+namespace manutencao {
+namespace {
+
+const QString kTraco = QString(62, u'-');
+
+// The same server and user, another database of it.
+db::ConnectionParams Em(const db::ConnectionParams &params, const QString &banco)
+{
+    db::ConnectionParams p = params;
+    p.server = params.serverPart();
+    p.database = banco;
+    return p;
+}
+
+// Whether any line of a service's log mentions an error.
+bool MencionaErro(const QStringList &linhas)
+{
+    for (const QString &l : linhas) {
+        if (l.toUpper().contains(QLatin1String("ERROR"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A service's run: its lines into the log and the progress window, the
+// user's "Cancelar" read between lines.
+class Execucao
+{
+public:
+    Execucao(Monitor &monitor, const QString &titulo)
+        : m_monitor(monitor)
+        , m_progresso(ui::progresso(titulo, 0))
+    {
+    }
+
+    db::Services::LineFn linha()
+    {
+        return [this](const QString &l) {
+            m_monitor.linha(l);
+            linhas << l;
+            if (!m_progresso->passo(0, l)) {
+                m_cancelado = true;
+            }
+        };
+    }
+    db::Services::KeepGoingFn seguir()
+    {
+        return [this] { return !m_cancelado; };
+    }
+    // Past this point the work cannot be stopped: a click on "Cancelar" is
+    // answered in the log.
+    db::Services::LineFn linhaSemCancelar()
+    {
+        return [this](const QString &l) {
+            m_monitor.linha(l);
+            linhas << l;
+            if (!m_progresso->passo(0, l) && !m_avisado) {
+                m_avisado = true;
+                m_monitor.linha(QStringLiteral("A substituição do banco de dados já começou: a restauração vai até o fim."));
+            }
+        };
+    }
+
+    QStringList linhas;
+
+private:
+    Monitor &m_monitor;
+    std::unique_ptr<ui::Progresso> m_progresso;
+    bool m_cancelado = false;
+    bool m_avisado = false;
+};
+
+// What a restore finds where it is to write.
+struct Destino {
+    bool existe = false;
+    QString caminho;    // the file as the server has it (when it exists), else as given
+    int conectados = 0; // attachments of other users
+};
+
+bool ArquivoNaoEncontrado(const db::DbError &e)
+{
+    return e.message().contains(QLatin1String("Error while trying to open file"))
+        || e.message().contains(QLatin1String("No such file"));
+}
+
+Destino Sondar(const db::ConnectionParams &params, const QString &banco)
+{
+    Destino d;
+    d.caminho = banco;
+    try {
+        db::Connection c;
+        c.open(Em(params, banco));
+        d.existe = true;
+        d.caminho = c.scalar(QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")).toString().trimmed();
+        d.conectados = c.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                                               "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+                           .toInt();
+    } catch (const db::DbError &e) {
+        if (ArquivoNaoEncontrado(e)) {
+            return d; // nothing there to lose
+        }
+        // There, but not to be opened (shut down, damaged): a path names the
+        // folder for the trial; an alias cannot be followed.
+        d.existe = true;
+        if (!banco.contains(u'/') && !banco.contains(u'\\')) {
+            throw Erro(QStringLiteral("Não foi possível abrir o banco de dados %1 para saber onde ele está; "
+                                      "informe o caminho do arquivo em Destino.\n\n%2")
+                           .arg(banco, e.message()));
+        }
+    }
+    return d;
+}
+
+// Drops a database this maintenance made (a trial); one still being
+// written by the server cannot be opened, and its file goes where this
+// computer sees it.
+void Descartar(const db::ConnectionParams &params, const QString &banco)
+{
+    try {
+        db::Connection c;
+        c.open(Em(params, banco));
+        c.dropDatabase();
+    } catch (const Erro &) {
+        QFile::remove(banco);
+    }
+}
+
+QString MensagemUsuarios(int n)
+{
+    return QStringLiteral("Total de usuários conectados ao banco de dados: ") + QString::number(n)
+         + QStringLiteral("\n\nTodos os usuários devem sair do Velto");
+}
+
+db::Connection &ConexaoAberta(TdmA &dm)
+{
+    if (!dm.Conexao().isOpen()) {
+        throw Erro(QStringLiteral("A conexão com o banco de dados está fechada.\n\nClique em Ferramentas e Open."));
+    }
+    return dm.Conexao();
+}
+
+QStringList Nomes(db::Connection &c, const QString &sql)
+{
+    QStringList nomes;
+    for (const auto &linha : c.query(sql).rows) {
+        nomes << linha.at(0).toString().trimmed();
+    }
+    return nomes;
+}
+
+// Closes the program's connection for work that needs the database to
+// itself, and opens it again afterwards, also after a failure (a failure to
+// open it shows at its next use).
+class ConexaoFechada
+{
+public:
+    explicit ConexaoFechada(TdmA &dm) : m_dm(dm), m_params(dm.Conexao().params()) { m_dm.Conexao().close(); }
+    ~ConexaoFechada()
+    {
+        if (!m_dm.Conexao().isOpen()) {
+            try {
+                m_dm.Conexao().open(m_params);
+            } catch (const Erro &) {
+            }
+        }
+    }
+    ConexaoFechada(const ConexaoFechada &) = delete;
+    ConexaoFechada &operator=(const ConexaoFechada &) = delete;
+
+private:
+    TdmA &m_dm;
+    db::ConnectionParams m_params;
+};
+
+// Runs and logs the statement `comando` makes of each name the catalogue
+// query `consulta` gives.
+void ParaCada(db::Connection &c, Monitor &monitor, const QString &consulta,
+              const std::function<QString(const QString &identificador)> &comando)
+{
+    for (const QString &nome : Nomes(c, consulta)) {
+        const QString sql = comando(Identificador(nome));
+        monitor.linha(sql);
+        c.execute(sql);
+    }
+}
+
+// The row count of every user table.
+QMap<QString, qint64> Contagens(db::Connection &c)
+{
+    QMap<QString, qint64> n;
+    for (const QString &tabela :
+         Nomes(c, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                 "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL ORDER BY 1"))) {
+        n[tabela] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + Identificador(tabela)).toLongLong();
+    }
+    return n;
+}
+
+} // namespace
+
+Quadro::Quadro(Monitor &monitor, const QString &titulo)
+    : m_monitor(monitor)
+    , m_inicio(monitor.relogio())
+{
+    m_monitor.linha(titulo);
+    m_monitor.linha(Momento(m_inicio) + QStringLiteral(" Início"));
+    m_monitor.linha();
+}
+
+Quadro::~Quadro()
+{
+    const QDateTime fim = m_monitor.relogio();
+    m_monitor.linha();
+    m_monitor.linha(Momento(m_inicio) + QStringLiteral(" Início"));
+    m_monitor.linha(Momento(fim) + QStringLiteral(" Fim"));
+    m_monitor.linha(Duracao(m_inicio.msecsTo(fim)) + QStringLiteral(" Tempo"));
+}
+
+QString Momento(const QDateTime &quando)
+{
+    return quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz"));
+}
+
+QString Duracao(qint64 milissegundos)
+{
+    const qint64 horas = milissegundos / 3600000;
+    return QStringLiteral("%1:").arg(horas, 2, 10, QLatin1Char('0'))
+         + QTime(0, 0).addMSecs(static_cast<int>(milissegundos % 3600000)).toString(QStringLiteral("mm:ss.zzz"));
+}
+
+QString NomeBanco(const QString &bancoDados)
+{
+    QString nome = bancoDados.trimmed();
+    // A drive letter is not a server: "C:\..." keeps its colon.
+    const qsizetype doisPontos = nome.indexOf(u':');
+    if (doisPontos > 1) {
+        nome = nome.mid(doisPontos + 1);
+    }
+    const qsizetype barra = std::max(nome.lastIndexOf(u'/'), nome.lastIndexOf(u'\\'));
+    nome = nome.mid(barra + 1);
+    const qsizetype ponto = nome.lastIndexOf(u'.');
+    if (ponto > 0) {
+        nome = nome.left(ponto);
+    }
+    return nome;
+}
+
+QString ArquivoBackup(const QString &pasta, const QString &bancoDados, const QDateTime &quando)
+{
+    QString p = pasta.trimmed();
+    if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\')) {
+        p += p.contains(u'\\') ? u'\\' : u'/';
+    }
+    return p + NomeBanco(bancoDados) + u'.' + quando.toString(QStringLiteral("yyyyMMdd.hhmmss"))
+         + QStringLiteral(".fbk");
+}
+
+QString PastaBackup(TdmA &dm)
+{
+    const auto r = ConexaoAberta(dm).query(QStringLiteral("SELECT PASTA_BACKUP FROM CONFIGURAR WHERE ID = 1"));
+    if (r.rows.isEmpty()) {
+        throw Erro(QStringLiteral("Não encontrou Pasta Backup em configurar"));
+    }
+    return r.rows[0][0].toString().trimmed();
+}
+
+QString Identificador(const QString &nome)
+{
+    QString n = nome.trimmed();
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+db::ConnectionParams Parametros(TdmA &dm)
+{
+    return dm.Conexao().params();
+}
+
+QString BancoNoServidor(const db::ConnectionParams &params)
+{
+    const QString servidor = params.serverPart();
+    if (!servidor.isEmpty() && params.database.startsWith(servidor + u':')) {
+        return params.database.mid(servidor.size() + 1);
+    }
+    return params.database;
+}
+
+db::Services Servicos(const db::ConnectionParams &params)
+{
+    return db::Services::forConnection(params);
+}
+
+int UsuariosConectados(TdmA &dm, bool contarPropria)
+{
+    return dm.ConexaoAtiva() + (contarPropria && dm.Conexao().isOpen() ? 1 : 0);
+}
+
+void VerificarUsuariosConectados(TdmA &dm, bool contarPropria)
+{
+    const int n = UsuariosConectados(dm, contarPropria);
+    if (n != 0) {
+        throw Erro(MensagemUsuarios(n));
+    }
+}
+
+bool Backup(const db::ConnectionParams &params, const QString &origem, const QString &destino, unsigned opcoes,
+            Prompt &prompt, Monitor &monitor)
+{
+    // The server writes over an existing file without a word: where this
+    // computer sees the file, the user decides first.
+    if (QFileInfo::exists(destino)
+        && prompt.mensagem(QStringLiteral("Backup"),
+                           QStringLiteral("O arquivo já existe:\n%1\n\nSubstituir?").arg(destino),
+                           Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
+               != Prompt::Sim) {
+        monitor.linha(QStringLiteral("Backup não feito: o arquivo já existe."));
+        return false;
+    }
+    Execucao execucao(monitor, QStringLiteral("Backup"));
+    bool feito = false;
+    try {
+        ui::CursorEspera espera;
+        feito = Servicos(params).backup(origem, destino, execucao.linha(), opcoes, execucao.seguir());
+    } catch (const db::DbError &e) {
+        throw Erro(QStringLiteral("Erro Backup\n\n") + e.message());
+    }
+    if (!feito) {
+        monitor.linha(QStringLiteral("Backup cancelado: o arquivo incompleto foi apagado."));
+        return false;
+    }
+    if (MencionaErro(execucao.linhas)) {
+        throw Erro(QStringLiteral("Erro Backup"));
+    }
+    return true;
+}
+
+bool Restaurar(const db::ConnectionParams &params, const QString &origem, const QString &destino,
+               const OpcoesRestauracao &opcoes, Monitor &monitor)
+{
+    db::Services servicos = Servicos(params);
+    db::RestoreSettings ajustes;
+    ajustes.options = opcoes.opcoes;
+    ajustes.pageSize = opcoes.pageSize;
+    ajustes.pageBuffers = opcoes.pageBuffers;
+    Execucao execucao(monitor, QStringLiteral("Restaurar"));
+    ui::CursorEspera espera;
+
+    const bool substituir = opcoes.opcoes & db::RestoreReplace;
+    const Destino alvo = Sondar(params, destino);
+    if (alvo.existe && !substituir) {
+        throw Erro(QStringLiteral("Erro Restaurar\n\nO banco de dados já existe:\n%1\n\nMarque Replace para substituí-lo.")
+                       .arg(destino));
+    }
+    if (alvo.conectados > 0) {
+        throw Erro(MensagemUsuarios(alvo.conectados));
+    }
+
+    std::optional<QString> teste;
+    if (alvo.existe) {
+        // The backup proves itself on a trial database first: a missing,
+        // damaged or incomplete file fails there, and the database being
+        // replaced is still whole.
+        teste = alvo.caminho + QStringLiteral(".restaurando");
+        monitor.linha(QStringLiteral("Restaurando primeiro em ") + *teste);
+        try {
+            if (!servicos.restore(origem, *teste, ajustes, execucao.linha(), execucao.seguir())) {
+                monitor.linha(QStringLiteral("Restauração cancelada: o banco de dados %1 não foi alterado.").arg(destino));
+                Descartar(params, *teste); // a later restore replaces what the server still writes
+                return false;
+            }
+        } catch (const db::DbError &e) {
+            Descartar(params, *teste);
+            throw Erro(QStringLiteral("Erro Restaurar\n\nO banco de dados %1 não foi alterado.\n\n%2").arg(destino, e.message()));
+        }
+        if (MencionaErro(execucao.linhas)) {
+            Descartar(params, *teste);
+            throw Erro(QStringLiteral("Erro Restaurar\n\nO banco de dados %1 não foi alterado.").arg(destino));
+        }
+        monitor.linha();
+        monitor.linha(QStringLiteral("Substituindo ") + destino);
+    }
+    try {
+        // Without a trial (nothing to replace) the user may still cancel.
+        const bool feito = teste ? servicos.restore(origem, destino, ajustes, execucao.linhaSemCancelar())
+                                 : servicos.restore(origem, destino, ajustes, execucao.linha(), execucao.seguir());
+        if (!feito) {
+            monitor.linha(QStringLiteral("Restauração cancelada: o servidor termina de gravar %1 sozinho.").arg(destino));
+            return false;
+        }
+    } catch (const db::DbError &e) {
+        // The trial database, restored from the same file, is kept: it is
+        // what the replacement would have been.
+        throw Erro(QStringLiteral("Erro Restaurar\n\n") + e.message()
+                   + (teste ? QStringLiteral("\n\nO banco restaurado está em ") + *teste : QString()));
+    }
+    if (teste) {
+        Descartar(params, *teste);
+    }
+    if (opcoes.validar) {
+        monitor.linha();
+        monitor.linha(QStringLiteral("Validate"));
+        try {
+            execucao.linhas += servicos.repair(destino, db::RepairValidateFull, execucao.linhaSemCancelar());
+        } catch (const db::DbError &e) {
+            throw Erro(QStringLiteral("Erro Restaurar\n\n") + e.message());
+        }
+    }
+    if (MencionaErro(execucao.linhas)) {
+        throw Erro(QStringLiteral("Erro Restaurar"));
+    }
+    return true;
+}
+
+void VerificarBackup(const db::ConnectionParams &params, const QString &arquivo, Monitor &monitor)
+{
+    const QString origem = BancoNoServidor(params);
+    const Destino fonte = Sondar(params, origem);
+    const QString teste = fonte.caminho + QStringLiteral(".verificando");
+    monitor.linha(QStringLiteral("Verificando o backup: restaurando em ") + teste);
+    try {
+        db::RestoreSettings ajustes;
+        ajustes.options = db::RestoreReplace;
+        Servicos(params).restore(arquivo, teste, ajustes);
+    } catch (const db::DbError &e) {
+        Descartar(params, teste);
+        throw Erro(QStringLiteral("O backup não pôde ser restaurado:\n%1\n\n%2").arg(arquivo, e.message()));
+    }
+    QStringList diferencas;
+    try {
+        db::Connection original;
+        original.open(params);
+        db::Connection restaurado;
+        restaurado.open(Em(params, teste));
+        const auto antes = Contagens(original);
+        const auto depois = Contagens(restaurado);
+        for (auto it = antes.cbegin(); it != antes.cend(); ++it) {
+            const qint64 n = depois.value(it.key(), -1);
+            if (n != it.value()) {
+                diferencas << QStringLiteral("%1: %2 linhas no banco, %3 no backup")
+                                  .arg(it.key())
+                                  .arg(it.value())
+                                  .arg(n < 0 ? QStringLiteral("nenhuma tabela") : QString::number(n));
+            }
+        }
+        monitor.linha(QStringLiteral("%1 tabelas conferidas").arg(antes.size()));
+        restaurado.dropDatabase();
+    } catch (const db::DbError &e) {
+        Descartar(params, teste);
+        throw Erro(QStringLiteral("O backup restaurado não pôde ser conferido:\n%1\n\n%2").arg(arquivo, e.message()));
+    }
+    if (!diferencas.isEmpty()) {
+        throw Erro(QStringLiteral("O backup não tem as mesmas linhas do banco (usuários gravaram durante o backup?):\n")
+                   + diferencas.join(u'\n'));
+    }
+}
+
+void Reparar(TdmA &dm, unsigned opcoes, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    Quadro quadro(monitor, QStringLiteral("Reparar"));
+    ui::CursorEspera espera;
+    // The server validates only a database nobody else has open.
+    const ConexaoFechada fechada(dm);
+    VerificarUsuariosConectados(dm);
+    const QStringList linhas =
+        Servicos(params).repair(BancoNoServidor(params), opcoes, [&](const QString &l) { monitor.linha(l); });
+    if (linhas.isEmpty()) {
+        monitor.linha(QStringLiteral("Nenhum erro encontrado."));
+    }
+}
+
+void Propriedades(TdmA &dm, Monitor &monitor)
+{
+    Quadro quadro(monitor, QStringLiteral("Propriedades"));
+    ui::CursorEspera espera;
+    const db::ConnectionParams params = Parametros(dm);
+    // The attached users of this database (the server's own attachments left out).
+    static const QString sql = QStringLiteral(
+        "SELECT MON$USER, MON$REMOTE_ADDRESS, MON$TIMESTAMP, MON$REMOTE_PROCESS FROM MON$ATTACHMENTS "
+        "WHERE MON$SYSTEM_FLAG = 0 ORDER BY MON$TIMESTAMP");
+    db::QueryResult usuarios;
+    if (dm.Conexao().isOpen()) {
+        usuarios = dm.Conexao().query(sql);
+    } else {
+        db::Connection temporaria;
+        temporaria.open(params);
+        usuarios = temporaria.query(sql);
+    }
+    if (!usuarios.rows.isEmpty()) {
+        monitor.linha(kTraco);
+        monitor.linha(QStringLiteral("Usuário Conectado:"));
+        monitor.linha(kTraco);
+        monitor.linha(QStringLiteral("Usuário         IP                     Data       Hora     Aplicativo"));
+        for (const auto &u : usuarios.rows) {
+            monitor.linha(QStringLiteral("%1 %2 %3 %4")
+                              .arg(u.at(0).toString().trimmed().left(15), -15)
+                              .arg(u.at(1).toString().trimmed().left(22), -22)
+                              .arg(u.at(2).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")))
+                              .arg(u.at(3).toString().trimmed()));
+        }
+        monitor.linha(kTraco);
+    }
+    const db::ServerInfo info = Servicos(params).serverInfo();
+    monitor.linha(QStringLiteral("Total Conexões: ") + QString::number(info.attachments));
+    monitor.linha(QStringLiteral("Total Banco Dados: ") + QString::number(info.databases));
+    monitor.linha(kTraco);
+    monitor.linha(QStringLiteral("Banco Dados:"));
+    for (const QString &b : info.databaseNames) {
+        monitor.linha(b);
+    }
+    monitor.linha(kTraco);
+    monitor.linha(QStringLiteral("Pasta Servidor: ") + info.rootDirectory);
+    monitor.linha(QStringLiteral("Pasta Arquivo Bloqueio: ") + info.lockDirectory);
+    monitor.linha(QStringLiteral("Pasta Arquivo Mensagem: ") + info.messageDirectory);
+    monitor.linha(QStringLiteral("Banco Dados Segurança: ") + info.securityDatabase);
+    monitor.linha(kTraco);
+    monitor.linha(QStringLiteral("Versão Servidor: ") + info.version);
+    monitor.linha(QStringLiteral("Implementação Servidor: ") + info.implementation);
+    monitor.linha(QStringLiteral("Versão Serviço: ") + QString::number(info.serviceVersion));
+    monitor.linha(kTraco);
+}
+
+int Numero(const QString &texto, int padrao)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : padrao;
+}
+
+void PageBuffers(TdmA &dm, const QString &texto, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    Quadro quadro(monitor, QStringLiteral("Page Buffers"));
+    ui::CursorEspera espera;
+    const int n = Numero(texto, 10000);
+    monitor.linha(QStringLiteral("Page Buffers: ") + QString::number(n));
+    Servicos(params).setPageBuffers(BancoNoServidor(params), n);
+}
+
+void Sweep(TdmA &dm, const QString &texto, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    Quadro quadro(monitor, QStringLiteral("Sweep"));
+    ui::CursorEspera espera;
+    const int n = Numero(texto, 20000);
+    monitor.linha(QStringLiteral("Sweep Intervalo: ") + QString::number(n));
+    Servicos(params).setSweepInterval(BancoNoServidor(params), n);
+}
+
+void Shutdown(TdmA &dm, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    Quadro quadro(monitor, QStringLiteral("Shutdown"));
+    ui::CursorEspera espera;
+    dm.Conexao().close();
+    VerificarUsuariosConectados(dm);
+    monitor.linha(QStringLiteral("Close Database"));
+    dm.Conexao().close();
+    monitor.linha(QStringLiteral("Shutdown Database"));
+    Servicos(params).shutdown(BancoNoServidor(params), 0);
+}
+
+void Start(TdmA &dm, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    Quadro quadro(monitor, QStringLiteral("Start"));
+    ui::CursorEspera espera;
+    monitor.linha(QStringLiteral("Start Database"));
+    Servicos(params).bringOnline(BancoNoServidor(params));
+}
+
+void Close(TdmA &dm, Monitor &monitor)
+{
+    Quadro quadro(monitor, QStringLiteral("Close"));
+    monitor.linha(QStringLiteral("Close Database"));
+    dm.Conexao().close();
+}
+
+void Open(TdmA &dm, Monitor &monitor)
+{
+    Quadro quadro(monitor, QStringLiteral("Open"));
+    monitor.linha(QStringLiteral("Open Database"));
+    dm.Conexao().open(Parametros(dm));
+}
+
+void BufferWrite(TdmA &dm, bool forcar, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    const QString titulo = forcar ? QStringLiteral("Force Write") : QStringLiteral("Buffer Write");
+    Quadro quadro(monitor, titulo);
+    ui::CursorEspera espera;
+    monitor.linha(titulo);
+    Servicos(params).setForcedWrites(BancoNoServidor(params), forcar);
+}
+
+void AtivarIndice(TdmA &dm, Monitor &monitor)
+{
+    Quadro quadro(monitor, QStringLiteral("Ativar Índice"));
+    ui::CursorEspera espera;
+    db::Connection &c = ConexaoAberta(dm);
+    ParaCada(c, monitor,
+             QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE (RDB$SYSTEM_FLAG IS NULL OR "
+                            "RDB$SYSTEM_FLAG = 0) AND ((SUBSTRING(RDB$INDEX_NAME FROM 1 FOR 3) IN ('IN_', 'UK_')))"),
+             [](const QString &nome) { return QStringLiteral("ALTER INDEX ") + nome + QStringLiteral(" ACTIVE"); });
+    monitor.linha();
+    ParaCada(c, monitor, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
+             [](const QString &nome) { return QStringLiteral("SET STATISTICS INDEX ") + nome; });
+    monitor.linha();
+    for (const QString &nome : Nomes(c, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE "
+                                                       "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)"))) {
+        const int inativo = c.scalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = :INDEX_NAME"),
+                                     {{QStringLiteral("INDEX_NAME"), nome}})
+                                .toInt();
+        monitor.linha((inativo != 0 ? QStringLiteral("Erro: índice desativado ") : QStringLiteral("Índice ativado "))
+                      + nome);
+    }
+}
+
+void AtivarTrigger(TdmA &dm, Monitor &monitor)
+{
+    Quadro quadro(monitor, QStringLiteral("Ativar Trigger"));
+    ui::CursorEspera espera;
+    db::Connection &c = ConexaoAberta(dm);
+    ParaCada(c, monitor,
+             QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE (RDB$SYSTEM_FLAG IS NULL OR "
+                            "RDB$SYSTEM_FLAG = 0) AND (SUBSTRING(RDB$TRIGGER_NAME FROM 1 FOR 9) <> 'TR_AUDIT_')"),
+             [](const QString &nome) { return QStringLiteral("ALTER TRIGGER ") + nome + QStringLiteral(" ACTIVE"); });
+}
+
+void Generator(TdmA &dm, Monitor &monitor)
+{
+    Quadro quadro(monitor, QStringLiteral("Generator"));
+    ui::CursorEspera espera;
+    db::Connection &c = ConexaoAberta(dm);
+    // A sequence behind the keys of its table would hand out keys already in
+    // use; one ahead of them has handed out keys of rows since deleted and
+    // must not go back. The program's own connection is needed here, so only
+    // the other users count.
+    VerificarUsuariosConectados(dm, false);
+    db::TransactionGuard transacao(c);
+    for (const QString &nome :
+         Nomes(c, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG IS NULL OR "
+                                 "RDB$SYSTEM_FLAG = 0"))) {
+        if (nome == QLatin1String("SEQ_POSICAO")) {
+            continue;
+        }
+        const QString tabela = nome.mid(4);
+        const bool temId = c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                                   ":TABELA AND RDB$FIELD_NAME = 'ID'"),
+                                    {{QStringLiteral("TABELA"), tabela}})
+                               .toInt()
+                           > 0;
+        if (!temId) {
+            throw Erro(QStringLiteral("Não encontrou generator: %1 tabela: %2").arg(nome, tabela));
+        }
+        const qint64 maior =
+            c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + Identificador(tabela)).toLongLong();
+        const QString gen = Identificador(nome);
+        qint64 valor = c.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen)).toLongLong();
+        if (maior > valor) {
+            valor = c.scalar(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gen).arg(maior - valor))
+                        .toLongLong();
+        }
+        monitor.linha(QStringLiteral("Generator %1 %2").arg(nome).arg(valor));
+    }
+    transacao.commit();
+}
+
+bool Compactar(TdmA &dm, const QString &pasta, Monitor &monitor)
+{
+    const db::ConnectionParams params = Parametros(dm);
+    const ConexaoFechada fechada(dm);
+    VerificarUsuariosConectados(dm);
+    const QString banco = BancoNoServidor(params);
+    const QString arquivo = ArquivoBackup(pasta, banco, monitor.relogio());
+    Quadro quadro(monitor, QStringLiteral("Compactar (Close Database, Backup e Restaurar)"));
+    monitor.linha(QStringLiteral("Close Database"));
+    dm.Conexao().close();
+    monitor.linha();
+    monitor.linha(QStringLiteral("Backup"));
+    class SemPerguntas : public Prompt
+    {
+    public:
+        int mensagem(const QString &, const QString &, Icone, int) override { return Nao; }
+    } semPerguntas; // the file is new: its name has the second it was made
+    if (!Backup(params, banco, arquivo, db::BackupNoGarbageCollect, semPerguntas, monitor)) {
+        return false;
+    }
+    monitor.linha();
+    monitor.linha(QStringLiteral("Restaurar"));
+    OpcoesRestauracao opcoes;
+    opcoes.opcoes = db::RestoreReplace;
+    return Restaurar(params, arquivo, banco, opcoes, monitor);
+}
+
+} // namespace manutencao
