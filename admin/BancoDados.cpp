@@ -1,5 +1,7 @@
 #include "admin/BancoDados.h"
 
+#include "app/Ajuda.h"
+
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/Manutencao.h"
@@ -92,6 +94,7 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
     , relogio([] { return QDateTime::currentDateTime(); })
 {
     setWindowTitle(QStringLiteral("Banco Dados"));
+    setHelpContext(kAjudaBancoDados);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     pcBancoDados = new QTabWidget(this);

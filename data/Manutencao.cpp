@@ -1,5 +1,7 @@
 #include "data/Manutencao.h"
 
+#include "db/SqlText.h"
+
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/Progresso.h"
@@ -196,7 +198,7 @@ void ParaCada(db::Connection &c, Monitor &monitor, const QString &consulta,
               const std::function<QString(const QString &identificador)> &comando)
 {
     for (const QString &nome : Nomes(c, consulta)) {
-        const QString sql = comando(Identificador(nome));
+        const QString sql = comando(db::quotedIdentifier(nome));
         monitor.linha(sql);
         c.execute(sql);
     }
@@ -209,7 +211,7 @@ QMap<QString, qint64> Contagens(db::Connection &c)
     for (const QString &tabela :
          Nomes(c, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                                  "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL ORDER BY 1"))) {
-        n[tabela] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + Identificador(tabela)).toLongLong();
+        n[tabela] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::quotedIdentifier(tabela)).toLongLong();
     }
     return n;
 }
@@ -266,6 +268,16 @@ QString NomeBanco(const QString &bancoDados)
 QString ArquivoBackup(const QString &pasta, const QString &bancoDados, const QDateTime &quando)
 {
     QString p = pasta.trimmed();
+    if (p.isEmpty()) {
+        // No backup folder configured: beside the database, never in
+        // whatever folder the server happens to run in.
+        QString caminho = bancoDados.trimmed();
+        const qsizetype doisPontos = caminho.indexOf(u':');
+        if (doisPontos > 1) {
+            caminho = caminho.mid(doisPontos + 1);
+        }
+        p = caminho.left(std::max(caminho.lastIndexOf(u'/'), caminho.lastIndexOf(u'\\')) + 1);
+    }
     if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\')) {
         p += p.contains(u'\\') ? u'\\' : u'/';
     }
@@ -280,13 +292,6 @@ QString PastaBackup(TdmA &dm)
         throw Erro(QStringLiteral("Não encontrou Pasta Backup em configurar"));
     }
     return r.rows[0][0].toString().trimmed();
-}
-
-QString Identificador(const QString &nome)
-{
-    QString n = nome.trimmed();
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
 }
 
 db::ConnectionParams Parametros(TdmA &dm)
@@ -672,8 +677,8 @@ void Generator(TdmA &dm, Monitor &monitor)
             throw Erro(QStringLiteral("Não encontrou generator: %1 tabela: %2").arg(nome, tabela));
         }
         const qint64 maior =
-            c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + Identificador(tabela)).toLongLong();
-        const QString gen = Identificador(nome);
+            c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + db::quotedIdentifier(tabela)).toLongLong();
+        const QString gen = db::quotedIdentifier(nome);
         qint64 valor = c.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen)).toLongLong();
         if (maior > valor) {
             valor = c.scalar(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(gen).arg(maior - valor))

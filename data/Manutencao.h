@@ -64,15 +64,11 @@ QString Duracao(qint64 milissegundos);
 QString NomeBanco(const QString &bancoDados);
 // The proposed backup file: the backup folder, the database's name, the
 // date and the time to the second ("VELTO.20240305.140709.fbk"), so that two
-// backups of one day never meet.
+// backups of one day never meet. Without a folder, the database's own.
 QString ArquivoBackup(const QString &pasta, const QString &bancoDados, const QDateTime &quando);
 // The backup folder of the configuration; raises "Não encontrou Pasta Backup
 // em configurar" without a configuration row.
 QString PastaBackup(TdmA &dm);
-
-// A name from the catalogue (blank-padded there) as an identifier of a
-// statement: trimmed and double-quoted, inner quotes doubled.
-QString Identificador(const QString &nome);
 
 // The database and the services of the log-in.
 db::ConnectionParams Parametros(TdmA &dm);

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Services.h"
+#include "db/SqlText.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -306,13 +307,6 @@ void VerificarNome(const QString &usuario)
     }
 }
 
-QString Identificador(const QString &nome)
-{
-    QString r = nome;
-    r.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + r + u'"';
-}
-
 Privilegios LerPrivilegios(db::Connection &conexao, const QString &usuario)
 {
     Privilegios r;
@@ -526,12 +520,12 @@ QVector<int> Arvore::marcar(int i, bool marcado)
 QStringList Arvore::instrucoes(const QString &usuario) const
 {
     VerificarNome(usuario);
-    const QString quem = QStringLiteral("USER ") + Identificador(usuario);
+    const QString quem = QStringLiteral("USER ") + db::quotedIdentifier(usuario);
     const auto conceder = [&](const QString &direito, const QString &tabela) {
-        return QStringLiteral("GRANT %1 ON %2 TO %3").arg(direito, Identificador(tabela), quem);
+        return QStringLiteral("GRANT %1 ON %2 TO %3").arg(direito, db::quotedIdentifier(tabela), quem);
     };
     const auto revogar = [&](const QString &direito, const QString &tabela) {
-        return QStringLiteral("REVOKE %1 ON %2 FROM %3").arg(direito, Identificador(tabela), quem);
+        return QStringLiteral("REVOKE %1 ON %2 FROM %3").arg(direito, db::quotedIdentifier(tabela), quem);
     };
     QStringList r;
     for (const No &no : m_nos) {
@@ -558,7 +552,7 @@ QStringList Arvore::instrucoes(const QString &usuario) const
         r << revogar(sql, no.tabela);
         for (int f : no.filhos) {
             const No &c = m_nos.at(f);
-            const QString direito = QStringLiteral("UPDATE (%1)").arg(Identificador(c.coluna));
+            const QString direito = QStringLiteral("UPDATE (%1)").arg(db::quotedIdentifier(c.coluna));
             r << (c.marcado ? conceder(direito, c.tabela) : revogar(direito, c.tabela));
         }
     }
@@ -708,17 +702,17 @@ void Permissoes::removerDireitos(const QString &usuario)
 {
     VerificarNome(usuario);
     db::Connection &c = m_dm.Conexao();
-    const QString quem = QStringLiteral(" FROM USER ") + Identificador(usuario);
+    const QString quem = QStringLiteral(" FROM USER ") + db::quotedIdentifier(usuario);
     db::TransactionGuard t(c);
     c.execute(QStringLiteral("DELETE FROM PERMISSAO WHERE USUARIO = :USUARIO"), {{QStringLiteral("USUARIO"), usuario}});
     for (const QString &tabela : tabelasDoUsuario(c)) {
-        c.execute(QStringLiteral("REVOKE ALL ON ") + Identificador(tabela) + quem);
+        c.execute(QStringLiteral("REVOKE ALL ON ") + db::quotedIdentifier(tabela) + quem);
     }
     const QStringList procedimentos =
         nomesDe(c, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
                                   "WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0"));
     for (const QString &p : procedimentos) {
-        c.execute(QStringLiteral("REVOKE EXECUTE ON PROCEDURE ") + Identificador(p) + quem);
+        c.execute(QStringLiteral("REVOKE EXECUTE ON PROCEDURE ") + db::quotedIdentifier(p) + quem);
     }
     t.commit();
 }

@@ -31,8 +31,6 @@ QString Todas();   // 1000 times "S"
 // to everyone once joined into a statement).
 bool NomeValido(const QString &usuario);
 void VerificarNome(const QString &usuario);
-// An identifier between double quotes, inner quotes doubled.
-QString Identificador(const QString &nome);
 
 struct No {
     enum class Tipo {

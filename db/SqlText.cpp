@@ -34,4 +34,11 @@ SqlSpan sqlSpanAt(QStringView sql, qsizetype i, qsizetype &end)
     return SqlSpan::Plain;
 }
 
+QString quotedIdentifier(const QString &name)
+{
+    QString n = name.trimmed();
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 namespace db {
@@ -13,5 +14,10 @@ enum class SqlSpan { Plain, Quoted, Comment };
 // returns its kind and sets `end` just past it (an unterminated one runs to
 // the end of the text). Otherwise returns Plain and leaves `end` alone.
 SqlSpan sqlSpanAt(QStringView sql, qsizetype i, qsizetype &end);
+
+// A name for a statement the program builds (a table, column, index, user
+// from the catalogue): trimmed (catalogue names come blank-padded), between
+// double quotes with inner quotes doubled.
+QString quotedIdentifier(const QString &name);
 
 } // namespace db

@@ -126,6 +126,9 @@ private slots:
         QTest::newRow("servidor e caminho") << "/srv/backup/" << "10.0.0.5:/srv/velto/velto.fdb"
                                             << "/srv/backup/velto.20240305.140709.fbk";
         QTest::newRow("pasta sem barra") << "/srv/backup" << "/dados/loja.fdb" << "/srv/backup/loja.20240305.140709.fbk";
+        QTest::newRow("sem pasta: ao lado do banco") << "" << "10.0.0.5:/srv/velto/velto.fdb"
+                                                     << "/srv/velto/velto.20240305.140709.fbk";
+        QTest::newRow("sem pasta, Windows") << " " << "C:\\Velto\\VELTO.FDB" << "C:\\Velto\\VELTO.20240305.140709.fbk";
     }
     void nomesDeArquivo()
     {
