@@ -355,14 +355,7 @@ void TfBancoDados::executar(const std::function<void(manutencao::Monitor &)> &ac
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     monitor.relogio = relogio;
-    try {
-        acao(monitor);
-    } catch (const ErroSilencioso &) {
-    } catch (const Erro &e) {
-        if (dm().prompt()) {
-            dm().prompt()->erro(e.message());
-        }
-    }
+    TfBase::executar([&] { acao(monitor); });
 }
 
 bool TfBancoDados::confirmar(const QString &titulo, const QString &texto)

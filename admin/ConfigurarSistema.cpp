@@ -403,18 +403,6 @@ void TfConfigurarSistema::escolher(QLineEdit *edit, const QString &titulo)
     edit->setModified(true);
 }
 
-void TfConfigurarSistema::executar(const std::function<void()> &trabalho)
-{
-    try {
-        trabalho();
-    } catch (const ErroSilencioso &) {
-    } catch (const Erro &e) {
-        if (dm().prompt()) {
-            dm().prompt()->erro(e.message());
-        }
-    }
-}
-
 void TfConfigurarSistema::aCEPExecute()
 {
     executar([this] {

@@ -92,8 +92,6 @@ private:
     void FormCreate();
     void mostrarChaves();
     void escolher(QLineEdit *edit, const QString &titulo);
-    // Runs a look-up or other work of the window; a failure is shown.
-    void executar(const std::function<void()> &trabalho);
 
     // A switch of the pop-up menu, its column and its change flag.
     struct Chave {

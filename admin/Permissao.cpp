@@ -147,14 +147,7 @@ TfPermissao::TfPermissao(TdmA &dm, QWidget *parent)
 
 void TfPermissao::executar(const std::function<void()> &trabalho)
 {
-    try {
-        trabalho();
-    } catch (const ErroSilencioso &) {
-    } catch (const Erro &e) {
-        if (dm().prompt()) {
-            dm().prompt()->erro(e.message());
-        }
-    }
+    TfBase::executar(trabalho);
     atualizarAcoes();
 }
 

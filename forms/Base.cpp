@@ -1,6 +1,7 @@
 #include "forms/Base.h"
 
 #include "data/A.h"
+#include "data/Erro.h"
 #include "data/Prompt.h"
 #include "forms/Controles.h"
 #include "forms/DBControls.h"
@@ -59,6 +60,21 @@ QAction *TfBase::novaAcao(const char *nome, const QString &texto, int tag)
     a->setProperty("tag", tag);
     addAction(a);
     return a;
+}
+
+bool TfBase::executar(const std::function<void()> &trabalho)
+{
+    try {
+        trabalho();
+    } catch (const ErroSilencioso &) {
+        return false;
+    } catch (const Erro &e) {
+        if (m_dm.prompt()) {
+            m_dm.prompt()->erro(e.message());
+        }
+        return false;
+    }
+    return true;
 }
 
 bool TfBase::confirmarConsulta(const QString &area, const QString &pergunta)

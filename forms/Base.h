@@ -61,6 +61,10 @@ public:
 protected:
     // A named action of this window with its permission key.
     QAction *novaAcao(const char *nome, const QString &texto, int tag = 0);
+    // Runs the work of an action; a failure is shown in the standard error
+    // box (a silent one was shown already) and the window goes on. True when
+    // the work ended normally.
+    bool executar(const std::function<void()> &trabalho);
     // The answer of a look-up (postal code, CNPJ): `area`, the whole of it,
     // goes to the clipboard for the user to paste elsewhere; true when the
     // user confirms `pergunta` (box "Alterar" with OK and Cancelar).

@@ -280,19 +280,9 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
 
 bool TfCadastro::executar(const std::function<void()> &trabalho)
 {
-    try {
-        trabalho();
-    } catch (const ErroSilencioso &) {
-        return false;
-    } catch (const Erro &e) {
-        if (dm().prompt()) {
-            dm().prompt()->erro(e.message());
-        }
-        atualizarAcoes();
-        return false;
-    }
+    const bool ok = TfBase::executar(trabalho);
     atualizarAcoes();
-    return true;
+    return ok;
 }
 
 TDBEdit *TfCadastro::edit(const QString &campo) const

@@ -265,7 +265,7 @@ private slots:
                                    arquivo({QStringLiteral("601|5601|Com Assunto|||1|Revistas|x|2|1,00|x|2,00|x|"),
                                             QStringLiteral("602|5602|Sem Assunto|||1|Jornais|x|2|1,00|x|2,00|x|")}));
         const Run r = importar(QStringLiteral("SIC"), sic);
-        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
         const auto referencias = [this](int produtof) {
             return m_dm
                 .Pesquisar(QStringLiteral("SELECT F.CODIGO || '|' || D.NOME || '|' || U.CODIGO || '|' || A.CODIGO || '|' "
