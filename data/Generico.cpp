@@ -186,30 +186,17 @@ Resultado executar(TdmA &dm, int id)
     return r;
 }
 
-QString titulo(const Resultado &r)
+Aviso aviso(const Resultado &r)
 {
     switch (r.tipo) {
     case Tipo::Consulta:
-        return QString();
-    case Tipo::Bloco:
-        return QStringLiteral("Concluído");
-    case Tipo::Script:
         break;
-    }
-    return QStringLiteral("Total");
-}
-
-QString mensagem(const Resultado &r)
-{
-    switch (r.tipo) {
-    case Tipo::Consulta:
-        return QString();
     case Tipo::Bloco:
-        return QStringLiteral("Concluído com sucesso.");
+        return {QStringLiteral("Concluído"), QStringLiteral("Concluído com sucesso.")};
     case Tipo::Script:
-        break;
+        return {QStringLiteral("Total"), QString::number(r.registros) + QStringLiteral(" registro processado.")};
     }
-    return QString::number(r.registros) + QStringLiteral(" registro processado.");
+    return {};
 }
 
 void fechar(TdmA &dm)

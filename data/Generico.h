@@ -39,9 +39,13 @@ struct Resultado {
 // fails (the message names the piece and gives the server's text).
 Resultado executar(TdmA &dm, int id);
 
-// The message a finished run shows ("Concluído"/"Total"), empty for a query.
-QString titulo(const Resultado &r);
-QString mensagem(const Resultado &r);
+// The box a finished run shows: caption and text, both empty for a query.
+struct Aviso {
+    QString titulo;
+    QString texto;
+    bool operator==(const Aviso &) const = default;
+};
+Aviso aviso(const Resultado &r);
 
 // Closes the generic record set and points it at its empty statement again.
 void fechar(TdmA &dm);

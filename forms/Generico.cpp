@@ -62,7 +62,8 @@ void TfGenerico::pesquisar()
         pcCadastro->setCurrentWidget(tsLista);
         dbgLista->setFocus();
     } else if (Prompt *p = dm().prompt()) {
-        p->informacao(generico::titulo(r), generico::mensagem(r));
+        const generico::Aviso a = generico::aviso(r);
+        p->informacao(a.titulo, a.texto);
     }
 }
 

@@ -53,13 +53,10 @@ class TstGenerico : public QObject
     testdb::Respostas m_respostas;
 
     int executar(const QString &sql) { return m_dm.Conexao().execute(sql); }
-    QVariant escalar(const QString &sql) { return m_dm.Conexao().query(sql).rows.value(0).value(0); }
 
     int gravarPesquisa(const QString &nome, const QString &sql, const QString &janela = QStringLiteral("Genérico"))
     {
-        m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES (:N, :J, :S)"),
-                               {{QStringLiteral("N"), nome}, {QStringLiteral("J"), janela}, {QStringLiteral("S"), sql}});
-        return escalar(QStringLiteral("SELECT MAX(ID) FROM PESQUISA")).toInt();
+        return testdb::gravarPesquisa(m_dm, nome, janela, sql);
     }
 
     // The rows of the fixture table, "NOME/VALOR/OBS" in name order (NULL as "-").
@@ -159,15 +156,14 @@ private slots:
                                             "update TG_ITEM set VALOR = VALOR + 1"));
         QCOMPARE(r.tipo, Tipo::Script);
         QCOMPARE(r.registros, 1 + 1 + 3);
-        QCOMPARE(generico::titulo(r), QStringLiteral("Total"));
-        QCOMPARE(generico::mensagem(r), QStringLiteral("5 registro processado."));
+        QCOMPARE(generico::aviso(r), (generico::Aviso{QStringLiteral("Total"), QStringLiteral("5 registro processado.")}));
         QCOMPARE(itens(), (QStringList{"A/2.50/x;y", "B/3.00/-", "C/4.00/-"}));
     }
 
     void statementMatchingNothingReportsZero()
     {
         const auto r = rodar(QStringLiteral("UPDATE TG_ITEM SET OBS = 'z' WHERE NOME = 'nenhum';"));
-        QCOMPARE(generico::mensagem(r), QStringLiteral("0 registro processado."));
+        QCOMPARE(generico::aviso(r).texto, QStringLiteral("0 registro processado."));
         QCOMPARE(itens(), (QStringList{"A/1.50/a", "B/2.00/-"}));
     }
 
@@ -198,7 +194,7 @@ private slots:
             "EXECUTE BLOCK AS BEGIN INSERT INTO TG_ITEM (NOME, VALOR) VALUES ('C', 7); "
             "UPDATE TG_ITEM SET OBS = 'b' WHERE NOME = 'B'; END"));
         QCOMPARE(r.tipo, Tipo::Bloco);
-        QCOMPARE(generico::titulo(r) + u'|' + generico::mensagem(r), QStringLiteral("Concluído|Concluído com sucesso."));
+        QCOMPARE(generico::aviso(r), (generico::Aviso{QStringLiteral("Concluído"), QStringLiteral("Concluído com sucesso.")}));
         QCOMPARE(itens(), (QStringList{"A/1.50/a", "B/2.00/b", "C/7.00/-"}));
 
         const auto q = rodar(QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; "
@@ -219,7 +215,7 @@ private slots:
             const auto r = rodar(QStringLiteral("select NEXT VALUE FOR SEQ_POSICAO AS POSICAO, NOME, VALOR "
                                                 "FROM TG_ITEM ORDER BY NOME"));
             QCOMPARE(r.tipo, Tipo::Consulta);
-            QCOMPARE(generico::mensagem(r), QString());
+            QCOMPARE(generico::aviso(r).texto, QString());
             QCOMPARE(rs.recordCount(), 2);
             rs.first();
             QCOMPARE(rs.fieldByName(QStringLiteral("POSICAO")).asInteger(), 1);
