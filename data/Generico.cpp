@@ -125,7 +125,8 @@ int executarScript(db::Connection &conexao, const QStringList &pecas)
 Tipo tipoDe(const QString &sql)
 {
     const QString plano = semLiterais(sql);
-    if (comeca(plano, "SELECT")) {
+    // WITH opens a SELECT of common table expressions.
+    if (comeca(plano, "SELECT") || comeca(plano, "WITH")) {
         return Tipo::Consulta;
     }
     if (comeca(plano, "EXECUTE\\s+BLOCK")) {

@@ -12,7 +12,7 @@ class RecordSet;
 namespace generico {
 
 enum class Tipo {
-    Consulta, // returns rows: SELECT, or EXECUTE BLOCK with SUSPEND
+    Consulta, // returns rows: SELECT (WITH ... SELECT), or EXECUTE BLOCK with SUSPEND
     Bloco,    // EXECUTE BLOCK without SUSPEND, run once
     Script,   // one statement or several separated by ";"
 };

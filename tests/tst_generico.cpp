@@ -1,6 +1,9 @@
 #include "Janela.h"
 #include "TestDb.h"
 
+#include "app/Principal.h"
+#include "app/Programa.h"
+
 #include "data/A.h"
 #include "data/Erro.h"
 #include "data/Generico.h"
@@ -114,6 +117,8 @@ private slots:
         QTest::newRow("lower-case select") << "  select * from TG_ITEM" << Tipo::Consulta;
         QTest::newRow("select after comments") << "/* lista; */ -- nota\n\tSELECT 1 FROM RDB$DATABASE"
                                                << Tipo::Consulta;
+        QTest::newRow("common table expression") << "with T AS (SELECT 1 AS N FROM RDB$DATABASE) SELECT N FROM T"
+                                                 << Tipo::Consulta;
         QTest::newRow("block with suspend") << "execute block returns (N INTEGER) as begin N = 1; suspend; end"
                                             << Tipo::Consulta;
         QTest::newRow("suspend only in a comment") << "EXECUTE BLOCK AS BEGIN /* SUSPEND */ END" << Tipo::Bloco;
@@ -372,6 +377,7 @@ private slots:
         rs.edit();
         rs.fieldByName(QStringLiteral("OBS")).setValue(QStringLiteral("aplicado"));
         w.aAplicar->trigger();
+        QCOMPARE(m_respostas.vistas, QStringList());
         QCOMPARE(itens(), (QStringList{"A/1.50/aplicado", "B/2.00/-"}));
 
         cb->setCurrentIndex(0);
@@ -416,6 +422,20 @@ private slots:
         QCOMPARE(cb->currentIndex(), 0);
         QVERIFY(w.aPesquisar->isEnabled());
         QVERIFY(w.close());
+    }
+
+    // "Genérico..." of the main window opens the window.
+    void mainWindowOpensIt()
+    {
+        TfPrincipal p(m_dm);
+        registrarJanelas(p);
+        QAction *a = p.acao(QStringLiteral("aGenerico"));
+        QVERIFY(a->isEnabled());
+        a->trigger();
+        auto *w = qobject_cast<TfGenerico *>(p.janela(QStringLiteral("aGenerico")));
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->close());
     }
 };
 
