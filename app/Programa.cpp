@@ -9,6 +9,7 @@
 #include "forms/CE.h"
 #include "forms/Catalogos.h"
 #include "forms/Edicao.h"
+#include "forms/Generico.h"
 #include "forms/Movimento.h"
 #include "forms/Encomenda.h"
 #include "forms/Nota.h"
@@ -152,6 +153,7 @@ void registrarJanelas(TfPrincipal &principal)
     modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
     modeless("aMovimento", [](TfPrincipal &p) -> TfBase * { return new TfMovimento(p.dm(), &p); });
     modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
+    modeless("aGenerico", [](TfPrincipal &p) -> TfBase * { return new TfGenerico(p.dm(), &p); });
     // The counter (F2 from every window), its customer picker and its receipts.
     TfVenda::fabricaCliente() = [](TdmA &dm) -> TfCadastro * { return new TfCliente(dm); };
     InstalarRecibos();

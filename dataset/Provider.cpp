@@ -61,10 +61,12 @@ int Provider::scaleOf(const db::Column &c)
 
 const QHash<QString, QVariant> &Provider::columnDefaults()
 {
-    if (m_defaultsRead || table.isEmpty()) {
+    // The generic query points its provider at the table of each query run.
+    if (m_defaultsTable == table || table.isEmpty()) {
         return m_defaults;
     }
-    m_defaultsRead = true;
+    m_defaultsTable = table;
+    m_defaults.clear();
     // Literal column defaults ('SP', 0, 'S') become the new-row values of the
     // fields; expressions such as CURRENT_DATE are left to the record rules.
     static const QRegularExpression literal(QStringLiteral(R"(^\s*DEFAULT\s+(?:'((?:[^']|'')*)'|(-?\d+(?:\.\d+)?))\s*$)"),
@@ -288,6 +290,14 @@ void Provider::write(RecordSet &rs, const RecordSet::Change &change)
     st.execute();
     if (change.kind != UpdateKind::Insert && st.rowsAffected() == 0) {
         throw Erro(QStringLiteral("Registro não encontrado ou alterado por outro usuário."));
+    }
+    // Found by its values, a row may have twins the statement changed too:
+    // the save is refused (and undone) rather than change rows not meant.
+    if (change.kind != UpdateKind::Insert && st.rowsAffected() > 1) {
+        throw Erro(QStringLiteral("%1 registros iguais a este foram encontrados em %2; nenhum foi gravado. "
+                                  "Inclua na pesquisa uma coluna que distinga as linhas, como o ID.")
+                       .arg(st.rowsAffected())
+                       .arg(table));
     }
 }
 

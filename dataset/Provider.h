@@ -79,5 +79,5 @@ private:
     std::unique_ptr<db::Statement> m_select; // the last statement opened
     std::unordered_map<QString, std::unique_ptr<db::Statement>> m_prepared;
     QHash<QString, QVariant> m_defaults;
-    bool m_defaultsRead = false;
+    QString m_defaultsTable; // the table m_defaults were read from
 };

@@ -57,6 +57,14 @@ db::ConnectionParams createDatabase(const QString &name)
     return p;
 }
 
+int gravarPesquisa(TdmA &dm, const QString &nome, const QString &janela, const QString &sql)
+{
+    db::Connection &c = dm.Conexao();
+    c.execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES (:N, :J, :S)"),
+              {{QStringLiteral("N"), nome}, {QStringLiteral("J"), janela}, {QStringLiteral("S"), sql}});
+    return c.query(QStringLiteral("SELECT MAX(ID) FROM PESQUISA")).rows.value(0).value(0).toInt();
+}
+
 bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario, const QString &senha)
 {
     LoginFixo login;

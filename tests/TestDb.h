@@ -80,6 +80,9 @@ inline void emailLocal(TdmA &dm, int porta)
     dm.SSL.clear();
 }
 
+// Saves a search of the window `janela` in PESQUISA; returns its ID.
+int gravarPesquisa(TdmA &dm, const QString &nome, const QString &janela, const QString &sql);
+
 // Starts the data module on a database of the test server (through the
 // server part of `banco`, a relay's for instance), as `usuario` (SYSDBA with
 // the server's password by default).

@@ -53,11 +53,7 @@ class TstCatalogos : public QObject
 
     int gravarPesquisa(const QString &nome, const QString &janela, const QString &sql)
     {
-        m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES (:N, :J, :S)"),
-                               {{QStringLiteral("N"), nome}, {QStringLiteral("J"), janela}, {QStringLiteral("S"), sql}});
-        return m_dm.Pesquisar(QStringLiteral("SELECT ID FROM PESQUISA WHERE NOME = :N AND JANELA = :J"), {nome, janela})
-            ->field(0)
-            .asInteger();
+        return testdb::gravarPesquisa(m_dm, nome, janela, sql);
     }
 
     // Drops the saved-search list open as the user would, which reads it.
