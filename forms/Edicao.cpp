@@ -434,8 +434,8 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         if (capa) {
             pBotoes->setVisible(false);
             mostrarCapa();
-        } else if (QToolTip::font() != m_fonteDica) {
-            QToolTip::setFont(m_fonteDica);
+        } else {
+            restaurarFonteDica();
         }
     });
 
@@ -476,8 +476,11 @@ void TImagemCapa::paintEvent(QPaintEvent *)
 void TfEdicao::mostrarCapa()
 {
     // The hint lines are aligned on their colons: a fixed-pitch font while
-    // the tab shows (the previous font returns when another tab shows).
-    m_fonteDica = QToolTip::font();
+    // the tab shows (the previous font returns when another tab shows or the
+    // window hides).
+    if (!m_fonteDica) {
+        m_fonteDica = QToolTip::font();
+    }
     QFont fixa(QStringLiteral("Courier New"));
     fixa.setStyleHint(QFont::TypeWriter);
     fixa.setFixedPitch(true);
@@ -563,6 +566,21 @@ void TfEdicao::aDownloadCapaExecute()
     if (!faltas.isEmpty() && dm().prompt()) {
         dm().prompt()->informacao(QStringLiteral("Capa não encontrada: %1").arg(faltas.size()), faltas.join(u'\n'));
     }
+}
+
+void TfEdicao::restaurarFonteDica()
+{
+    if (m_fonteDica) {
+        QToolTip::setFont(*m_fonteDica);
+        m_fonteDica.reset();
+    }
+}
+
+void TfEdicao::hideEvent(QHideEvent *event)
+{
+    // The tooltip font is the application's: other windows get theirs back.
+    restaurarFonteDica();
+    TfCadastro::hideEvent(event);
 }
 
 bool TfEdicao::podeFechar()

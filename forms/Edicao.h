@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 
@@ -134,6 +135,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool podeFechar() override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -155,7 +157,9 @@ private:
     // the window closes once the loop has stopped.
     ui::Progresso *m_baixando = nullptr;
     bool m_fecharAoTerminar = false;
-    QFont m_fonteDica;
+    // The tooltip font before the cover tab set its fixed-pitch one.
+    std::optional<QFont> m_fonteDica;
+    void restaurarFonteDica();
 };
 
 // A picture scaled to fit its area, keeping its proportions, and centred.

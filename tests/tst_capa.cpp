@@ -268,7 +268,10 @@ private slots:
             QVERIFY(!w.imgCapa->toolTip().isEmpty());
             QVERIFY(!w.imgCapa->toolTip().startsWith(QStringLiteral("Código Produto")));
         }
+        // Closed on the cover tab: the other windows get their hint font back.
+        QVERIFY(QToolTip::font() != fonteAntes);
         w.close();
+        QCOMPARE(QToolTip::font(), fonteAntes);
     }
 
     // "Capa..." opens the chooser in the cover folder on the current name and
