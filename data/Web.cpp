@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -104,11 +105,23 @@ size_t paraMemoria(char *data, size_t size, size_t count, void *user)
     return length;
 }
 
+// A download's file and its first bytes, as many as the expected beginning.
+struct Destino
+{
+    QSaveFile &file;
+    const QByteArray &inicio;
+    QByteArray lido;
+};
+
 size_t paraArquivo(char *data, size_t size, size_t count, void *user)
 {
-    auto *file = static_cast<QSaveFile *>(user);
+    auto *destino = static_cast<Destino *>(user);
     const size_t length = size * count;
-    return file->write(data, qint64(length)) == qint64(length) ? length : 0;
+    const qsizetype falta = destino->inicio.size() - destino->lido.size();
+    if (falta > 0) {
+        destino->lido.append(data, std::min(falta, qsizetype(length)));
+    }
+    return destino->file.write(data, qint64(length)) == qint64(length) ? length : 0;
 }
 
 // The charset parameter of a Content-Type header, empty when there is none.
@@ -189,6 +202,11 @@ QString ConsultarJson(const QString &url)
 
 bool BaixarArquivo(const QString &url, const QString &localPath)
 {
+    return BaixarArquivo(url, localPath, QByteArray());
+}
+
+bool BaixarArquivo(const QString &url, const QString &localPath, const QByteArray &inicio)
+{
     QByteArray encodedUrl;
     const Curl curl = novaConsulta(url, encodedUrl);
     if (!curl || localPath.isEmpty()) {
@@ -200,9 +218,10 @@ bool BaixarArquivo(const QString &url, const QString &localPath)
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
+    Destino destino{file, inicio, QByteArray()};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &paraArquivo);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
-    if (!executar(curl.get())) {
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &destino);
+    if (!executar(curl.get()) || destino.lido != inicio) {
         file.cancelWriting();
         return false;
     }

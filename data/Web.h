@@ -25,6 +25,10 @@ void PermitirInterromper(void *curl);
 // The file is replaced only when the whole download succeeded; on failure an
 // existing file stays as it was and no partial file is left behind.
 bool BaixarArquivo(const QString &url, const QString &localPath);
+// The same, keeping the file only when its content begins with `inicio`
+// (a JPEG picture: FF D8), so that an error page served with status 200 is
+// never taken for the file.
+bool BaixarArquivo(const QString &url, const QString &localPath, const QByteArray &inicio);
 
 // The map service's host, from the user's settings (Servicos/Mapa), an
 // http(s) address; "https://www.google.com" when unset or unusable.

@@ -9,6 +9,9 @@
 #include "forms/Produto.h"
 
 #include "data/A.h"
+#include "data/Capa.h"
+#include "data/Progresso.h"
+#include "data/ProdutoNFe.h"
 #include "data/ExtratoEdicao.h"
 #include "data/Prompt.h"
 #include "data/RegrasCEItem.h"
@@ -26,6 +29,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QToolButton>
+#include <QToolTip>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,8 +42,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <tuple>
@@ -239,8 +249,36 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
             InserirEdicoesNaChamada(this->dm(), codigos);
         });
     });
+    aCapa = acao("aCapa", QStringLiteral("..."), 594);
+    aCapa->setToolTip(QStringLiteral("Capa"));
+    aDownloadCapa = acao("aDownloadCapa", QStringLiteral("Download Capa"), 604);
+    // Both work on the list's editions: enabled while it has rows.
+    for (QAction *a : {aCapa, aDownloadCapa}) {
+        a->setEnabled(aRota->isEnabled());
+        connect(aRota, &QAction::enabledChanged, a, &QAction::setEnabled);
+    }
+    connect(aCapa, &QAction::triggered, this, [this] { executar([this] { aCapaExecute(); }); });
+    connect(aDownloadCapa, &QAction::triggered, this, [this] { executar([this] { aDownloadCapaExecute(); }); });
+    escolherArquivoCapa = [this](const QString &pasta, const QString &nome) {
+        QFileDialog dialogo(this, QStringLiteral("Capa"), pasta);
+        dialogo.setObjectName(QStringLiteral("dlgCapa"));
+        dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+        dialogo.setNameFilter(QStringLiteral("Arquivo Imagem (*.jpg)"));
+        dialogo.setDefaultSuffix(QStringLiteral("jpg"));
+        dialogo.selectFile(nome);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+            return QString();
+        }
+        return dialogo.selectedFiles().first();
+    };
+    // The product file of an electronic-invoice issuer, offered by this
+    // window only.
+    formatosExtras.append({QStringLiteral("NFe (*.txt)"), QStringLiteral("txt"),
+                           [this](const QString &arquivo) { GravarProdutoNFe(registros(), arquivo); }});
+
     pmCadastro->addSeparator();
     pmCadastro->addAction(aPintarVenda);
+    pmCadastro->addAction(aDownloadCapa);
     pmCadastro->addAction(aInserirEdicaoCE);
     pmCadastro->addAction(aInserirEdicaoCETodos);
     pmCadastro->addAction(aRelatorioExtratoEdicao);
@@ -314,9 +352,25 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     campo("ENCALHE", QStringLiteral("Encalhe"));
     campo("VENDA", QStringLiteral("Venda"));
     campo("PAGO", QStringLiteral("Pago"));
-    campo("CAPA", QStringLiteral("Capa"),
+    TDBEdit *capa = campo("CAPA", QStringLiteral("Capa"),
           QStringLiteral("Informar o nome do arquivo sem a extensão jpg.\r\nO arquivo jpg deve estar na pasta capa que \r\n"
                          "esta configurado no menu arquivo e configurar\r\nsistema."));
+    {
+        // The chooser's button beside the cover name.
+        int linha = -1;
+        QFormLayout::ItemRole papel;
+        m_formulario->getWidgetPosition(capa, &linha, &papel);
+        m_formulario->removeWidget(capa);
+        auto *caixa = new QWidget(tsFormulario);
+        auto *h = new QHBoxLayout(caixa);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(capa, 1);
+        auto *bCapa = new QToolButton(caixa);
+        bCapa->setObjectName(QStringLiteral("bCapa"));
+        bCapa->setDefaultAction(aCapa);
+        h->addWidget(bCapa);
+        m_formulario->setWidget(linha, QFormLayout::FieldRole, caixa);
+    }
     campo("OBSERVACAO", QStringLiteral("&Observação"));
     const std::pair<const char *, QString> leitura[] = {
         {"NOTA_CODIGO", QString()},
@@ -366,8 +420,179 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
             f->displayLabel = QString::fromUtf8(titulo);
         }
     }
+    // --- Cover tab -------------------------------------------------------------
+    tsCapa = new QWidget;
+    tsCapa->setObjectName(QStringLiteral("tsCapa"));
+    imgCapa = new TImagemCapa(tsCapa);
+    imgCapa->setObjectName(QStringLiteral("imgCapa"));
+    (new QVBoxLayout(tsCapa))->addWidget(imgCapa);
+    pcCadastro->adicionar(tsCapa, QStringLiteral("Capa"), false);
+    // Connected after the frame's own handler, which shows the buttons on
+    // every tab but the search: the picture takes the whole window.
+    connect(pcCadastro, &QTabWidget::currentChanged, this, [this](int indice) {
+        const bool capa = pcCadastro->widget(indice) == tsCapa;
+        if (capa) {
+            pBotoes->setVisible(false);
+            mostrarCapa();
+        } else {
+            restaurarFonteDica();
+        }
+    });
+
     pintarVenda(true);
     atualizarPesquisar();
+}
+
+TImagemCapa::TImagemCapa(QWidget *parent)
+    : QWidget(parent)
+{
+    setMinimumSize(64, 64);
+}
+
+void TImagemCapa::setImagem(const QImage &imagem)
+{
+    m_imagem = imagem;
+    update();
+}
+
+const QImage &TImagemCapa::imagem() const
+{
+    return m_imagem;
+}
+
+void TImagemCapa::paintEvent(QPaintEvent *)
+{
+    if (m_imagem.isNull()) {
+        return;
+    }
+    const QSize tamanho = m_imagem.size().scaled(size(), Qt::KeepAspectRatio);
+    QRect area(QPoint(), tamanho);
+    area.moveCenter(rect().center());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, m_imagem);
+}
+
+void TfEdicao::mostrarCapa()
+{
+    // The hint lines are aligned on their colons: a fixed-pitch font while
+    // the tab shows (the previous font returns when another tab shows or the
+    // window hides).
+    if (!m_fonteDica) {
+        m_fonteDica = QToolTip::font();
+    }
+    QFont fixa(QStringLiteral("Courier New"));
+    fixa.setStyleHint(QFont::TypeWriter);
+    fixa.setFixedPitch(true);
+    QToolTip::setFont(fixa);
+    imgCapa->setImagem(QImage());
+    imgCapa->setToolTip(QString());
+    const RecordSet &rs = registros();
+    if (!rs.active() || rs.isEmpty()) {
+        return;
+    }
+    const auto valor = [&rs](const char *nome) { return rs.fieldByName(QString::fromLatin1(nome)).asString(); };
+    const QString capa = valor("CAPA").trimmed();
+    if (capa.isEmpty()) {
+        return;
+    }
+    QImageReader leitor(ArquivoCapa(dm().PastaCapa, capa));
+    const QImage imagem = leitor.read();
+    if (imagem.isNull()) {
+        imgCapa->setToolTip(leitor.errorString());
+        return;
+    }
+    imgCapa->setImagem(imagem);
+    const std::pair<const char *, const char *> linhas[] = {
+        {"Código Produto..: ", "PRODUTO_CODIGO"}, {"Códigof Produto.: ", "PRODUTO_CODIGOF"},
+        {"Nome Produto....: ", "PRODUTO_NOME"},   {"Código Edição...: ", "CODIGO"},
+        {"Códigof Edição..: ", "CODIGOF"},        {"Título Capa.....: ", "TITULO_CAPA"},
+        {"Edição Capa.....: ", "EDICAO_CAPA"},    {"Código Barras...: ", "CODIGO_BARRAS"},
+    };
+    QStringList dica;
+    for (const auto &[rotulo, nome] : linhas) {
+        dica << QString::fromUtf8(rotulo) + valor(nome);
+    }
+    imgCapa->setToolTip(dica.join(u'\n'));
+}
+
+void TfEdicao::aCapaExecute()
+{
+    RecordSet &rs = registros();
+    const QString escolhido =
+        escolherArquivoCapa(dm().PastaCapa, rs.fieldByName(QStringLiteral("CAPA")).asString().trimmed());
+    if (escolhido.isEmpty()) {
+        return;
+    }
+    QString nome = QFileInfo(escolhido).fileName();
+    if (nome.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) {
+        nome.chop(4);
+    }
+    if (rs.state() != DataState::Edit && rs.state() != DataState::Insert) {
+        rs.edit();
+    }
+    rs.fieldByName(QStringLiteral("CAPA")).setText(nome);
+}
+
+void TfEdicao::aDownloadCapaExecute()
+{
+    RecordSet &rs = registros();
+    if (rs.state() != DataState::Browse) {
+        rs.post();
+    }
+    QList<EdicaoCapa> edicoes;
+    const int capa = rs.fieldByName(QStringLiteral("CAPA")).index();
+    const int nome = rs.fieldByName(QStringLiteral("PRODUTO_NOME")).index();
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        edicoes.append({rs.valueAt(i, capa).toString(), rs.valueAt(i, nome).toString()});
+    }
+    QStringList faltas;
+    {
+        auto progresso = ui::progresso(aDownloadCapa->text(), int(edicoes.size()));
+        m_baixando = progresso.get();
+        const auto fim = qScopeGuard([this] {
+            m_baixando = nullptr;
+            setWindowTitle(QStringLiteral("Edição"));
+        });
+        faltas = BaixarCapas(dm().PastaCapa, edicoes, *progresso,
+                             [this](const QString &texto) { setWindowTitle(texto); });
+    }
+    if (m_fecharAoTerminar) {
+        // The user closed the window meanwhile: it closes now, unasked.
+        m_fecharAoTerminar = false;
+        close();
+        return;
+    }
+    if (!faltas.isEmpty() && dm().prompt()) {
+        dm().prompt()->informacao(QStringLiteral("Capa não encontrada: %1").arg(faltas.size()), faltas.join(u'\n'));
+    }
+}
+
+void TfEdicao::restaurarFonteDica()
+{
+    if (m_fonteDica) {
+        QToolTip::setFont(*m_fonteDica);
+        m_fonteDica.reset();
+    }
+}
+
+void TfEdicao::hideEvent(QHideEvent *event)
+{
+    // The tooltip font is the application's: other windows get theirs back.
+    restaurarFonteDica();
+    TfCadastro::hideEvent(event);
+}
+
+bool TfEdicao::podeFechar()
+{
+    if (m_baixando) {
+        // Closing in the middle of the download: the loop stops at once and
+        // closes the window when it has left (never under its feet).
+        m_baixando->cancelar();
+        m_fecharAoTerminar = true;
+        return false;
+    }
+    return TfCadastro::podeFechar();
 }
 
 std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaFornecedor()

@@ -3,17 +3,25 @@
 #include "forms/Cadastro.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
+
+namespace ui {
+class Progresso;
+}
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
 class QLineEdit;
 class RecordSet;
 class TDBComboBox;
+class TImagemCapa;
 class TDBEdit;
 class TPainelPesquisa;
 
@@ -65,6 +73,8 @@ public:
     QAction *aInserirEdicaoCE;
     QAction *aInserirEdicaoCETodos;
     QAction *aRelatorioExtratoEdicao;
+    QAction *aCapa;
+    QAction *aDownloadCapa;
     // The statement of the current edition, previewed.
     void aRelatorioExtratoEdicaoExecute();
 
@@ -103,6 +113,20 @@ public:
     QDateEdit *dtpRecolhimentoAte;
     QComboBox *cbEstoque;
 
+    // The tab "Capa": the cover picture of the current edition.
+    QWidget *tsCapa;
+    TImagemCapa *imgCapa;
+    // Loads the current edition's picture into the tab with its hint (done
+    // when the tab is shown).
+    void mostrarCapa();
+    // Chooses the current edition's cover file and stores its name in CAPA.
+    void aCapaExecute();
+    // Downloads the missing covers of the list and reports the misses.
+    void aDownloadCapaExecute();
+    // The file dialog of aCapa (tests replace it): the folder and the
+    // current name in, the chosen path out (empty: cancelled).
+    std::function<QString(const QString &pasta, const QString &nome)> escolherArquivoCapa;
+
     // The statement and parameters of the filter mode.
     QString comandoFiltro() const;
     QVariantMap parametrosFiltro() const;
@@ -110,6 +134,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool podeFechar() override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -127,4 +153,28 @@ private:
     QVector<Ligacao> m_ligacoes;
 
     QFormLayout *m_formulario;
+    // The running cover download, so that closing the window cancels it;
+    // the window closes once the loop has stopped.
+    ui::Progresso *m_baixando = nullptr;
+    bool m_fecharAoTerminar = false;
+    // The tooltip font before the cover tab set its fixed-pitch one.
+    std::optional<QFont> m_fonteDica;
+    void restaurarFonteDica();
+};
+
+// A picture scaled to fit its area, keeping its proportions, and centred.
+class TImagemCapa : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TImagemCapa(QWidget *parent = nullptr);
+    void setImagem(const QImage &imagem);
+    const QImage &imagem() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_imagem;
 };
