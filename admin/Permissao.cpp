@@ -22,11 +22,6 @@ using permissao::No;
 
 namespace {
 
-bool ehSysdba(const QString &usuario)
-{
-    return usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
-}
-
 // "Usuário: X" and the question, OK/Cancel.
 bool confirmar(Prompt *prompt, const QString &titulo, const QString &usuario, const QString &pergunta)
 {
@@ -325,9 +320,9 @@ void TfPermissao::setAlterado(bool alterado)
 
 void TfPermissao::atualizarAcoes()
 {
-    const bool administrador = ehSysdba(dm().Usuario);
+    const bool administrador = permissao::EhSysdba(dm().Usuario);
     const bool escolhido = !usuario().isEmpty();
-    const bool outro = escolhido && !ehSysdba(usuario());
+    const bool outro = escolhido && !permissao::EhSysdba(usuario());
     aUsuarioInserir->setEnabled(administrador);
     aUsuarioDeletar->setEnabled(administrador && outro);
     aUsuarioAlterarSenha->setEnabled(escolhido);

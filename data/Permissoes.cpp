@@ -16,13 +16,6 @@ namespace permissao {
 
 namespace {
 
-const QString kSysdba = QStringLiteral("SYSDBA");
-
-bool ehSysdba(const QString &usuario)
-{
-    return usuario.trimmed().compare(kSysdba, Qt::CaseInsensitive) == 0;
-}
-
 // The children of the window nodes, by kind, with their keys.
 struct Filho {
     const char *texto;
@@ -289,6 +282,11 @@ QString Nenhuma()
 QString Todas()
 {
     return QString(kFlags, u'S');
+}
+
+bool EhSysdba(const QString &usuario)
+{
+    return usuario.trimmed().compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0;
 }
 
 bool NomeValido(const QString &usuario)
@@ -656,7 +654,7 @@ std::optional<QString> Permissoes::permite(const QString &usuario)
 
 bool Permissoes::carregar(Arvore &arvore, const QString &usuario)
 {
-    if (ehSysdba(usuario)) {
+    if (EhSysdba(usuario)) {
         arvore.limpar();
         return false;
     }
@@ -671,7 +669,7 @@ bool Permissoes::carregar(Arvore &arvore, const QString &usuario)
 
 void Permissoes::aplicar(const Arvore &arvore, const QString &usuario)
 {
-    if (ehSysdba(usuario)) {
+    if (EhSysdba(usuario)) {
         throw Erro(QStringLiteral("Usuário não pode ser SYSDBA."));
     }
     const QStringList sql = arvore.instrucoes(usuario); // refuses a bad name first
@@ -719,7 +717,7 @@ void Permissoes::removerDireitos(const QString &usuario)
 
 void Permissoes::inserirUsuario(const QString &usuario, const QString &senha, const QString &permite)
 {
-    if (ehSysdba(usuario)) {
+    if (EhSysdba(usuario)) {
         throw Erro(QStringLiteral("Usuário não pode ser SYSDBA."));
     }
     VerificarNome(usuario);
@@ -759,7 +757,7 @@ void Permissoes::alterarSenha(const QString &usuario, const QString &senha)
 
 void Permissoes::deletarUsuario(const QString &usuario)
 {
-    if (ehSysdba(usuario)) {
+    if (EhSysdba(usuario)) {
         throw Erro(QStringLiteral("Usuário não pode ser SYSDBA."));
     }
     removerDireitos(usuario);

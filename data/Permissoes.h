@@ -30,6 +30,8 @@ QString Todas();   // 1000 times "S"
 // else is refused with its message (a name like `X", PUBLIC --` would grant
 // to everyone once joined into a statement).
 bool NomeValido(const QString &usuario);
+// The server's administrator, never restricted (any mix of cases).
+bool EhSysdba(const QString &usuario);
 void VerificarNome(const QString &usuario);
 
 struct No {
