@@ -1,8 +1,11 @@
 #include "app/Ajuda.h"
 
+#include "data/Ini.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -67,7 +70,17 @@ QUrl TfAjuda::pagina(int contexto)
     } else if (contexto == kAjudaBancoDados) {
         nome = QStringLiteral("banco-dados.html");
     }
-    if (contexto > 1 && QFile::exists(QStringLiteral(":/ajuda/") + nome)) {
+    if (contexto <= 1) {
+        nome = QStringLiteral("index.html");
+    }
+    // The pages installed on disk (beside the program or in its data folder)
+    // when there are, else the copy built into the program.
+    const QString pasta = pastas::ajuda();
+    if (!pasta.isEmpty()) {
+        const QString arquivo = QDir(pasta).filePath(nome);
+        return QUrl::fromLocalFile(QFile::exists(arquivo) ? arquivo : QDir(pasta).filePath(QStringLiteral("index.html")));
+    }
+    if (QFile::exists(QStringLiteral(":/ajuda/") + nome)) {
         return QUrl(QStringLiteral("qrc:/ajuda/") + nome);
     }
     return QUrl(QStringLiteral("qrc:/ajuda/index.html"));

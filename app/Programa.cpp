@@ -4,6 +4,7 @@
 #include "app/Aplicacao.h"
 #include "app/Login.h"
 #include "app/Principal.h"
+#include "app/PrimeiroUso.h"
 #include "admin/ConfigurarSistema.h"
 #include "admin/BancoDados.h"
 #include "forms/CE.h"
@@ -29,6 +30,7 @@
 #include "data/Bobina.h"
 #include "data/Erro.h"
 #include "data/Formatos.h"
+#include "data/Ini.h"
 #include "data/Ui.h"
 #include "dataset/RecordSet.h"
 #include "forms/CaixaMensagem.h"
@@ -222,7 +224,16 @@ int ExecutarPrograma(QApplication &app)
     });
     LoginDialogo login;
     try {
-        const QString ini = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Velto.ini"));
+        // Velto.ini beside the program, the user's own, the computer's or the
+        // installed one; without any, the first run asks where the data live.
+        QString ini = pastas::encontrarIni();
+        if (ini.isEmpty()) {
+            TfPrimeiroUso primeiroUso(prompt, pastas::iniDoUsuario(), pastas::bancoLocal());
+            if (primeiroUso.exec() != QDialog::Accepted) {
+                return 0;
+            }
+            ini = primeiroUso.ini();
+        }
         if (!dm.DataModuleCreate(login, prompt, ini)) {
             return 0; // log-in cancelled: no other window
         }

@@ -1,8 +1,15 @@
 #include "data/Ini.h"
 
+#include "data/Erro.h"
 #include "db/Win1252.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
 
 QString LerIni(const QString &file, const QString &section, const QString &key, const QString &fallback)
 {
@@ -14,9 +21,14 @@ QString LerIni(const QString &file, const QString &section, const QString &key, 
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3); // a UTF-8 mark left by some editor; the rest is read as Windows would
     }
+    // A file saved by a Linux editor is UTF-8; one from Windows is
+    // Windows-1252, whose accented letters never form valid UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8.decode(bytes);
+    const QStringList linhas = utf8.hasError() ? fromWin1252(bytes).split(u'\n') : texto.split(u'\n');
     bool inSection = false;
-    for (const QByteArray &rawLine : bytes.split('\n')) {
-        const QString line = fromWin1252(rawLine).trimmed();
+    for (const QString &rawLine : linhas) {
+        const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(u';')) {
             continue;
         }
@@ -39,3 +51,82 @@ QString LerIni(const QString &file, const QString &section, const QString &key, 
     }
     return fallback;
 }
+
+void EscreverIni(const QString &file, const QString &section, const QList<QPair<QString, QString>> &valores)
+{
+    QString texto = u'[' + section + QStringLiteral("]\n");
+    for (const auto &[chave, valor] : valores) {
+        texto += chave + u'=' + valor + u'\n';
+    }
+    const QByteArray bytes = texto.toUtf8();
+    const QFileInfo info(file);
+    if (!QDir().mkpath(info.absolutePath())) {
+        throw Erro(QStringLiteral("Não foi possível criar a pasta:\n") + info.absolutePath());
+    }
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo:\n") + file + QStringLiteral("\n\n") + f.errorString());
+    }
+}
+
+namespace pastas {
+
+namespace {
+
+QString programa()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString compartilhada()
+{
+    // <prefix>/bin/velto → <prefix>/share/velto
+    return QDir::cleanPath(programa() + QStringLiteral("/../share/velto"));
+}
+
+} // namespace
+
+QString dados()
+{
+    const QString share = compartilhada();
+    return QFileInfo(share).isDir() ? share : programa();
+}
+
+QString ajuda()
+{
+    for (const QString &pasta : {programa() + QStringLiteral("/ajuda"), compartilhada() + QStringLiteral("/ajuda")}) {
+        if (QFileInfo::exists(pasta + QStringLiteral("/index.html"))) {
+            return pasta;
+        }
+    }
+    return {};
+}
+
+QStringList locaisIni()
+{
+    const QString nome = QStringLiteral("Velto.ini");
+    return {QDir(programa()).filePath(nome), iniDoUsuario(), QStringLiteral("/etc/velto/") + nome,
+            QDir(compartilhada()).filePath(nome)};
+}
+
+QString encontrarIni()
+{
+    for (const QString &ini : locaisIni()) {
+        if (QFileInfo(ini).isFile()) {
+            return ini;
+        }
+    }
+    return {};
+}
+
+QString iniDoUsuario()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Velto/Velto.ini");
+}
+
+QString bancoLocal()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Velto/velto.fdb");
+}
+
+} // namespace pastas

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config dpkg-dev desktop-file-utils
     qt6-base-dev qt6-translations-l10n libqt6sql6-ibase libcurl4-openssl-dev libssl-dev
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
     fonts-dejavu-core fonts-liberation2 xvfb xauth openbox

@@ -36,6 +36,7 @@
 
 #include "data/A.h"
 #include "data/Baixada.h"
+#include "data/BancoNovo.h"
 #include "data/ImportarCE.h"
 #include "data/ImportarNota.h"
 #include "data/Prompt.h"
@@ -81,22 +82,11 @@ int fail(const QString &message)
 
 int create(const db::ConnectionParams &params)
 {
-    if (params.isEmbedded() && QFileInfo::exists(params.database)) {
-        return fail(QStringLiteral("o arquivo já existe: %1").arg(params.database));
-    }
+    // The same routine as the program's first run; a failure drops the
+    // half-made database.
+    CriarBanco(params, false, [](const QString &line) { out() << line << Qt::endl; });
     db::Connection connection;
-    connection.create(params);
-    try {
-        db::createSchema(connection, [](const QString &line) { out() << line << Qt::endl; });
-    } catch (...) {
-        // A database without its whole structure must not look valid.
-        try {
-            connection.dropDatabase();
-        } catch (const db::DbError &e) {
-            err() << "velto-db: não foi possível apagar o banco incompleto: " << e.message() << Qt::endl;
-        }
-        throw;
-    }
+    connection.open(params);
     out() << "Banco criado, versão " << db::schemaVersion(connection) << Qt::endl;
     return 0;
 }
