@@ -77,10 +77,13 @@ TfPrimeiroUso::TfPrimeiroUso(Prompt &prompt, const QString &ini, const QString &
     lConfirmar->setBuddy(eConfirmar);
     formLocal->addRow(lSenha, eSenha);
     formLocal->addRow(lConfirmar, eConfirmar);
+    auto *lNota = new QLabel(QStringLiteral("Senha em branco: a senha padrão, que o log-in já propõe."), this);
+    lNota->setEnabled(false); // a note, in the muted colour
+    formLocal->addRow(lNota);
     if (existe) {
         // The existing file keeps its data and its users.
         cbDemonstracao->hide();
-        for (QWidget *w : std::initializer_list<QWidget *>{lSenha, eSenha, lConfirmar, eConfirmar}) {
+        for (QWidget *w : std::initializer_list<QWidget *>{lSenha, eSenha, lConfirmar, eConfirmar, lNota}) {
             w->hide();
         }
     }

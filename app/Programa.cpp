@@ -41,9 +41,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
-#include <QLibraryInfo>
+#include <QIcon>
 #include <QLocale>
-#include <QTranslator>
 #include <QProxyStyle>
 #include <QScopeGuard>
 #include <QToolTip>
@@ -178,26 +177,17 @@ void InstalarRecibos()
     };
 }
 
-bool InstalarTraducoesQt()
-{
-    static QTranslator traducao;
-    if (!traducao.isEmpty()) {
-        return true;
-    }
-    if (!traducao.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        return false;
-    }
-    return QCoreApplication::installTranslator(&traducao);
-}
-
 int ExecutarPrograma(QApplication &app)
 {
     // The same formats on every workstation, whatever its regional settings.
     QLocale::setDefault(fmt::localidade());
-    InstalarTraducoesQt();
+    fmt::instalarTraducoesQt();
     QApplication::setApplicationName(QStringLiteral("Velto"));
     QApplication::setOrganizationName(QStringLiteral("Velto"));
+    // The menu entry's name and icon (velto.desktop), the built-in copy when
+    // the icon theme has none.
+    QApplication::setDesktopFileName(QStringLiteral("velto"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velto"), QIcon(QStringLiteral(":/icones/internet-news-reader.png"))));
     QApplication::setStyle(new Estilo);
     ui::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     JanelaProgresso::instalar();

@@ -8,11 +8,6 @@ class TfPrincipal;
 // process exit code.
 int ExecutarPrograma(QApplication &app);
 
-// Loads Qt's own Brazilian Portuguese texts (the standard dialogs: files,
-// printing, fonts, colours, message-box buttons). False when they are not
-// installed; the program then runs with Qt's English texts in those dialogs.
-bool InstalarTraducoesQt();
-
 // The counter's receipts: "Recibo Bobina" prints the roll receipt on the
 // user's roll printer (the setting of "Configurar Impressão Bobina...").
 void InstalarRecibos();

@@ -1,6 +1,9 @@
 #include "data/Formatos.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QList>
 
 #include <cmath>
@@ -569,6 +572,19 @@ QString mascaraQt(QStringView mascara)
     out += u';';
     out += m.branco;
     return out;
+}
+
+bool instalarTraducoesQt()
+{
+    static QTranslator traducao;
+    if (!traducao.isEmpty()) {
+        return true;
+    }
+    if (!traducao.load(localidade(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&traducao);
 }
 
 } // namespace fmt

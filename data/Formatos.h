@@ -24,6 +24,11 @@ namespace fmt {
 // separators: 1234.5 with two decimals is "1.234,50".
 QLocale localidade();
 
+// Loads Qt's own Brazilian Portuguese texts (the standard dialogs: files,
+// printing, fonts, colours, message-box buttons; the command-line help of
+// velto-db). False when they are not installed; Qt's English texts remain.
+bool instalarTraducoesQt();
+
 // ---- Dates and times -------------------------------------------------------
 
 QString data(QDate d);                  // "dd/MM/yyyy"; empty when invalid

@@ -6,6 +6,7 @@
 #include "app/Principal.h"
 #include "app/Programa.h"
 #include "data/A.h"
+#include "data/Formatos.h"
 #include "data/Prompt.h"
 #include "data/Ui.h"
 #include "db/DbError.h"
@@ -435,7 +436,7 @@ private slots:
     // The standard dialogs speak Portuguese.
     void qtDialogsAreInPortuguese()
     {
-        QVERIFY(InstalarTraducoesQt());
+        QVERIFY(fmt::instalarTraducoesQt());
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
     }

@@ -290,6 +290,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velto-db"));
+    fmt::instalarTraducoesQt(); // the option parser's own texts in Portuguese
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria, atualiza, preenche, copia (backup) e restaura bancos de dados do Velto."));
