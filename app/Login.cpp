@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TfLogin::TfLogin(QWidget *parent)
     : QDialog(parent)
 {
@@ -129,6 +131,9 @@ bool TfLogin::eventFilter(QObject *watched, QEvent *event)
 bool LoginDialogo::mostrar(LoginValores &valores)
 {
     TfLogin janela;
+    if (!senhaProposta.isEmpty()) {
+        valores.senha = std::exchange(senhaProposta, QString());
+    }
     janela.preencher(valores);
     if (janela.exec() != QDialog::Accepted) {
         return false;

@@ -41,4 +41,8 @@ class LoginDialogo : public LoginUi
 {
 public:
     bool mostrar(LoginValores &valores) override;
+
+    // Proposed instead of the settings' password at the next log-in (the one
+    // just chosen on the first run).
+    QString senhaProposta;
 };

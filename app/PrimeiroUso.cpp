@@ -177,6 +177,11 @@ bool TfPrimeiroUso::criarBancoLocal()
     return true;
 }
 
+QString TfPrimeiroUso::senha() const
+{
+    return rbLocal->isChecked() && !eSenha->isHidden() ? eSenha->text() : QString();
+}
+
 void TfPrimeiroUso::accept()
 {
     try {
@@ -189,6 +194,11 @@ void TfPrimeiroUso::accept()
             valores = {{QStringLiteral("Server"), QString()},
                        {QStringLiteral("Database"), QDir::toNativeSeparators(m_banco)},
                        {QStringLiteral("User"), QStringLiteral("SYSDBA")}};
+            if (!senha().isEmpty()) {
+                // The log-in proposes no password rather than the built-in
+                // one, which this database does not take.
+                valores.append({QStringLiteral("Password"), QString()});
+            }
         } else {
             valores = {{QStringLiteral("Server"), eServidor->text().trimmed()},
                        {QStringLiteral("Database"), eBancoDados->text().trimmed()}};

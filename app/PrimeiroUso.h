@@ -24,6 +24,9 @@ public:
     TfPrimeiroUso(Prompt &prompt, const QString &ini, const QString &banco, QWidget *parent = nullptr);
 
     const QString &ini() const { return m_ini; }
+    // The password chosen for SYSDBA of the database made now (empty: the
+    // built-in one), for the log-in that follows to propose.
+    QString senha() const;
 
     void accept() override;
 

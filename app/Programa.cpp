@@ -223,6 +223,7 @@ int ExecutarPrograma(QApplication &app)
                 return 0;
             }
             ini = primeiroUso.ini();
+            login.senhaProposta = primeiroUso.senha();
         }
         if (!dm.DataModuleCreate(login, prompt, ini)) {
             return 0; // log-in cancelled: no other window

@@ -117,6 +117,7 @@ private slots:
         QVERIFY2(prompt.vistas.isEmpty(), qPrintable(prompt.vistas.join(u'\n')));
         QCOMPARE(janela.result(), int(QDialog::Accepted));
         QCOMPARE(janela.ini(), ini(caso));
+        QCOMPARE(janela.senha(), senha);
 
         // The database has the whole structure, and the demonstration only when asked.
         const QString usada = senha.isEmpty() ? SenhaPadrao() : senha;
@@ -138,6 +139,8 @@ private slots:
         QCOMPARE(login.visto.servidor, QString());
         QCOMPARE(login.visto.bancoDados, banco(caso));
         QCOMPARE(login.visto.usuario, QStringLiteral("SYSDBA"));
+        // With his own password the built-in one is not proposed: it would fail.
+        QCOMPARE(login.visto.senha, senha.isEmpty() ? SenhaPadrao() : QString());
         QVERIFY(dm.Conexao().isOpen());
         QVERIFY(dm.VendedorID > 0);
         QCOMPARE(dm.VersaoBancoDados, db::latestSchemaVersion());
