@@ -19,7 +19,7 @@ QString LerIni(const QString &file, const QString &section, const QString &key, 
     }
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3); // a UTF-8 mark left by some editor; the rest is read as Windows would
+        bytes.remove(0, 3); // a UTF-8 mark left by some editor
     }
     // A file saved by a Linux editor is UTF-8; one from Windows is
     // Windows-1252, whose accented letters never form valid UTF-8.
@@ -85,12 +85,6 @@ QString compartilhada()
 }
 
 } // namespace
-
-QString dados()
-{
-    const QString share = compartilhada();
-    return QFileInfo(share).isDir() ? share : programa();
-}
 
 QString ajuda()
 {

@@ -25,10 +25,8 @@ void EscreverIni(const QString &file, const QString &section, const QList<QPair<
 // program's data folder (<prefix>/share/velto).
 namespace pastas {
 
-// The installed program's data folder (<prefix>/share/velto, beside the
-// program's bin folder) when it exists, else the program's own folder.
-QString dados();
-// The help pages on disk: "ajuda" beside the program or in the data folder;
+// The help pages on disk: "ajuda" beside the program or in the installed
+// program's data folder (<prefix>/share/velto);
 // empty when the program has only its built-in copy.
 QString ajuda();
 // Every place Velto.ini is looked for, in order.
