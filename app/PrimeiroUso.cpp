@@ -20,17 +20,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Stops the creation when the user presses "Cancelar" in the progress window.
-class Cancelado : public Erro
-{
-public:
-    Cancelado() : Erro(QString()) {}
-};
-
-} // namespace
-
 TfPrimeiroUso::TfPrimeiroUso(Prompt &prompt, const QString &ini, const QString &banco, QWidget *parent)
     : QDialog(parent)
     , m_prompt(prompt)
@@ -164,10 +153,10 @@ bool TfPrimeiroUso::criarBancoLocal()
     try {
         CriarBanco(p, cbDemonstracao->isChecked(), [&](const QString &passo) {
             if (!progresso->passo(0, passo)) {
-                throw Cancelado();
+                throw ErroSilencioso(); // "Cancelar" in the progress window
             }
         });
-    } catch (const Cancelado &) {
+    } catch (const ErroSilencioso &) {
         return false; // nothing was kept; the choice stays open
     } catch (const Erro &e) {
         progresso.reset();

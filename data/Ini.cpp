@@ -1,13 +1,13 @@
 #include "data/Ini.h"
 
 #include "data/Erro.h"
+#include "data/Proc.h"
 #include "db/Win1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -58,15 +58,11 @@ void EscreverIni(const QString &file, const QString &section, const QList<QPair<
     for (const auto &[chave, valor] : valores) {
         texto += chave + u'=' + valor + u'\n';
     }
-    const QByteArray bytes = texto.toUtf8();
-    const QFileInfo info(file);
-    if (!QDir().mkpath(info.absolutePath())) {
-        throw Erro(QStringLiteral("Não foi possível criar a pasta:\n") + info.absolutePath());
+    const QString pasta = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(pasta)) {
+        throw Erro(QStringLiteral("Não foi possível criar a pasta:\n") + pasta);
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo:\n") + file + QStringLiteral("\n\n") + f.errorString());
-    }
+    GravarArquivo(file, texto.toUtf8());
 }
 
 namespace pastas {

@@ -1,11 +1,9 @@
 #include "data/ProdutoNFe.h"
 
-#include "data/Erro.h"
 #include "data/Proc.h"
 #include "dataset/Currency.h"
 #include "dataset/RecordSet.h"
 
-#include <QSaveFile>
 
 QString EanProdutoNFe(const QString &codigoBarras)
 {
@@ -42,9 +40,5 @@ QByteArray TextoProdutoNFe(const RecordSet &edicoes)
 
 void GravarProdutoNFe(const RecordSet &edicoes, const QString &arquivo)
 {
-    const QByteArray dados = TextoProdutoNFe(edicoes);
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
-    }
+    GravarArquivo(arquivo, TextoProdutoNFe(edicoes));
 }
