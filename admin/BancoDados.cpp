@@ -1,11 +1,11 @@
 #include "admin/BancoDados.h"
 
-#include "app/Ajuda.h"
+#include "data/Funcoes.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "data/Manutencao.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "db/Services.h"
 
 #include <QAction>

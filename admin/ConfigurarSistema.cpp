@@ -1,13 +1,13 @@
 #include "admin/ConfigurarSistema.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Cadastros.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
-#include "data/Prompt.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
+#include "base/Prompt.h"
 #include "data/Regras.h"
 #include "data/Web.h"
-#include "forms/Controles.h"
+#include "widgets/Controles.h"
 
 #include <QAction>
 #include <QComboBox>

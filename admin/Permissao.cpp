@@ -1,11 +1,11 @@
 #include "admin/Permissao.h"
 
 #include "admin/Usuario.h"
-#include "app/Ajuda.h"
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Prompt.h"
-#include "data/Ui.h"
+#include "data/Funcoes.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Prompt.h"
+#include "base/Ui.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "admin/Usuario.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 
 #include <QAction>
 #include <QFormLayout>

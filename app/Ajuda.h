@@ -1,10 +1,9 @@
 #pragma once
 
+#include "data/Funcoes.h"
+
 #include <QDialog>
 
-// Help contexts of the windows whose pages go by name rather than by key.
-constexpr int kAjudaPermissao = 140;
-constexpr int kAjudaBancoDados = 150;
 
 class QTextBrowser;
 class QToolButton;

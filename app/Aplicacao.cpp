@@ -1,7 +1,7 @@
 #include "app/Aplicacao.h"
 
-#include "data/Erro.h"
-#include "data/Prompt.h"
+#include "base/Erro.h"
+#include "base/Prompt.h"
 
 #include <exception>
 

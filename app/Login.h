@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "app/PrimeiroUso.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/BancoNovo.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/Ini.h"
-#include "data/Progresso.h"
-#include "data/Prompt.h"
+#include "base/Progresso.h"
+#include "base/Prompt.h"
 #include "db/Connection.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 #include "app/Principal.h"
 
 #include "app/Ajuda.h"
-#include "app/Permissao.h"
-#include "data/A.h"
+#include "app/ConfigurarPermissao.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
-#include "data/Erro.h"
-#include "data/Proc.h"
-#include "data/Prompt.h"
-#include "data/Ui.h"
+#include "base/Erro.h"
+#include "data/Rotinas.h"
+#include "base/Prompt.h"
+#include "base/Ui.h"
 
 #include <QAction>
 #include <QApplication>

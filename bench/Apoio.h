@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/A.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Prompt.h"
 
 // What the benchmarks need to start the data module without a window: a
 // log-in that answers with fixed values and boxes nobody reads.

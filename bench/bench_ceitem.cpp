@@ -11,8 +11,8 @@
 //
 // Writes to the database (a new call of N lines): run it on a copy.
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "data/RegrasCEItem.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

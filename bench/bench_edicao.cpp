@@ -4,10 +4,10 @@
 //
 //   bench_edicao --database DB [--user U] [--password P] [--runs N]
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -13,10 +13,10 @@
 // Adds account movements to one customer until the statement has N pages:
 // run it on a copy of the database.
 
-#include "bench/Apoio.h"
-#include "bench/ApoioPdf.h"
-#include "data/A.h"
-#include "data/Erro.h"
+#include "Apoio.h"
+#include "ApoioPdf.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "data/ExtratoCliente.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
@@ -24,7 +24,7 @@
 #include "reports/Desenho.h"
 #include "reports/ExtratoCliente.h"
 #include "reports/Pintura.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Saida.h"
 
 #include <QBuffer>

@@ -19,8 +19,8 @@
 // some a further edition of a product met earlier in the file, some a new
 // edition of a product the supplier already has in the database.
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "data/distribuidor/Arquivo.h"
 #include "db/Connection.h"
 #include "db/Statement.h"

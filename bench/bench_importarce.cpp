@@ -11,8 +11,8 @@
 // Each kind's editions are first delivered by a delivery file (not timed).
 // Writes to the database: run it on a copy.
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "data/ImportarNota.h"
 #include "db/Connection.h"
 #include "db/Statement.h"

@@ -8,8 +8,8 @@
 //
 //   bench_notaitem --database DB [--user U] [--password P] [--lines N]
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
 #include "db/Statement.h"

@@ -13,10 +13,10 @@
 //
 //   bench_recordset --database DB [--user U] [--password P]
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "dataset/Provider.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "db/DbError.h"
 #include "db/FbApi.h"
 #include "db/Statement.h"

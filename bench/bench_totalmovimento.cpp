@@ -12,15 +12,15 @@
 //
 // Reads only; --pdf keeps the report path's PDF to look at.
 
-#include "bench/Apoio.h"
-#include "bench/ApoioPdf.h"
-#include "data/A.h"
-#include "data/Formatos.h"
+#include "Apoio.h"
+#include "ApoioPdf.h"
+#include "data/ModuloDados.h"
+#include "base/Formatos.h"
 #include "data/TotalMovimento.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/TotalMovimento.h"
 
 #include <QBuffer>

@@ -6,8 +6,8 @@
 //
 //   bench_venda --database DB [--user U] [--password P] [--sales N] [--scans N]
 
-#include "bench/Apoio.h"
-#include "data/A.h"
+#include "Apoio.h"
+#include "data/ModuloDados.h"
 #include "data/Venda.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"

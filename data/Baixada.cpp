@@ -1,9 +1,9 @@
 #include "data/Baixada.h"
 
 #include "data/Consultas.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordSet.h"

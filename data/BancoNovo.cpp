@@ -1,7 +1,7 @@
 #include "data/BancoNovo.h"
 
 #include "data/DemoData.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Schema.h"

@@ -1,9 +1,9 @@
 #include "data/Bobina.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "data/Venda.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

@@ -1,8 +1,8 @@
 #include "data/Cadastros.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "dataset/Field.h"
-#include "data/Proc.h"
+#include "data/Rotinas.h"
 #include "dataset/RecordSet.h"
 #include "data/Web.h"
 

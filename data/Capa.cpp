@@ -1,6 +1,6 @@
 #include "data/Capa.h"
 
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "data/Web.h"
 
 #include <QFileInfo>

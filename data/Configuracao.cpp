@@ -1,7 +1,7 @@
 #include "data/Configuracao.h"
 
-#include "data/A.h"
-#include "data/Proc.h"
+#include "data/ModuloDados.h"
+#include "data/Rotinas.h"
 #include "data/Regras.h"
 
 #include <QDir>

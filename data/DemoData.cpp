@@ -1,7 +1,7 @@
 #include "data/DemoData.h"
 
-#include "dataset/Currency.h"
-#include "data/Proc.h"
+#include "base/Currency.h"
+#include "data/Rotinas.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"

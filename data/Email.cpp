@@ -1,8 +1,8 @@
 #include "data/Email.h"
 
-#include "data/A.h"
-#include "data/Progresso.h"
-#include "data/Ui.h"
+#include "data/ModuloDados.h"
+#include "base/Progresso.h"
+#include "base/Ui.h"
 #include "data/Web.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "data/Etiqueta.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

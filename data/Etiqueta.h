@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 
 #include <QString>
 #include <QStringList>

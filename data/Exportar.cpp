@@ -1,9 +1,9 @@
 #include "data/Exportar.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "dataset/Field.h"
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetFile.h"
 #include "db/Win1252.h"

@@ -1,10 +1,10 @@
 #include "data/ExtratoCliente.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 

@@ -1,7 +1,7 @@
 #include "data/ExtratoEdicao.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 

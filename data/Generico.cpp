@@ -1,10 +1,10 @@
 #include "data/Generico.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/Transacao.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordSet.h"

@@ -1,10 +1,10 @@
 #include "data/Importacao.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
-#include "data/Erro.h"
-#include "data/Progresso.h"
-#include "data/Prompt.h"
+#include "base/Erro.h"
+#include "base/Progresso.h"
+#include "base/Prompt.h"
 #include "data/Transacao.h"
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
@@ -222,4 +222,49 @@ void CarregarImportacaoArquivo(RecordSet &importar, const QVector<distribuidor::
         importar.post();
     }
     importar.first();
+}
+
+namespace {
+
+FornecedorArquivo fornecedorDe(const RecordSet &r)
+{
+    return {r.fieldByName(QStringLiteral("CODIGO")).asInteger(), r.fieldByName(QStringLiteral("CODIGOF")).asInteger(), r.fieldByName(QStringLiteral("NOME")).asString(),
+            r.fieldByName(QStringLiteral("ATIVO")).asString() != u"N"};
+}
+
+} // namespace
+
+QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, distribuidor::Tipo tipo)
+{
+    const auto r = dm.Pesquisar(QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR "
+                                               "WHERE TIPO_ARQUIVO = :TIPO_ARQUIVO ORDER BY CODIGO"),
+                                {distribuidor::NomeTipo(tipo)});
+    QVector<FornecedorArquivo> lista;
+    for (r->first(); !r->eof(); r->next()) {
+        lista.append(fornecedorDe(*r));
+    }
+    return lista;
+}
+
+std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo)
+{
+    const auto r = dm.Pesquisar(
+        QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR WHERE CODIGO = :CODIGO"), {codigo});
+    if (r->isEmpty()) {
+        return std::nullopt;
+    }
+    return fornecedorDe(*r);
+}
+
+QString TextoErrosLinha(const QVector<distribuidor::ErroLinha> &erros)
+{
+    constexpr int mostrados = 10;
+    QStringList linhas;
+    for (int i = 0; i < erros.size() && i < mostrados; ++i) {
+        linhas << QStringLiteral("Linha %1: %2").arg(erros[i].linha).arg(erros[i].texto);
+    }
+    if (erros.size() > mostrados) {
+        linhas << QStringLiteral("... e mais %1 linhas com erro.").arg(erros.size() - mostrados);
+    }
+    return linhas.join(u'\n');
 }

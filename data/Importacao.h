@@ -1,12 +1,13 @@
 #pragma once
 
-#include "data/ImportarNota.h"
+#include "data/distribuidor/Arquivo.h"
 #include "dataset/RecordSet.h"
 
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class TdmA;
 namespace ui {
@@ -15,6 +16,25 @@ class Progresso;
 
 // What the imports of distributor files share: entering the rows of a file
 // into an item record set (cdsNotaItem, cdsCEItem) as one piece of work.
+
+// A supplier a file can be entered for.
+struct FornecedorArquivo {
+    int codigo = 0;
+    int codigof = 0;
+    QString nome;
+    bool ativo = true;
+};
+
+// The suppliers whose TIPO_ARQUIVO is the kind's name, by code.
+QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, distribuidor::Tipo tipo);
+// The supplier of a code; none when there is no such supplier.
+std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo);
+// The text of the line errors of a file: the first ten, one a line, and how
+// many more there are.
+QString TextoErrosLinha(const QVector<distribuidor::ErroLinha> &erros);
+
+// Shows where the import is (the window's caption).
+using Legenda = std::function<void(const QString &texto)>;
 
 // Where an entry run is: the progress it reports to and the lines it added.
 class LoteEntrada

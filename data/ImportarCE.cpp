@@ -1,8 +1,8 @@
 #include "data/ImportarCE.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
 #include "data/Importacao.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

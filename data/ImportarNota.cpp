@@ -2,10 +2,10 @@
 
 #include "data/Importacao.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
-#include "data/Erro.h"
-#include "data/Progresso.h"
+#include "base/Erro.h"
+#include "base/Progresso.h"
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordSet.h"
@@ -112,48 +112,7 @@ void referenciasProdutoNovo(db::Statement &st, Campos &linha, int fornecedor, in
     }
 }
 
-FornecedorArquivo fornecedorDe(const RecordSet &r)
-{
-    return {campo(r, "CODIGO").asInteger(), campo(r, "CODIGOF").asInteger(), campo(r, "NOME").asString(),
-            campo(r, "ATIVO").asString() != u"N"};
-}
-
 } // namespace
-
-QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, Tipo tipo)
-{
-    const auto r = dm.Pesquisar(QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR "
-                                               "WHERE TIPO_ARQUIVO = :TIPO_ARQUIVO ORDER BY CODIGO"),
-                                {distribuidor::NomeTipo(tipo)});
-    QVector<FornecedorArquivo> lista;
-    for (r->first(); !r->eof(); r->next()) {
-        lista.append(fornecedorDe(*r));
-    }
-    return lista;
-}
-
-std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo)
-{
-    const auto r = dm.Pesquisar(
-        QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR WHERE CODIGO = :CODIGO"), {codigo});
-    if (r->isEmpty()) {
-        return std::nullopt;
-    }
-    return fornecedorDe(*r);
-}
-
-QString TextoErrosLinha(const QVector<ErroLinha> &erros)
-{
-    constexpr int mostrados = 10;
-    QStringList linhas;
-    for (int i = 0; i < erros.size() && i < mostrados; ++i) {
-        linhas << QStringLiteral("Linha %1: %2").arg(erros[i].linha).arg(erros[i].texto);
-    }
-    if (erros.size() > mostrados) {
-        linhas << QStringLiteral("... e mais %1 linhas com erro.").arg(erros.size() - mostrados);
-    }
-    return linhas.join(u'\n');
-}
 
 bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optional<FornecedorArquivo> &fornecedor,
                     const Legenda &legenda)

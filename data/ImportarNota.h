@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Importacao.h"
 #include "data/distribuidor/Arquivo.h"
 
 #include <QByteArray>
@@ -18,18 +19,6 @@ class TdmA;
 // editions), the whole file in one transaction. The window and velto-db run
 // the same steps.
 
-// A supplier a file can be entered for.
-struct FornecedorArquivo {
-    int codigo = 0;
-    int codigof = 0;
-    QString nome;
-    bool ativo = true;
-};
-
-// The suppliers whose TIPO_ARQUIVO is the kind's name, by code.
-QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, distribuidor::Tipo tipo);
-// The supplier of a code; none when there is no such supplier.
-std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo);
 
 // What an import entered: one entry per note, in the order first met.
 struct NotaImportada {
@@ -46,9 +35,6 @@ struct ResultadoImportacao {
     // The rows not entered (their ERRO), with their file line.
     QVector<distribuidor::ErroLinha> naoEntradas;
 };
-
-// Shows where the import is (the window's caption).
-using Legenda = std::function<void(const QString &texto)>;
 
 // Step 1. Reads the file into cdsImportar. `fornecedor` is the supplier
 // chosen for the whole file; without one a "Lumentra" line names its own.
@@ -80,7 +66,3 @@ std::optional<ResultadoImportacao> ImportarArquivoNota(TdmA &dm, distribuidor::T
                                                        const std::optional<FornecedorArquivo> &fornecedor,
                                                        const std::function<bool(RecordSet &importar)> &previa,
                                                        const Legenda &legenda = {});
-
-// The text of the line errors of a file: the first ten, one a line, and how
-// many more there are.
-QString TextoErrosLinha(const QVector<distribuidor::ErroLinha> &erros);

@@ -1,7 +1,7 @@
 #include "data/Ini.h"
 
-#include "data/Erro.h"
-#include "data/Proc.h"
+#include "base/Erro.h"
+#include "data/Rotinas.h"
 #include "db/Win1252.h"
 
 #include <QCoreApplication>

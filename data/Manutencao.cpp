@@ -2,11 +2,11 @@
 
 #include "db/SqlText.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Progresso.h"
-#include "data/Prompt.h"
-#include "data/Ui.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Progresso.h"
+#include "base/Prompt.h"
+#include "base/Ui.h"
 #include "db/DbError.h"
 #include "db/Services.h"
 

@@ -1,7 +1,7 @@
 #include "data/Permissoes.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Services.h"

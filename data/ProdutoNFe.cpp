@@ -1,7 +1,7 @@
 #include "data/ProdutoNFe.h"
 
-#include "data/Proc.h"
-#include "dataset/Currency.h"
+#include "data/Rotinas.h"
+#include "base/Currency.h"
 #include "dataset/RecordSet.h"
 
 

@@ -1,7 +1,7 @@
 #include "data/Referencias.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

@@ -1,7 +1,7 @@
 #include "data/Regras.h"
 
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "data/Rotulos.h"
 #include "db/DbError.h"
 

@@ -1,10 +1,10 @@
 #include "data/RegrasCEItem.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "data/Referencias.h"
 #include "data/RegrasEdicao.h"
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "data/RegrasNotaItem.h"
 #include "dataset/Field.h"
 #include "db/Connection.h"

@@ -1,8 +1,8 @@
 #include "data/RegrasEdicao.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
-#include "data/Proc.h"
+#include "data/Rotinas.h"
 #include "dataset/RecordSet.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "data/RegrasEncomenda.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Email.h"
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "data/Referencias.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

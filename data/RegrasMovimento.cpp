@@ -1,8 +1,8 @@
 #include "data/RegrasMovimento.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Referencias.h"
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

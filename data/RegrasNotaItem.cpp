@@ -1,6 +1,6 @@
 #include "data/RegrasNotaItem.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Referencias.h"
 #include "data/RegrasEdicao.h"
 #include "dataset/Field.h"

@@ -1,7 +1,7 @@
 #include "data/TotalMovimento.h"
 
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

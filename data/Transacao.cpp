@@ -1,7 +1,7 @@
 #include "data/Transacao.h"
 
-#include "data/Erro.h"
-#include "data/Ui.h"
+#include "base/Erro.h"
+#include "base/Ui.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 

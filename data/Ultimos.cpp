@@ -1,6 +1,6 @@
 // The last values typed on item lines, which the next line inherits.
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

@@ -1,7 +1,7 @@
 #include "data/Venda.h"
 
-#include "data/A.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Prompt.h"
 #include "data/Referencias.h"
 #include "data/Transacao.h"
 #include "dataset/Field.h"

@@ -1,7 +1,7 @@
 #include "data/Web.h"
 
-#include "data/Progresso.h"
-#include "data/Ui.h"
+#include "base/Progresso.h"
+#include "base/Ui.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

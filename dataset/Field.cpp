@@ -1,6 +1,6 @@
 #include "dataset/Field.h"
 
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 #include "dataset/RecordSet.h"
 
 Field::Field(RecordSet &owner, int index, QString name, FieldType type, int size)

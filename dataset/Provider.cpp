@@ -2,7 +2,7 @@
 
 #include <QScopeGuard>
 
-#include "data/Ui.h"
+#include "base/Ui.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"

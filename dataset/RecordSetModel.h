@@ -1,12 +1,13 @@
 #pragma once
 
+#include "dataset/RecordSet.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSet>
 #include <QVector>
 
 class Field;
-class RecordSet;
 
 // A table over a record set for the grids: one column per visible field,
 // one row per row of the current order. While a row is being inserted it

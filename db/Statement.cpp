@@ -1,6 +1,6 @@
 #include "db/Statement.h"
 
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "db/Connection.h"
 #include "db/FbApi.h"
 #include "db/NamedParams.h"

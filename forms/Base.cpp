@@ -1,11 +1,11 @@
 #include "forms/Base.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Prompt.h"
-#include "forms/Controles.h"
-#include "forms/DBControls.h"
-#include "forms/Teclado.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Prompt.h"
+#include "widgets/Controles.h"
+#include "widgets/DBControls.h"
+#include "widgets/Teclado.h"
 
 #include <QAction>
 #include <QApplication>

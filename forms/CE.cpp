@@ -3,7 +3,7 @@
 #include "forms/Cadastro.h"
 #include "forms/RelatorioCE.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

@@ -1,16 +1,16 @@
 #include "forms/Cadastro.h"
 
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/Importar.h"
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Relatorio.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Exportar.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSetModel.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 
 #include <QAction>
 #include <QDir>

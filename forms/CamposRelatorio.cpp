@@ -2,8 +2,8 @@
 
 #include "forms/Cadastro.h"
 
-#include "data/A.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Prompt.h"
 #include "data/Referencias.h"
 #include "dataset/RecordSet.h"
 

@@ -1,10 +1,11 @@
 #include "forms/Catalogos.h"
+#include "widgets/Cores.h"
 
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 
@@ -13,33 +14,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionViewItem>
-
-QColor CorInformacao()
-{
-    return QPalette().color(QPalette::ToolTipBase);
-}
-
-void Colorir(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
-
-void destacarCodigo(TMDBGrid *grade, const QStringList &colunas)
-{
-    grade->setDesenhoCelula([grade, colunas](QPainter *painter, const QStyleOptionViewItem &opcao,
-                                             const QModelIndex &indice) {
-        const Field *f = grade->campoDaColuna(indice.column());
-        if (!f || !colunas.contains(f->name()) || grade->celulaDestacada(indice)
-            || (opcao.state & QStyle::State_Selected)) {
-            return;
-        }
-        QStyleOptionViewItem verde(opcao);
-        verde.backgroundBrush = QColor::fromRgb(CorCodigo);
-        grade->desenharCelulaPadrao(painter, verde, indice);
-    });
-}
 
 TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
     : TfCadastro(dm, QString::fromLatin1(d.nome), *d.registros, parent)

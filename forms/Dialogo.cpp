@@ -1,7 +1,7 @@
 #include "forms/Dialogo.h"
 
-#include "data/A.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 #include "forms/Documento.h"
 
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"

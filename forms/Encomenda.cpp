@@ -1,14 +1,14 @@
 #include "forms/Encomenda.h"
 
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Pessoas.h"
 #include "forms/Produto.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "data/RegrasEncomenda.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

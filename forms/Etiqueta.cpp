@@ -1,9 +1,9 @@
 #include "forms/Etiqueta.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "data/Etiqueta.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
 #include "forms/Generico.h"
 
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Generico.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 
 #include <QTableView>
 #include <QVBoxLayout>

@@ -2,16 +2,16 @@
 
 #include "forms/Catalogos.h"
 #include "forms/Importar.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/Edicao.h"
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Produto.h"
 
-#include "data/A.h"
-#include "data/Proc.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "data/Rotinas.h"
+#include "base/Prompt.h"
 #include "data/RegrasNotaItem.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

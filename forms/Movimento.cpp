@@ -2,13 +2,13 @@
 #include "forms/RelatorioTotalMovimento.h"
 
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/Edicao.h"
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Pessoas.h"
 #include "forms/Produto.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
 #include "data/RegrasMovimento.h"
 #include "data/RegrasNotaItem.h"

@@ -1,6 +1,6 @@
 #include "forms/Nota.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 
 TfNota::TfNota(TdmA &dm, QWidget *parent)
     : TfDocumento(dm, *dm.cdsNota,

@@ -1,11 +1,11 @@
 #include "forms/NotaItem.h"
 
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Nota.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
 #include "data/ImportarNota.h"
 #include "data/RegrasNotaItem.h"

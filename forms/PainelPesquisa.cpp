@@ -4,11 +4,11 @@
 #include "forms/Cadastro.h"
 #include "forms/Pesquisas.h"
 
-#include "data/A.h"
-#include "data/Proc.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "data/Rotinas.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,23 +6,23 @@
 #include "data/Regras.h"
 
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Cadastros.h"
 #include "data/Email.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/Etiqueta.h"
 #include "dataset/Field.h"
-#include "data/Formatos.h"
-#include "data/Progresso.h"
-#include "data/Prompt.h"
+#include "base/Formatos.h"
+#include "base/Progresso.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "data/Web.h"
 #include "reports/Etiqueta.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <QAction>
 #include <QDate>

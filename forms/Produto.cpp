@@ -1,11 +1,11 @@
 #include "forms/Produto.h"
 
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Consultas.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"

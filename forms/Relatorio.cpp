@@ -2,11 +2,11 @@
 
 #include "forms/Importar.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "reports/Listagem.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <QAction>
 #include <QHBoxLayout>

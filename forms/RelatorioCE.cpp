@@ -3,15 +3,15 @@
 #include "forms/CE.h"
 #include "forms/Cadastro.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
-#include "data/Erro.h"
-#include "data/Prompt.h"
+#include "base/Erro.h"
+#include "base/Prompt.h"
 #include "data/RelatorioCE.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/RelatorioCE.h"
 
 #include <QAction>

@@ -3,14 +3,14 @@
 #include "forms/Pessoas.h"
 #include "forms/CamposRelatorio.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/ExtratoCliente.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 #include "dataset/RecordSet.h"
 #include "reports/ExtratoCliente.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 #include "forms/CamposRelatorio.h"
 #include "forms/Pessoas.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
 #include "data/TotalMovimento.h"
 #include "dataset/RecordSet.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/TotalMovimento.h"
 
 #include <QButtonGroup>

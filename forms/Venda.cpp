@@ -2,13 +2,13 @@
 
 #include "forms/Cadastro.h"
 #include "forms/Catalogos.h"
-#include "forms/Controles.h"
+#include "widgets/Controles.h"
 #include "forms/Edicao.h"
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 
-#include "data/A.h"
-#include "data/Formatos.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Formatos.h"
+#include "base/Prompt.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"

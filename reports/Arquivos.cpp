@@ -1,6 +1,6 @@
 #include "reports/Arquivos.h"
 
-#include "data/Proc.h"
+#include "data/Rotinas.h"
 #include "db/Win1252.h"
 #include "reports/Saida.h"
 

@@ -1,7 +1,7 @@
 #include "reports/Demonstracao.h"
 
-#include "data/A.h"
-#include "data/Formatos.h"
+#include "data/ModuloDados.h"
+#include "base/Formatos.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

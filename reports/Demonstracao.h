@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 // A small listing that runs the report frame from end to end: every product
 // with its supplier and price, the page header with column heads, the

@@ -1,11 +1,11 @@
 #include "reports/Etiqueta.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/Etiqueta.h"
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "reports/ExtratoCliente.h"
 
-#include "data/Formatos.h"
-#include "reports/R.h"
+#include "base/Formatos.h"
+#include "reports/ModuloRelatorio.h"
 
 void PrepararExtratoCliente(TdmR &dmR, const ExtratoCliente &e, const OpcoesExtrato &o, const QStringList &mensagens)
 {

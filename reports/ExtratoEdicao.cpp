@@ -1,8 +1,8 @@
 #include "reports/ExtratoEdicao.h"
 
 #include "data/ExtratoEdicao.h"
-#include "data/Formatos.h"
-#include "reports/R.h"
+#include "base/Formatos.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "reports/Listagem.h"
 
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <QScopeGuard>
 #include <QVector>

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>

@@ -1,10 +1,10 @@
 #include "reports/Recibo.h"
 
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 #include "data/Venda.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "reports/RelatorioCE.h"
 
-#include "data/Formatos.h"
-#include "reports/R.h"
+#include "base/Formatos.h"
+#include "reports/ModuloRelatorio.h"
 
 #include <memory>
 

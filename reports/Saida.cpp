@@ -1,6 +1,6 @@
 #include "reports/Saida.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 
 namespace rel {
 

@@ -1,10 +1,10 @@
 #include "reports/TotalMovimento.h"
 
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 #include "data/TotalMovimento.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 
 void PrepararTotalMovimento(TdmR &dmR, RecordSet &rs, const QString &rotulo, const QString &vendedorCodigo,
                             const QString &vendedorNome)

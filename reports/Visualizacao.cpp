@@ -1,8 +1,8 @@
 #include "reports/Visualizacao.h"
 
-#include "data/Erro.h"
-#include "data/Proc.h"
-#include "data/Prompt.h"
+#include "base/Erro.h"
+#include "data/Rotinas.h"
+#include "base/Prompt.h"
 
 #include <QAction>
 #include <QApplication>

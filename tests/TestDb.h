@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/A.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Prompt.h"
 #include "db/Connection.h"
 
 #include <QList>

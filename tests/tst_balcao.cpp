@@ -8,14 +8,14 @@
 
 #include "app/Programa.h"
 
-#include "data/A.h"
-#include "dataset/Currency.h"
+#include "data/ModuloDados.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Venda.h"
 #include "reports/Arquivos.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Recibo.h"
 #include "reports/Visualizacao.h"
 

@@ -7,7 +7,7 @@
 #include "TestDb.h"
 
 #include "admin/BancoDados.h"
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "db/Connection.h"
 
 #include <QAction>

@@ -5,11 +5,11 @@
 
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/Venda.h"
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 

@@ -2,14 +2,14 @@
 #include "TestDb.h"
 
 #include "app/Aplicacao.h"
-#include "data/A.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Prompt.h"
 #include "forms/Cadastro.h"
-#include "forms/Controles.h"
-#include "forms/DBControls.h"
+#include "widgets/Controles.h"
+#include "widgets/DBControls.h"
 #include "forms/Dialogo.h"
-#include "forms/MDBGrid.h"
-#include "forms/Teclado.h"
+#include "widgets/MDBGrid.h"
+#include "widgets/Teclado.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,14 +2,14 @@
 #include "Janela.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Capa.h"
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "data/Web.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "forms/Edicao.h"
-#include "forms/JanelaProgresso.h"
+#include "widgets/JanelaProgresso.h"
 
 #include <QAction>
 #include <QApplication>

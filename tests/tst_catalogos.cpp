@@ -1,14 +1,14 @@
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "forms/Catalogos.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/PainelPesquisa.h"
 #include "forms/Pesquisas.h"
-#include "forms/Teclado.h"
+#include "widgets/Teclado.h"
 
 #include <QAction>
 #include <QApplication>

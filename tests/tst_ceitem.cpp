@@ -6,10 +6,10 @@
 #include "TestDb.h"
 #include "VeltoDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Baixada.h"
 #include "data/RegrasCEItem.h"
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"

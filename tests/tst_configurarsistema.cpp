@@ -13,12 +13,12 @@
 #include "admin/ConfigurarSistema.h"
 #include "app/Principal.h"
 #include "app/Programa.h"
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Configuracao.h"
-#include "data/Erro.h"
-#include "data/Ui.h"
+#include "base/Erro.h"
+#include "base/Ui.h"
 #include "db/Connection.h"
-#include "forms/Controles.h"
+#include "widgets/Controles.h"
 
 #include <QAction>
 #include <QApplication>

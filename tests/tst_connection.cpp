@@ -1,7 +1,7 @@
 #include "TcpProxy.h"
 #include "TestDb.h"
 
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"

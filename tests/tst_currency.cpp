@@ -1,4 +1,4 @@
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 
 #include <QTest>
 

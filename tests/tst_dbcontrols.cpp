@@ -1,7 +1,7 @@
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

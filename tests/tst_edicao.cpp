@@ -1,15 +1,15 @@
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "dataset/Currency.h"
+#include "data/ModuloDados.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "data/RegrasEdicao.h"
 #include "db/DbError.h"
 #include "db/Services.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/Edicao.h"
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 
 #include <QAction>
 #include <QComboBox>

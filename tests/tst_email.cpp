@@ -1,8 +1,8 @@
 #include "ServidorSmtp.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Email.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,12 +7,12 @@
 #include "ServidorSmtp.h"
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "data/Progresso.h"
+#include "data/ModuloDados.h"
+#include "base/Progresso.h"
 #include "data/RegrasEncomenda.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/Encomenda.h"
 #include "forms/PainelPesquisa.h"
 

@@ -8,8 +8,8 @@
 #include "SaidaGuardada.h"
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "data/Etiqueta.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
@@ -18,7 +18,7 @@
 #include "forms/Pessoas.h"
 #include "reports/Arquivos.h"
 #include "reports/Etiqueta.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Visualizacao.h"
 
 #include <QAction>

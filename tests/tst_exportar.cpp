@@ -1,8 +1,8 @@
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Exportar.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetFile.h"
 #include "dataset/RecordSetModel.h"

@@ -7,14 +7,14 @@
 #include "Pdf.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/DemoData.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/ExtratoCliente.h"
 #include "db/Connection.h"
 #include "reports/Arquivos.h"
 #include "reports/ExtratoCliente.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Visualizacao.h"
 
 #include <QSettings>

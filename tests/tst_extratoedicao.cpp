@@ -9,16 +9,16 @@
 #include "SaidaGuardada.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/DemoData.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/ExtratoEdicao.h"
 #include "db/Connection.h"
 #include "dataset/RecordSet.h"
 #include "forms/Edicao.h"
 #include "reports/Arquivos.h"
 #include "reports/ExtratoEdicao.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Visualizacao.h"
 
 #include <QAction>

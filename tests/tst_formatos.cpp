@@ -1,4 +1,4 @@
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 
 #include <QScopeGuard>
 #include <QTest>

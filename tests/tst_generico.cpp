@@ -4,10 +4,10 @@
 #include "app/Principal.h"
 #include "app/Programa.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
 #include "data/Generico.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/DbError.h"
@@ -15,7 +15,7 @@
 #include "forms/Generico.h"
 #include "forms/PainelPesquisa.h"
 #include "forms/Pesquisas.h"
-#include "forms/Teclado.h"
+#include "widgets/Teclado.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "TestDb.h"
 #include "VeltoDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/ImportarCE.h"
 #include "data/ImportarNota.h"
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"

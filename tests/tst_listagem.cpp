@@ -12,10 +12,10 @@
 
 #include "app/Ajuda.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/DemoData.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
 #include "data/Consultas.h"
 #include "data/Exportar.h"
 #include "dataset/Field.h"
@@ -34,7 +34,7 @@
 #include "reports/Arquivos.h"
 #include "reports/Demonstracao.h"
 #include "reports/Listagem.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Visualizacao.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/DemoData.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/Manutencao.h"
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Services.h"

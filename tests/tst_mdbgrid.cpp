@@ -1,8 +1,8 @@
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"
-#include "forms/MDBGrid.h"
-#include "forms/Teclado.h"
+#include "widgets/MDBGrid.h"
+#include "widgets/Teclado.h"
 
 #include <QApplication>
 #include <QClipboard>

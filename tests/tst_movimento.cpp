@@ -6,14 +6,14 @@
 #include "Janela.h"
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "dataset/Currency.h"
+#include "data/ModuloDados.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/DbError.h"
 #include "db/Services.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/Movimento.h"
 
 #include <QAction>

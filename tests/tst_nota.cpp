@@ -4,10 +4,10 @@
 #include "Janela.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 #include "forms/Nota.h"
 #include "forms/NotaItem.h"
 #include "forms/PainelPesquisa.h"

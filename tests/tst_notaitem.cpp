@@ -4,9 +4,9 @@
 
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/RegrasNotaItem.h"
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"

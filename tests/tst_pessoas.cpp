@@ -1,13 +1,13 @@
 #include "HttpServer.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Cadastros.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "data/Web.h"
-#include "forms/JanelaProgresso.h"
+#include "widgets/JanelaProgresso.h"
 #include "forms/Pessoas.h"
 
 #include <QAction>

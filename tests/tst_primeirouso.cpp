@@ -6,9 +6,9 @@
 #include "Janela.h"
 
 #include "app/PrimeiroUso.h"
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Ini.h"
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/LocalLogin.h"

@@ -1,8 +1,8 @@
 #include "HttpServer.h"
 
-#include "data/Erro.h"
-#include "data/Proc.h"
-#include "data/Ui.h"
+#include "base/Erro.h"
+#include "data/Rotinas.h"
+#include "base/Ui.h"
 #include "data/Web.h"
 
 #include <QCoreApplication>

@@ -1,16 +1,16 @@
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "dataset/Currency.h"
+#include "data/ModuloDados.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"
-#include "forms/DBControls.h"
-#include "forms/MDBGrid.h"
+#include "widgets/DBControls.h"
+#include "widgets/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
 #include "forms/Produto.h"
-#include "forms/Teclado.h"
+#include "widgets/Teclado.h"
 
 #include <QAction>
 #include <QLineEdit>

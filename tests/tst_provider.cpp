@@ -1,9 +1,9 @@
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "dataset/Provider.h"
-#include "data/Prompt.h"
-#include "data/Ui.h"
+#include "base/Prompt.h"
+#include "base/Ui.h"
 #include "db/DbError.h"
 #include "db/Services.h"
 

@@ -11,15 +11,15 @@
 #include "ServidorSmtp.h"
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
 #include "dataset/RecordSet.h"
 #include "db/Win1252.h"
 #include "forms/Dialogo.h"
 #include "reports/Arquivos.h"
 #include "reports/Demonstracao.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/Visualizacao.h"
 
 #include <QAction>

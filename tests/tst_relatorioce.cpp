@@ -5,14 +5,14 @@
 #include "Pdf.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "data/RelatorioCE.h"
 #include "db/Connection.h"
 #include "forms/RelatorioCE.h"
 #include "reports/Arquivos.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/RelatorioCE.h"
 #include "reports/Visualizacao.h"
 

@@ -6,7 +6,7 @@
 
 #include "TestDb.h"
 
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"

@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
 #include "data/DemoData.h"
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Statement.h"

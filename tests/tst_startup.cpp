@@ -1,8 +1,8 @@
 #include "TestDb.h"
 
-#include "data/A.h"
-#include "data/Proc.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "data/Rotinas.h"
+#include "base/Prompt.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Services.h"

@@ -9,7 +9,7 @@
 #include "SaidaGuardada.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Bobina.h"
 #include "data/DemoData.h"
 #include "data/TotalMovimento.h"
@@ -20,7 +20,7 @@
 #include "forms/Pessoas.h"
 #include "forms/RelatorioTotalMovimento.h"
 #include "reports/Arquivos.h"
-#include "reports/R.h"
+#include "reports/ModuloRelatorio.h"
 #include "reports/TotalMovimento.h"
 #include "reports/Visualizacao.h"
 

@@ -1,7 +1,7 @@
 #include "TestDb.h"
 #include "VeltoDb.h"
 
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "db/DbError.h"
 #include "db/LocalLogin.h"
 #include "db/Schema.h"

@@ -6,9 +6,9 @@
 #include "TcpProxy.h"
 #include "TestDb.h"
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Venda.h"
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"

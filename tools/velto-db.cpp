@@ -34,17 +34,17 @@
 // was. Users attached to DB stop a restore. Exit status 0 when done, 1 with
 // the reason on stderr.
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 #include "data/Baixada.h"
 #include "data/BancoNovo.h"
 #include "data/ImportarCE.h"
 #include "data/ImportarNota.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "data/DemoData.h"
 #include "data/Manutencao.h"
-#include "data/Erro.h"
-#include "data/Formatos.h"
-#include "data/Proc.h"
+#include "base/Erro.h"
+#include "base/Formatos.h"
+#include "data/Rotinas.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/LocalLogin.h"

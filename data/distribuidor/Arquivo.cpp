@@ -1,6 +1,6 @@
 #include "data/distribuidor/Arquivo.h"
 
-#include "data/Proc.h"
+#include "data/Rotinas.h"
 
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 // Query services of the data module that windows call instead of making
 // their own queries.
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 
 #include "dataset/Provider.h"
-#include "data/Formatos.h"
-#include "data/Prompt.h"
-#include "data/Ui.h"
+#include "base/Formatos.h"
+#include "base/Prompt.h"
+#include "base/Ui.h"
 
 std::unique_ptr<RecordSet> TdmA::Pesquisar(const QString &sql, const QVariantList &valores)
 {

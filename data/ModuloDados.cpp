@@ -1,10 +1,10 @@
-#include "data/A.h"
+#include "data/ModuloDados.h"
 
 #include "data/Configuracao.h"
 #include "data/Ini.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "data/Regras.h"
-#include "data/Ui.h"
+#include "base/Ui.h"
 #include "db/DbError.h"
 #include "db/LocalLogin.h"
 #include "dataset/Provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "forms/JanelaProgresso.h"
+#include "widgets/JanelaProgresso.h"
 
 #include <QApplication>
 #include <QEventLoop>

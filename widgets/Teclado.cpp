@@ -1,4 +1,4 @@
-#include "forms/Teclado.h"
+#include "widgets/Teclado.h"
 
 #include <QCoreApplication>
 #include <QEvent>

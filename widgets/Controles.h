@@ -53,7 +53,7 @@ private:
 };
 
 // An edit with a mask of the program's kind ("99999-999;0; ",
-// data/Formatos.h), not bound to a record set: it shows a stored value
+// base/Formatos.h), not bound to a record set: it shows a stored value
 // through the mask and gives back what is stored for the text typed.
 class TMaskEdit : public QLineEdit
 {

@@ -1,4 +1,4 @@
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 
 namespace ui {
 namespace {

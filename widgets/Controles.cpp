@@ -1,6 +1,6 @@
-#include "forms/Controles.h"
+#include "widgets/Controles.h"
 
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
-#include "data/Proc.h"
+#include "data/Rotinas.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "db/Win1252.h"
 
 #include <QCoreApplication>

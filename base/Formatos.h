@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/Currency.h"
+#include "base/Currency.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,13 +1,13 @@
-#include "forms/MDBGrid.h"
+#include "widgets/MDBGrid.h"
 
-#include "data/Erro.h"
+#include "base/Erro.h"
 #include "dataset/Field.h"
-#include "data/Prompt.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"
-#include "forms/CaixaMensagem.h"
-#include "data/Formatos.h"
-#include "forms/Teclado.h"
+#include "widgets/CaixaMensagem.h"
+#include "base/Formatos.h"
+#include "widgets/Teclado.h"
 
 #include <QApplication>
 #include <QComboBox>

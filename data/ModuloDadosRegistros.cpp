@@ -1,9 +1,9 @@
 // The data module's record sets and the record rules they share.
 
-#include "data/A.h"
+#include "data/ModuloDados.h"
 
 #include "data/Consultas.h"
-#include "data/Formatos.h"
+#include "base/Formatos.h"
 #include "dataset/Provider.h"
 #include "data/Regras.h"
 #include "data/RegrasCE.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataset/RecordSet.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 
 class Field;
 class Prompt;
-class RecordSet;
 
 // The binding of a control to one field of a record set's current row: it
 // finds the field by name each time (opening a set defines its fields

@@ -1,4 +1,4 @@
-#include "forms/CaixaMensagem.h"
+#include "widgets/CaixaMensagem.h"
 
 #include <QApplication>
 #include <QGridLayout>

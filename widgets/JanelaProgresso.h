@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Progresso.h"
+#include "base/Progresso.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "forms/DBControls.h"
+#include "widgets/DBControls.h"
 
-#include "data/Formatos.h"
-#include "data/Prompt.h"
+#include "base/Formatos.h"
+#include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 
 #include <QFocusEvent>

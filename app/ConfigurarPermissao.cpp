@@ -1,8 +1,8 @@
-#include "app/Permissao.h"
+#include "app/ConfigurarPermissao.h"
 
-#include "data/A.h"
-#include "data/Erro.h"
-#include "data/Prompt.h"
+#include "data/ModuloDados.h"
+#include "base/Erro.h"
+#include "base/Prompt.h"
 #include "dataset/Provider.h"
 #include "forms/Cadastro.h"
 
