@@ -94,7 +94,6 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
     , relogio([] { return QDateTime::currentDateTime(); })
 {
     setWindowTitle(QStringLiteral("Banco Dados"));
-    setHelpContext(kAjudaBancoDados);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     pcBancoDados = new QTabWidget(this);
@@ -133,7 +132,7 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
         cbBackupZip->setToolTip(QStringLiteral("Backup compactado: servidor Firebird 4 ou superior."));
         grade->addWidget(gbBackup, 3, 0, 1, 3);
         grade->setRowStretch(4, 1);
-        aBackup = novaAcao("aBackup", QStringLiteral("&Backup"), 156, b, [this](manutencao::Monitor &m) {
+        aBackup = novaAcao("aBackup", QStringLiteral("&Backup"), b, [this](manutencao::Monitor &m) {
             const manutencao::Quadro quadro(m, QStringLiteral("Backup"));
             manutencao::Backup(manutencao::Parametros(dm()), eBackupOrigem->text().trimmed(),
                                eBackupDestino->text().trimmed(), opcoesBackup(), *dm().prompt(), m);
@@ -185,7 +184,7 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
         cbRestaurarMetadataOnly = caixa(gbRestaurar, g, "cbRestaurarMetadataOnly", QStringLiteral("Metadata Only"));
         grade->addWidget(gbRestaurar, 4, 0, 1, 3);
         grade->setRowStretch(5, 1);
-        aRestaurar = novaAcao("aRestaurar", QStringLiteral("&Restaurar"), 168, b, {});
+        aRestaurar = novaAcao("aRestaurar", QStringLiteral("&Restaurar"), b, {});
         connect(aRestaurar, &QAction::triggered, this, [this] {
             if (!confirmar(QStringLiteral("Restaurar"),
                            QStringLiteral("Antes de restaurar é recomendado fazer um backup, pois ao\nrestaurar vai "
@@ -228,7 +227,7 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
         auto *b = botao(tsReparar, "bReparar", QStringLiteral("&Reparar"));
         v->addWidget(b, 0, Qt::AlignLeft);
         v->addStretch();
-        aReparar = novaAcao("aReparar", QStringLiteral("&Reparar"), 167, b,
+        aReparar = novaAcao("aReparar", QStringLiteral("&Reparar"), b,
                             [this](manutencao::Monitor &m) { manutencao::Reparar(dm(), opcoesReparar(), m); });
     }
 
@@ -244,44 +243,44 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
             }
             ++n;
         };
-        const auto ferramenta = [&](const char *acao, const char *nome, const QString &texto, int tag,
+        const auto ferramenta = [&](const char *acao, const char *nome, const QString &texto,
                                     const std::function<void(manutencao::Monitor &)> &trabalho,
                                     QWidget *ao = nullptr) {
             QPushButton *b = botao(tsFerramentas, nome, texto);
             colocar(b, ao);
-            return novaAcao(acao, texto, tag, b, trabalho);
+            return novaAcao(acao, texto, b, trabalho);
         };
-        aPropriedades = ferramenta("aPropriedades", "bPropriedades", QStringLiteral("&Propriedades"), 166,
+        aPropriedades = ferramenta("aPropriedades", "bPropriedades", QStringLiteral("&Propriedades"),
                                    [this](manutencao::Monitor &m) { manutencao::Propriedades(dm(), m); });
         ePageBuffers = new QLineEdit(QStringLiteral("10000"), tsFerramentas);
         ePageBuffers->setObjectName(QStringLiteral("ePageBuffers"));
         somenteDigitos(ePageBuffers);
-        aPageBuffers = ferramenta("aPageBuffers", "bPageBuffers", QStringLiteral("Page B&uffers"), 165,
+        aPageBuffers = ferramenta("aPageBuffers", "bPageBuffers", QStringLiteral("Page B&uffers"),
                                   [this](manutencao::Monitor &m) { manutencao::PageBuffers(dm(), ePageBuffers->text(), m); },
                                   ePageBuffers);
         eSweep = new QLineEdit(QStringLiteral("20000"), tsFerramentas);
         eSweep->setObjectName(QStringLiteral("eSweep"));
         somenteDigitos(eSweep);
-        aSweep = ferramenta("aSweep", "bSweep", QStringLiteral("&Sweep"), 171,
+        aSweep = ferramenta("aSweep", "bSweep", QStringLiteral("&Sweep"),
                             [this](manutencao::Monitor &m) { manutencao::Sweep(dm(), eSweep->text(), m); }, eSweep);
-        aShutdown = ferramenta("aShutdown", "bShutdown", QStringLiteral("S&hutdown"), 169, {});
-        aStart = ferramenta("aStart", "bStart", QStringLiteral("S&tart"), 170,
+        aShutdown = ferramenta("aShutdown", "bShutdown", QStringLiteral("S&hutdown"), {});
+        aStart = ferramenta("aStart", "bStart", QStringLiteral("S&tart"),
                             [this](manutencao::Monitor &m) { manutencao::Start(dm(), m); });
-        aClose = ferramenta("aClose", "bClose", QStringLiteral("&Close"), 158,
+        aClose = ferramenta("aClose", "bClose", QStringLiteral("&Close"),
                             [this](manutencao::Monitor &m) { manutencao::Close(dm(), m); });
-        aOpen = ferramenta("aOpen", "bOpen", QStringLiteral("&Open"), 164,
+        aOpen = ferramenta("aOpen", "bOpen", QStringLiteral("&Open"),
                            [this](manutencao::Monitor &m) { manutencao::Open(dm(), m); });
-        aBufferWrite = ferramenta("aBufferWrite", "bBufferWrite", QStringLiteral("Buffer &Write"), 157,
+        aBufferWrite = ferramenta("aBufferWrite", "bBufferWrite", QStringLiteral("Buffer &Write"),
                                   [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), false, m); });
-        aForceWrite = ferramenta("aForceWrite", "bForceWrite", QStringLiteral("Force Write"), 161,
+        aForceWrite = ferramenta("aForceWrite", "bForceWrite", QStringLiteral("Force Write"),
                                  [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), true, m); });
-        aAtivarIndice = ferramenta("aAtivarIndice", "bAtivarIndice", QStringLiteral("&Ativar Índice"), 154,
+        aAtivarIndice = ferramenta("aAtivarIndice", "bAtivarIndice", QStringLiteral("&Ativar Índice"),
                                    [this](manutencao::Monitor &m) { manutencao::AtivarIndice(dm(), m); });
-        aGenerator = ferramenta("aGenerator", "bGenerator", QStringLiteral("&Generator"), 162,
+        aGenerator = ferramenta("aGenerator", "bGenerator", QStringLiteral("&Generator"),
                                 [this](manutencao::Monitor &m) { manutencao::Generator(dm(), m); });
-        aAtivarTrigger = ferramenta("aAtivarTrigger", "bAtivarTrigger", QStringLiteral("Ati&var Trigger"), 155,
+        aAtivarTrigger = ferramenta("aAtivarTrigger", "bAtivarTrigger", QStringLiteral("Ati&var Trigger"),
                                     [this](manutencao::Monitor &m) { manutencao::AtivarTrigger(dm(), m); });
-        aCompactar = ferramenta("aCompactar", "bCompactar", QStringLiteral("Compactar"), 159, {});
+        aCompactar = ferramenta("aCompactar", "bCompactar", QStringLiteral("Compactar"), {});
         findChild<QPushButton *>(QStringLiteral("bCompactar"))
             ->setToolTip(QStringLiteral("Compactar efetua shutdown banco dados, close banco dados, backup e restaurar."));
         grade->setRowStretch(7, 1);
@@ -330,12 +329,11 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
 
 TfBancoDados::~TfBancoDados() = default;
 
-QAction *TfBancoDados::novaAcao(const char *nome, const QString &texto, int tag, QPushButton *botao,
+QAction *TfBancoDados::novaAcao(const char *nome, const QString &texto, QPushButton *botao,
                                 const std::function<void(manutencao::Monitor &)> &trabalho)
 {
     auto *a = new QAction(texto, this);
     a->setObjectName(QString::fromLatin1(nome));
-    a->setProperty("tag", tag);
     addAction(a);
     // The button follows its action: a denied action leaves it grey.
     connect(a, &QAction::changed, botao, [a, botao] { botao->setEnabled(a->isEnabled()); });

@@ -91,7 +91,7 @@ public:
     QLineEdit *eSweep;
     QPlainTextEdit *mMonitor;
 
-    // The actions, each with its permission key as tag.
+    // The actions (their permission keys come from the table of functions).
     QAction *aAtivarIndice;
     QAction *aAtivarTrigger;
     QAction *aBackup;
@@ -124,7 +124,7 @@ protected:
 
 private:
     void executar(const std::function<void(manutencao::Monitor &)> &acao);
-    QAction *novaAcao(const char *nome, const QString &texto, int tag, QPushButton *botao,
+    QAction *novaAcao(const char *nome, const QString &texto, QPushButton *botao,
                       const std::function<void(manutencao::Monitor &)> &trabalho);
     bool confirmar(const QString &titulo, const QString &texto);
     void reabrirConexao();

@@ -72,7 +72,6 @@ TfConfigurarSistema::TfConfigurarSistema(TdmA &dm, QWidget *parent)
     : TfDialogo(dm, QStringLiteral("fConfigurarSistema"), parent)
 {
     setWindowTitle(QStringLiteral("Configurar Sistema"));
-    setHelpContext(110);
     escolherPasta = [this](const QString &titulo, const QString &inicio) {
         return QFileDialog::getExistingDirectory(this, titulo, inicio);
     };
@@ -108,14 +107,13 @@ TfConfigurarSistema::TfConfigurarSistema(TdmA &dm, QWidget *parent)
     cbUF->setMaxVisibleItems(int(Estados().size()));
     meCEP = mascarado("meCEP", C::CEP, fmt::MascaraCEP);
     meCEP->setMaximumWidth(100);
-    aCEP->setProperty("tag", 114);
     aCEP->setToolTip(QStringLiteral("Pesquisa CEP"));
     meFone1 = mascarado("meFone1", C::Fone1, fmt::MascaraFone);
     meFone2 = mascarado("meFone2", C::Fone2, fmt::MascaraFone);
     meFone3 = mascarado("meFone3", C::Fone3, fmt::MascaraFone);
     meCNPJ = mascarado("meCNPJ", C::CNPJ, QStringView());
     meCNPJ->setToolTip(QStringLiteral("Digite somente os números do cnpj ou cpf"));
-    aCNPJ = novaAcao("aCNPJ", QStringLiteral("..."), 0);
+    aCNPJ = novaAcao("aCNPJ", QStringLiteral("..."));
     aCNPJ->setToolTip(QStringLiteral("Pesquisar CNPJ"));
     eIE = texto("eIE", C::IE);
     eEmail = texto("eEmail", C::Email,
@@ -162,19 +160,18 @@ TfConfigurarSistema::TfConfigurarSistema(TdmA &dm, QWidget *parent)
                        QStringLiteral("Pasta das imagens das capas (*.jpg).\r\n"
                                       "Pode ser uma pasta deste computador ou da rede."));
     const QIcon pasta(QStringLiteral(":/icones/folder.png"));
-    aPastaBackup = novaAcao("aPastaBackup", QStringLiteral("Pasta Backup"), 119);
-    aPastaDocumentos = novaAcao("aPastaDocumentos", QStringLiteral("Pasta Documentos"), 120);
-    aPastaCapa = novaAcao("aPastaCapa", QStringLiteral("Pasta Capa"), 121);
+    aPastaBackup = novaAcao("aPastaBackup", QStringLiteral("Pasta Backup"));
+    aPastaDocumentos = novaAcao("aPastaDocumentos", QStringLiteral("Pasta Documentos"));
+    aPastaCapa = novaAcao("aPastaCapa", QStringLiteral("Pasta Capa"));
     for (QAction *a : {aPastaBackup, aPastaDocumentos, aPastaCapa}) {
         a->setIcon(pasta);
     }
 
     // The switches and the map, in the pop-up menu.
-    aRota->setProperty("tag", 122);
-    aFecharNota = novaAcao("aFecharNota", QStringLiteral("Fechar Nota"), 118);
-    aFecharCE = novaAcao("aFecharCE", QStringLiteral("Fechar Chamada Encalhe"), 117);
-    aDicas = novaAcao("aDicas", QStringLiteral("Dicas"), 115);
-    aExpurgo = novaAcao("aExpurgo", QStringLiteral("Expurgo"), 116);
+    aFecharNota = novaAcao("aFecharNota", QStringLiteral("Fechar Nota"));
+    aFecharCE = novaAcao("aFecharCE", QStringLiteral("Fechar Chamada Encalhe"));
+    aDicas = novaAcao("aDicas", QStringLiteral("Dicas"));
+    aExpurgo = novaAcao("aExpurgo", QStringLiteral("Expurgo"));
     m_chaves = {{{aFecharNota, C::FecharNota}, {aFecharCE, C::FecharCE}, {aDicas, C::Dicas}, {aExpurgo, C::Expurgo}}};
     pmConfigurar = new QMenu(this);
     pmConfigurar->setObjectName(QStringLiteral("pmConfigurar"));

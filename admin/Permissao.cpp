@@ -37,7 +37,6 @@ TfPermissao::TfPermissao(TdmA &dm, QWidget *parent)
     , m_permissoes(dm)
 {
     setWindowTitle(QStringLiteral("Permissão"));
-    setHelpContext(kAjudaPermissao);
     mostrarUsuario = [](TfUsuario &d) { return d.exec() == QDialog::Accepted; };
 
     tvPermissao = new QTreeWidget(this);

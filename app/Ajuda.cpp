@@ -1,5 +1,6 @@
 #include "app/Ajuda.h"
 
+#include "data/Funcoes.h"
 #include "data/Ini.h"
 
 #include <QAction>
@@ -63,16 +64,7 @@ TfAjuda::TfAjuda(QWidget *parent)
 
 QUrl TfAjuda::pagina(int contexto)
 {
-    // The administrator's windows have pages by name.
-    QString nome = QStringLiteral("%1.html").arg(contexto);
-    if (contexto == kAjudaPermissao) {
-        nome = QStringLiteral("permissao.html");
-    } else if (contexto == kAjudaBancoDados) {
-        nome = QStringLiteral("banco-dados.html");
-    }
-    if (contexto <= 1) {
-        nome = QStringLiteral("index.html");
-    }
+    const QString nome = funcoes::paginaAjuda(contexto);
     // The pages installed on disk (beside the program or in its data folder)
     // when there are, else the copy built into the program.
     const QString pasta = pastas::ajuda();

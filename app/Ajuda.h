@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/Funcoes.h"
-
 #include <QDialog>
 
 

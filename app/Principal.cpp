@@ -2,6 +2,7 @@
 
 #include "app/Ajuda.h"
 #include "app/ConfigurarPermissao.h"
+#include "data/Funcoes.h"
 #include "data/ModuloDados.h"
 #include "data/Bobina.h"
 #include "base/Erro.h"
@@ -28,67 +29,7 @@ QSettings preferencias()
     return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto"));
 }
 
-// One row of the action table. `dica` null: the caption without its trailing
-// dots; empty: no hint. The tags are the permission keys kept in the
-// database: never renumber them.
-struct Linha {
-    const char *nome;
-    int tag;
-    const char *menu; // the top-level action of its menu
-    const char *texto;
-    QKeyCombination teclas;
-    const char *dica;
-    const char *icone;
-    bool marcavel;
-};
-
-constexpr QKeyCombination kNenhuma{};
-
-const Linha kAcoes[] = {
-    {"aArquivo", 100, nullptr, "Arquivo", kNenhuma, "", nullptr, false},
-    {"aConfigurarSistema", 110, "aArquivo", "Configurar Sistema...", Qt::CTRL | Qt::Key_S, nullptr, "preferences-system", false},
-    {"aConfigurarImpressao", 160, "aArquivo", "Configurar Impressão...", Qt::CTRL | Qt::Key_I, nullptr, "printer", false},
-    {"aConfigurarImpressaoBobina", 170, "aArquivo", "Configurar Impressão Bobina...", Qt::CTRL | Qt::Key_B, nullptr, "document-print", false},
-    {"aFonte", 180, "aArquivo", "Fonte...", kNenhuma, nullptr, "preferences-desktop-font", false},
-    {"aPermissao", 0, "aArquivo", "&Permissão...", kNenhuma, "", "system-lock-screen", false},
-    {"aBancoDados", 0, "aArquivo", "&Banco Dados...", kNenhuma, "", "drive-harddisk", false},
-    {"aSair", 190, "aArquivo", "Sair", Qt::ALT | Qt::Key_F4, "", "system-log-out", false},
-    {"aMenuNota", 200, nullptr, "Nota", kNenhuma, "", nullptr, false},
-    {"aNota", 210, "aMenuNota", "Nota...", QKeyCombination(Qt::Key_F11), nullptr, "x-office-document", false},
-    {"aNotaItem", 250, "aMenuNota", "Nota Item...", Qt::CTRL | Qt::Key_F11, nullptr, "x-office-spreadsheet", false},
-    {"aEncalhe", 300, nullptr, "Encalhe", kNenhuma, "", nullptr, false},
-    {"aCE", 310, "aEncalhe", "Chamada Encalhe...", QKeyCombination(Qt::Key_F12), nullptr, "mail-reply-sender", false},
-    {"aCEItem", 350, "aEncalhe", "Chamada Encalhe Item...", Qt::CTRL | Qt::Key_F12, nullptr, "mail-reply-all", false},
-    {"aCadastro", 500, nullptr, "Cadastro", kNenhuma, "", nullptr, false},
-    {"aVenda", 790, "aCadastro", "Venda...", QKeyCombination(Qt::Key_F2), nullptr, "accessories-calculator", false},
-    {"aCliente", 510, "aCadastro", "Cliente...", QKeyCombination(Qt::Key_F3), nullptr, "contact-new", false},
-    {"aVendedor", 530, "aCadastro", "Vendedor...", QKeyCombination(Qt::Key_F4), nullptr, "system-users", false},
-    {"aFornecedor", 550, "aCadastro", "Fornecedor...", QKeyCombination(Qt::Key_F5), nullptr, "network-server", false},
-    {"aProduto", 570, "aCadastro", "Produto...", QKeyCombination(Qt::Key_F6), nullptr, "package-x-generic", false},
-    {"aEdicao", 590, "aCadastro", "Edição...", QKeyCombination(Qt::Key_F7), nullptr, "x-office-presentation", false},
-    {"aAutor", 610, "aCadastro", "Autor...", QKeyCombination(Qt::Key_F8), nullptr, "accessories-text-editor", false},
-    {"aPesquisa", 630, "aCadastro", "Pesquisa...", QKeyCombination(Qt::Key_F9), nullptr, "system-search", false},
-    {"aAssunto", 650, "aCadastro", "Assunto...", QKeyCombination(Qt::Key_F10), nullptr, "bookmark-new", false},
-    {"aEditora", 670, "aCadastro", "Editora...", Qt::CTRL | Qt::Key_E, nullptr, "folder", false},
-    {"aGrupo", 690, "aCadastro", "Grupo...", Qt::CTRL | Qt::Key_G, nullptr, "network-workgroup", false},
-    {"aHistorico", 710, "aCadastro", "Histórico...", Qt::CTRL | Qt::Key_H, nullptr, "x-office-calendar", false},
-    {"aMovimento", 730, "aCadastro", "Movimento...", Qt::CTRL | Qt::Key_M, nullptr, "view-refresh", false},
-    {"aEncomenda", 750, "aCadastro", "Encomenda...", Qt::CTRL | Qt::Key_N, nullptr, "mail-message-new", false},
-    {"aGenerico", 770, "aCadastro", "Genérico...", Qt::CTRL | Qt::Key_R, nullptr, "text-x-generic", false},
-    {"aRelatorio", 400, nullptr, "Relatório", kNenhuma, "", nullptr, false},
-    {"aRelatorioExtratoCliente", 410, "aRelatorio", "Extrato Cliente...", Qt::SHIFT | Qt::Key_F3, "Relatório Extrato Cliente", "document-print-preview", false},
-    {"aRelatorioExtratoEdicao", 430, "aRelatorio", "Extrato Edição...", Qt::SHIFT | Qt::Key_F7, "Relatório Extrato Edição", "x-office-document-template", false},
-    {"aRelatorioTotalMovimento", 450, "aRelatorio", "Total Movimento...", Qt::CTRL | Qt::ALT | Qt::Key_M, "Relatório Total Movimento", "utilities-system-monitor", false},
-    {"aRelatorioCE", 460, "aRelatorio", "Chamada Encalhe...", Qt::SHIFT | Qt::Key_F12, "Relatório Chamada Encalhe", "mail-forward", false},
-    {"aRelatorioConfigurarImpressao", 470, "aRelatorio", "Configurar Impressão", kNenhuma, "Relatório Configurar Impressão", nullptr, true},
-    {"aRelatorioLinhaSeparadora", 480, "aRelatorio", "Linha Separadora", kNenhuma, nullptr, nullptr, true},
-    {"aRelatorioRetornarJanelaAnterior", 490, "aRelatorio", "Retornar Janela Anterior", kNenhuma, nullptr, nullptr, true},
-    {"aAjuda", 900, nullptr, "Ajuda", kNenhuma, "Ajuda", nullptr, false},
-    {"aAjudaVelto", 910, "aAjuda", "Ajuda Velto  F1", kNenhuma, "Ajuda Velto", "help-browser", false},
-    {"aSuporte", 920, "aAjuda", "Suporte", kNenhuma, nullptr, "internet-mail", false},
-    {"aSite", 930, "aAjuda", "Site", kNenhuma, nullptr, "internet-web-browser", false},
-    {"aSobre", 940, "aAjuda", "Sobre", kNenhuma, "Sobre Velto", "dialog-information", false},
-};
+using Linha = funcoes::Entrada;
 
 // Separators: before these actions in their menu.
 const char *const kSeparadoresMenu[] = {"aSair", "aRelatorioConfigurarImpressao"};
@@ -191,8 +132,8 @@ TfPrincipal::~TfPrincipal()
 
 void TfPrincipal::criarAcoes()
 {
-    for (const Linha &l : kAcoes) {
-        const QString nome = QString::fromLatin1(l.nome);
+    for (const Linha &l : funcoes::principal()) {
+        const QString nome = QString::fromLatin1(l.acao);
         QAction *a = nullptr;
         if (menuDeTopo(l)) {
             auto *menu = new QMenu(QString::fromUtf8(l.texto), this);
@@ -233,7 +174,7 @@ void TfPrincipal::criarAcoes()
             }
         }
         a->setObjectName(nome);
-        a->setProperty("tag", l.tag);
+        a->setProperty("tag", l.chave);
         const QString dica = l.dica ? QString::fromUtf8(l.dica) : semReticencias(QString::fromUtf8(l.texto));
         a->setToolTip(dica);
         a->setStatusTip(dica);
@@ -259,15 +200,15 @@ void TfPrincipal::criarMenus()
     layout->addWidget(tbPrincipal);
     layout->addStretch();
 
-    for (const Linha &l : kAcoes) {
-        QAction *a = m_acoes.value(QString::fromLatin1(l.nome));
+    for (const Linha &l : funcoes::principal()) {
+        QAction *a = m_acoes.value(QString::fromLatin1(l.acao));
         if (menuDeTopo(l)) {
             mmPrincipal->addAction(a);
             continue;
         }
         QMenu *menu = m_acoes.value(QString::fromLatin1(l.menu))->menu();
         for (const char *antes : kSeparadoresMenu) {
-            if (qstrcmp(antes, l.nome) == 0) {
+            if (qstrcmp(antes, l.acao) == 0) {
                 menu->addSeparator();
             }
         }
@@ -464,9 +405,9 @@ void TfPrincipal::showEvent(QShowEvent *event)
 {
     if (!m_mostrada) {
         m_mostrada = true;
-        for (const Linha &l : kAcoes) {
+        for (const Linha &l : funcoes::principal()) {
             if (menuDeTopo(l)) {
-                m_acoes.value(QString::fromLatin1(l.nome))->setEnabled(true);
+                m_acoes.value(QString::fromLatin1(l.acao))->setEnabled(true);
             }
         }
         tbPrincipal->setEnabled(true);

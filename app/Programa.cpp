@@ -26,6 +26,7 @@
 #include "forms/Pessoas.h"
 #include "forms/Produto.h"
 #include "forms/Venda.h"
+#include "data/Funcoes.h"
 #include "data/ModuloDados.h"
 #include "data/Bobina.h"
 #include "base/Erro.h"
@@ -38,6 +39,8 @@
 #include "reports/Visualizacao.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
@@ -96,46 +99,68 @@ private:
 
 } // namespace
 
+TfBase *TJanelasDoPrograma::criar(const QString &nome, TdmA &dm, QWidget *pai)
+{
+    using Criar = TfBase *(*)(TdmA &, QWidget *);
+    static const QHash<QString, Criar> janelas = {
+        {QStringLiteral("fAssunto"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfAssunto(d, p); }},
+        {QStringLiteral("fAutor"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfAutor(d, p); }},
+        {QStringLiteral("fEditora"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfEditora(d, p); }},
+        {QStringLiteral("fGrupo"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfGrupo(d, p); }},
+        {QStringLiteral("fHistorico"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfHistorico(d, p); }},
+        {QStringLiteral("fCliente"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfCliente(d, p); }},
+        {QStringLiteral("fVendedor"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfVendedor(d, p); }},
+        {QStringLiteral("fFornecedor"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfFornecedor(d, p); }},
+        {QStringLiteral("fProduto"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfProduto(d, p); }},
+        {QStringLiteral("fEdicao"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfEdicao(d, p); }},
+        {QStringLiteral("fPesquisa"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfPesquisa(d, p); }},
+        {QStringLiteral("fGenerico"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfGenerico(d, p); }},
+        {QStringLiteral("fMovimento"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfMovimento(d, p); }},
+        {QStringLiteral("fEncomenda"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfEncomenda(d, p); }},
+        {QStringLiteral("fNota"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfNota(d, p); }},
+        {QStringLiteral("fNotaItem"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfNotaItem(d, p); }},
+        {QStringLiteral("fCE"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfCE(d, p); }},
+        {QStringLiteral("fCEItem"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfCEItem(d, p); }},
+        {QStringLiteral("fVenda"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfVenda(d, p); }},
+        {QStringLiteral("fRelatorioCE"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfRelatorioCE(d, p); }},
+        {QStringLiteral("fRelatorioExtratoCliente"),
+         [](TdmA &d, QWidget *p) -> TfBase * { return new TfRelatorioExtratoCliente(d, p); }},
+        {QStringLiteral("fRelatorioTotalMovimento"),
+         [](TdmA &d, QWidget *p) -> TfBase * { return new TfRelatorioTotalMovimento(d, p); }},
+        {QStringLiteral("fPermissao"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfPermissao(d, p); }},
+        {QStringLiteral("fConfigurarSistema"),
+         [](TdmA &d, QWidget *p) -> TfBase * { return new TfConfigurarSistema(d, p); }},
+        {QStringLiteral("fBancoDados"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfBancoDados(d, p); }},
+    };
+    const Criar criar = janelas.value(nome);
+    return criar ? criar(dm, pai) : nullptr;
+}
+
+TJanelasDoPrograma &janelasDoPrograma()
+{
+    static TJanelasDoPrograma fabrica;
+    return fabrica;
+}
+
 void registrarJanelas(TfPrincipal &principal)
 {
-    const auto modeless = [&principal](const char *acao, auto criar) {
-        principal.registrarJanela(QString::fromLatin1(acao), criar, false);
-    };
-    modeless("aAssunto", [](TfPrincipal &p) -> TfBase * { return new TfAssunto(p.dm(), &p); });
-    modeless("aAutor", [](TfPrincipal &p) -> TfBase * { return new TfAutor(p.dm(), &p); });
-    modeless("aEditora", [](TfPrincipal &p) -> TfBase * { return new TfEditora(p.dm(), &p); });
-    modeless("aGrupo", [](TfPrincipal &p) -> TfBase * { return new TfGrupo(p.dm(), &p); });
-    modeless("aHistorico", [](TfPrincipal &p) -> TfBase * { return new TfHistorico(p.dm(), &p); });
-    modeless("aCliente", [](TfPrincipal &p) -> TfBase * { return new TfCliente(p.dm(), &p); });
-    modeless("aVendedor", [](TfPrincipal &p) -> TfBase * { return new TfVendedor(p.dm(), &p); });
-    modeless("aFornecedor", [](TfPrincipal &p) -> TfBase * { return new TfFornecedor(p.dm(), &p); });
-    // The catalogue pickers of products and editions open the supplier window.
-    TfProduto::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
-    TfEdicao::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
-    TfItens::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
-    // The note and return-call pickers of the editions window.
-    TfEdicao::fabricaNota() = [](TdmA &dm) -> TfCadastro * { return new TfNota(dm); };
-    TfEdicao::fabricaCE() = [](TdmA &dm) -> TfCadastro * { return new TfCE(dm); };
-    modeless("aEncomenda", [](TfPrincipal &p) -> TfBase * { return new TfEncomenda(p.dm(), &p); });
-    modeless("aEdicao", [](TfPrincipal &p) -> TfBase * { return new TfEdicao(p.dm(), &p); });
-    modeless("aNota", [](TfPrincipal &p) -> TfBase * { return new TfNota(p.dm(), &p); });
-    modeless("aCE", [](TfPrincipal &p) -> TfBase * { return new TfCE(p.dm(), &p); });
-    // The report dialogs, modal.
-    principal.registrarJanela(QStringLiteral("aRelatorioCE"),
-                              [](TfPrincipal &p) -> TfBase * { return new TfRelatorioCE(p.dm(), &p); }, true);
-    principal.registrarJanela(QStringLiteral("aRelatorioExtratoCliente"),
-                              [](TfPrincipal &p) -> TfBase * { return new TfRelatorioExtratoCliente(p.dm(), &p); },
-                              true);
-    principal.registrarJanela(QStringLiteral("aRelatorioTotalMovimento"),
-                              [](TfPrincipal &p) -> TfBase * { return new TfRelatorioTotalMovimento(p.dm(), &p); },
-                              true);
-    // Users and permissions, one window at a time.
-    modeless("aPermissao", [](TfPrincipal &p) -> TfBase * { return new TfPermissao(p.dm(), &p); });
-    principal.registrarJanela(QStringLiteral("aConfigurarSistema"),
-                              [](TfPrincipal &p) -> TfBase * { return new TfConfigurarSistema(p.dm(), &p); }, true);
-    // The database maintenance, modal.
-    principal.registrarJanela(QStringLiteral("aBancoDados"),
-                              [](TfPrincipal &p) -> TfBase * { return new TfBancoDados(p.dm(), &p); }, true);
+    // Pickers and editors of one window open the others through the factory.
+    instalarFabricaJanelas(&janelasDoPrograma());
+    // Each main-window entry opens its window: the report dialogs, the
+    // configuration and the maintenance modal, the others modeless, one
+    // instance each.
+    static const QSet<QString> modais = {QStringLiteral("fRelatorioCE"), QStringLiteral("fRelatorioExtratoCliente"),
+                                        QStringLiteral("fRelatorioTotalMovimento"),
+                                        QStringLiteral("fConfigurarSistema"), QStringLiteral("fBancoDados")};
+    for (const funcoes::Entrada &e : funcoes::principal()) {
+        if (!e.janela) {
+            continue;
+        }
+        const QString nome = QString::fromLatin1(e.janela);
+        principal.registrarJanela(
+            QString::fromLatin1(e.acao),
+            [nome](TfPrincipal &p) { return janelasDoPrograma().criar(nome, p.dm(), &p); }, modais.contains(nome));
+    }
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
@@ -149,16 +174,8 @@ void registrarJanelas(TfPrincipal &principal)
     });
     // "Relatório..." of the import preview: the listing of the rows read.
     InstalarRelatorioImportacao(principal.dm());
-    modeless("aCEItem", [](TfPrincipal &p) -> TfBase * { return new TfCEItem(p.dm(), &p); });
-    modeless("aNotaItem", [](TfPrincipal &p) -> TfBase * { return new TfNotaItem(p.dm(), &p); });
-    modeless("aProduto", [](TfPrincipal &p) -> TfBase * { return new TfProduto(p.dm(), &p); });
-    modeless("aMovimento", [](TfPrincipal &p) -> TfBase * { return new TfMovimento(p.dm(), &p); });
-    modeless("aPesquisa", [](TfPrincipal &p) -> TfBase * { return new TfPesquisa(p.dm(), &p); });
-    modeless("aGenerico", [](TfPrincipal &p) -> TfBase * { return new TfGenerico(p.dm(), &p); });
-    // The counter (F2 from every window), its customer picker and its receipts.
-    TfVenda::fabricaCliente() = [](TdmA &dm) -> TfCadastro * { return new TfCliente(dm); };
+    // The counter's receipts.
     InstalarRecibos();
-    modeless("aVenda", [](TfPrincipal &p) -> TfBase * { return new TfVenda(p.dm(), &p); });
 }
 
 void InstalarRecibos()

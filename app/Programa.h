@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/Janelas.h"
+
 class QApplication;
 class TfPrincipal;
 
@@ -12,5 +14,15 @@ int ExecutarPrograma(QApplication &app);
 // user's roll printer (the setting of "Configurar Impressão Bobina...").
 void InstalarRecibos();
 
-// The windows the main window's actions open, each on its action.
+// The program's windows by their object names: the factory the windows'
+// pickers and the main window's entries use.
+class TJanelasDoPrograma : public TFabricaJanelas
+{
+public:
+    TfBase *criar(const QString &nome, TdmA &dm, QWidget *pai = nullptr) override;
+};
+TJanelasDoPrograma &janelasDoPrograma();
+
+// The windows the main window's entries open, each on its action (the
+// program's window factory installed on the way).
 void registrarJanelas(TfPrincipal &principal);

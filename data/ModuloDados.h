@@ -108,6 +108,8 @@ public:
     void Contar(const QString &sql);
     // The saved searches of a window; leaves `lista` alone when there is none.
     bool Pesquisa(const QString &janela, QList<QPair<QString, int>> &lista);
+    // The CODIGO of the saved search with this ID (0: none).
+    int CodigoPesquisa(int id);
     // Runs `procedimento` on every row in physical order, then returns to the
     // row where the user was; controls, order and cursor come back also on failure.
     void ForEach(RecordSet &rs, const std::function<void()> &procedimento);

@@ -50,6 +50,15 @@ bool TdmA::Pesquisa(const QString &janela, QList<QPair<QString, int>> &lista)
     return true;
 }
 
+int TdmA::CodigoPesquisa(int id)
+{
+    if (id <= 0) {
+        return 0;
+    }
+    const auto rs = Pesquisar(QStringLiteral("SELECT CODIGO FROM PESQUISA WHERE ID = :ID"), {id});
+    return rs->isEmpty() ? 0 : rs->field(0).asInteger();
+}
+
 void TdmA::ForEach(RecordSet &rs, const std::function<void()> &procedimento)
 {
     const IndexDef indice = rs.currentIndex();

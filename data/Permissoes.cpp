@@ -1,5 +1,7 @@
 #include "data/Permissoes.h"
 
+#include "data/Funcoes.h"
+
 #include "data/ModuloDados.h"
 #include "base/Erro.h"
 #include "db/Connection.h"
@@ -15,89 +17,6 @@
 namespace permissao {
 
 namespace {
-
-// The children of the window nodes, by kind, with their keys.
-struct Filho {
-    const char *texto;
-    int chave; // an offset from the window's key where the window says so
-};
-
-enum Tipo { Sem, Cadastro, Pessoa, CEItem, Edicao, Encomenda, Generico, Venda };
-
-QVector<Filho> filhos(int tipo)
-{
-    switch (tipo) {
-    case Cadastro:
-        return {{"Alterar", 2}, {"Clonar", 4}, {"Contar", 5}, {"Deletar", 3}, {"Deletar Todos", 6},
-                {"Exportar", 7}, {"Importar", 8}, {"Inserir", 1}, {"Relatório", 9}};
-    case Pessoa:
-        return {{"Alterar", 2}, {"CEP", 4}, {"Clonar", 5}, {"Contar", 6}, {"Deletar", 3},
-                {"Deletar Todos", 7}, {"Enviar Email", 8}, {"Etiqueta", 9}, {"Exportar", 10},
-                {"Importar", 11}, {"Inserir", 1}, {"Relatório", 12}, {"Rota", 13}};
-    case CEItem:
-        return {{"Alterar", 352}, {"Atualizar Encalhe Venda", 354}, {"Calcular Encalhe Venda", 355},
-                {"Clonar", 356}, {"Contar", 357}, {"Deletar", 353}, {"Deletar Todos", 358},
-                {"Exportar", 359}, {"Importar", 360}, {"Inserir", 351}, {"Pintar Venda", 361},
-                {"Relatório", 362}, {"Zerar Encalhe", 363}, {"Zerar Encalhe Venda", 364},
-                {"Zerar Venda", 365}};
-    case Edicao:
-        return {{"Alterar", 592}, {"Capa", 594}, {"Clonar", 595}, {"Contar", 596}, {"Deletar", 593},
-                {"Deletar Todos", 597}, {"Download Capa", 604}, {"Exportar", 598}, {"Importar", 599},
-                {"Inserir", 591}, {"Inserir Edição Chamada Encalhe", 600},
-                {"Inserir Edição Chamada Encalhe Todos", 601}, {"Pintar Venda", 602}, {"Relatório", 603}};
-    case Encomenda:
-        return {{"Alterar", 752}, {"Clonar", 754}, {"Contar", 755}, {"Deletar", 753}, {"Deletar Todos", 756},
-                {"Enviar Email", 757}, {"Exportar", 758}, {"Importar", 759}, {"Inserir", 751},
-                {"Relatório", 760}};
-    case Generico:
-        return {{"Alterar", 772}, {"Clonar", 774}, {"Deletar", 773}, {"Deletar Todos", 775},
-                {"Exportar", 776}, {"Importar", 777}, {"Inserir", 771}, {"Relatório", 778}};
-    case Venda:
-        return {{"Estoque", 794}, {"Pintar Venda", 795}, {"Capa", 796}, {"Recibo", 797}, {"Recibo Bobina", 798}};
-    default:
-        return {};
-    }
-}
-
-bool relativo(int tipo)
-{
-    return tipo == Cadastro || tipo == Pessoa;
-}
-
-struct Entrada {
-    const char *texto;
-    int chave;
-    int tipo;
-};
-
-struct Menu {
-    const char *texto;
-    int chave;
-    QVector<Entrada> entradas;
-};
-
-const QVector<Menu> &menus()
-{
-    static const QVector<Menu> m = {
-        {"Arquivo", 100,
-         {{"Configurar Sistema", 110, Sem}, {"Configurar Impressão", 160, Sem},
-          {"Configurar Impressão Bobina", 170, Sem}, {"Fonte", 180, Sem}, {"Sair", 190, Sem}}},
-        {"Nota", 200, {{"Nota", 210, Cadastro}, {"Nota Item", 250, Cadastro}}},
-        {"Encalhe", 300, {{"Chamada Encalhe", 310, Cadastro}, {"Chamada Encalhe Item", 350, CEItem}}},
-        {"Cadastro", 500,
-         {{"Venda", 790, Venda}, {"Cliente", 510, Pessoa}, {"Vendedor", 530, Pessoa},
-          {"Fornecedor", 550, Pessoa}, {"Produto", 570, Cadastro}, {"Edição", 590, Edicao},
-          {"Autor", 610, Cadastro}, {"Pesquisa", 630, Cadastro}, {"Assunto", 650, Cadastro},
-          {"Editora", 670, Cadastro}, {"Grupo", 690, Cadastro}, {"Histórico", 710, Cadastro},
-          {"Movimento", 730, Cadastro}, {"Encomenda", 750, Encomenda}, {"Genérico", 770, Generico}}},
-        {"Relatório", 400,
-         {{"Extrato Cliente", 410, Sem}, {"Extrato Edição", 430, Sem}, {"Total Movimento", 450, Sem},
-          {"Chamada Encalhe", 460, Sem}, {"Configurar Impressão", 470, Sem}, {"Linha Separadora", 480, Sem},
-          {"Retornar Janela Anterior", 490, Sem}}},
-        {"Ajuda", 900, {{"Ajuda Velto", 910, Sem}, {"Suporte", 920, Sem}, {"Site", 930, Sem}, {"Sobre", 940, Sem}}},
-    };
-    return m;
-}
 
 // The four rights of a table, in the tree's order.
 struct Direito {
@@ -346,20 +265,13 @@ int Arvore::adicionar(int pai, No no)
     return i;
 }
 
-void Arvore::programa(int pai, const QString &texto, int chave, int tipoFilhos)
+int Arvore::programa(int pai, const QString &texto, int chave)
 {
     No no;
     no.texto = texto;
-    no.tipo = No::Tipo::Programa;
+    no.tipo = chave > 0 ? No::Tipo::Programa : No::Tipo::Rotulo;
     no.chave = chave;
-    const int i = adicionar(pai, no);
-    for (const Filho &f : filhos(tipoFilhos)) {
-        No filho;
-        filho.texto = QString::fromUtf8(f.texto);
-        filho.tipo = No::Tipo::Programa;
-        filho.chave = relativo(tipoFilhos) ? chave + f.chave : f.chave;
-        adicionar(i, filho);
-    }
+    return adicionar(pai, no);
 }
 
 void Arvore::construir(db::Connection &conexao)
@@ -367,14 +279,26 @@ void Arvore::construir(db::Connection &conexao)
     m_nos.clear();
     m_permite = Nenhuma();
     m_menu = adicionar(-1, rotulo(QStringLiteral("Menu")));
-    for (const Menu &menu : menus()) {
-        No no;
-        no.texto = QString::fromUtf8(menu.texto);
-        no.tipo = No::Tipo::Programa;
-        no.chave = menu.chave;
-        const int i = adicionar(m_menu, no);
-        for (const Entrada &e : menu.entradas) {
-            programa(i, QString::fromUtf8(e.texto), e.chave, e.tipo);
+    // The main window's menus and entries in their order, each window's own
+    // actions under its entry (an entry without a key of its own, such as
+    // "Banco Dados", is shown without a box when its window has any).
+    int menu = m_menu;
+    for (const funcoes::Entrada &e : funcoes::principal()) {
+        const QString texto = QString::fromUtf8(e.no);
+        if (!e.menu) {
+            menu = programa(m_menu, texto, e.chave);
+            continue;
+        }
+        const funcoes::Janela *janela = e.janela ? funcoes::janela(QString::fromLatin1(e.janela)) : nullptr;
+        const bool comAcoes = janela && !janela->acoes.empty();
+        if (e.chave == 0 && !comAcoes) {
+            continue;
+        }
+        const int i = programa(menu, texto, e.chave);
+        if (comAcoes) {
+            for (const funcoes::Acao &a : janela->acoes) {
+                programa(i, QString::fromUtf8(a.texto), a.chave);
+            }
         }
     }
 

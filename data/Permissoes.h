@@ -107,7 +107,7 @@ public:
 
 private:
     int adicionar(int pai, No no);
-    void programa(int pai, const QString &texto, int chave, int tipoFilhos);
+    int programa(int pai, const QString &texto, int chave);
     void definir(int i, bool marcado, QVector<int> &mudados);
 
     QVector<No> m_nos;

@@ -1,5 +1,7 @@
 #include "forms/Base.h"
 
+#include "data/Funcoes.h"
+
 #include "data/ModuloDados.h"
 #include "base/Erro.h"
 #include "base/Prompt.h"
@@ -35,14 +37,15 @@ TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent)
     , m_dm(dm)
 {
     setObjectName(nome);
+    m_helpContext = funcoes::ajuda(nome);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    aColar = novaAcao("aColar", QStringLiteral("Colar"), 0);
+    aColar = novaAcao("aColar", QStringLiteral("Colar"));
     aColar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
-    aCEP = novaAcao("aCEP", QStringLiteral("..."), 0);
-    aRota = novaAcao("aRota", QStringLiteral("Rota"), 0);
-    aInsert = novaAcao("aInsert", QString(), 0);
-    aUpdate = novaAcao("aUpdate", QString(), 0);
-    aDelete = novaAcao("aDelete", QString(), 0);
+    aCEP = novaAcao("aCEP", QStringLiteral("..."));
+    aRota = novaAcao("aRota", QStringLiteral("Rota"));
+    aInsert = novaAcao("aInsert", QString());
+    aUpdate = novaAcao("aUpdate", QString());
+    aDelete = novaAcao("aDelete", QString());
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] {
         if (abrirAjuda()) {
@@ -53,11 +56,10 @@ TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent)
     qApp->installEventFilter(this);
 }
 
-QAction *TfBase::novaAcao(const char *nome, const QString &texto, int tag)
+QAction *TfBase::novaAcao(const char *nome, const QString &texto)
 {
     auto *a = new QAction(texto, this);
     a->setObjectName(QString::fromLatin1(nome));
-    a->setProperty("tag", tag);
     addAction(a);
     return a;
 }
@@ -209,8 +211,27 @@ void TfBase::aplicarMarcas(const QString &valor)
     }
 }
 
+void TfBase::marcarChaves()
+{
+    const auto dono = [](const QObject *o) -> const TfBase * {
+        for (o = o->parent(); o; o = o->parent()) {
+            if (const auto *janela = qobject_cast<const TfBase *>(o)) {
+                return janela;
+            }
+        }
+        return nullptr;
+    };
+    for (QAction *a : findChildren<QAction *>()) {
+        // Actions of the windows this one holds are theirs to mark.
+        if (a->objectName().startsWith(u'a') && dono(a) == this) {
+            a->setProperty("tag", funcoes::chave(objectName(), a->objectName()));
+        }
+    }
+}
+
 void TfBase::FormShow()
 {
+    marcarChaves();
     QSettings s(QStringLiteral("Velto"), QStringLiteral("Velto"));
     const QString chave = QStringLiteral("Marcado/") + objectName();
     if (s.contains(chave)) {

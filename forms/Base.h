@@ -23,8 +23,15 @@ public:
     TfBase(TdmA &dm, const QString &nome, QWidget *parent = nullptr);
 
     TdmA &dm() const { return m_dm; }
+    // The help context: the window's key in the table of functions (1, the
+    // index, for a window it does not list); a caller may change it.
     int helpContext() const { return m_helpContext; }
     void setHelpContext(int context) { m_helpContext = context; }
+
+    // Gives every named action of this window ("a...") the permission key the
+    // table of functions has for it (0: not governed). Runs when the window
+    // is shown, before the user's permissions are applied.
+    void marcarChaves();
 
     // Numeric criteria edits take only digits.
     static void somenteDigitos(QLineEdit *edit);
@@ -59,8 +66,9 @@ public:
     void done(int result) override;
 
 protected:
-    // A named action of this window with its permission key.
-    QAction *novaAcao(const char *nome, const QString &texto, int tag = 0);
+    // A named action of this window (its key comes from the table of
+    // functions, see marcarChaves).
+    QAction *novaAcao(const char *nome, const QString &texto);
     // Runs the work of an action; a failure is shown in the standard error
     // box (a silent one was shown already) and the window goes on. True when
     // the work ended normally.

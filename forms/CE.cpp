@@ -14,7 +14,7 @@ TfCE::TfCE(TdmA &dm, QWidget *parent)
     : TfDocumento(dm, *dm.cdsCE,
                   {QStringLiteral("fCE"), QStringLiteral("Chamada Encalhe"), QStringLiteral("CE"),
                    QStringLiteral("VENCIMENTO, "),
-                   QStringLiteral("Códigof Chamada Encalhe\r\nDefinido pelo fornecedor"), 310},
+                   QStringLiteral("Códigof Chamada Encalhe\r\nDefinido pelo fornecedor")},
                   parent)
 {
     aRelatorioCE = NovaAcaoRelatorioCE(*this, QStringLiteral("CODIGO"), QStringLiteral("CODIGOF"));

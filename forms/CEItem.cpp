@@ -40,24 +40,23 @@ struct Acao {
     AcaoCEItem acao;
     const char *nome;
     const char *texto;
-    int tag;
 };
 
 const Acao Acoes[] = {
-    {AcaoCEItem::ZerarEncalhe, "aZerarEncalhe", "Zerar Encalhe", 363},
-    {AcaoCEItem::ZerarVenda, "aZerarVenda", "Zerar Venda", 365},
-    {AcaoCEItem::ZerarEncalheVenda, "aZerarEncalheVenda", "Zerar Encalhe Venda", 364},
-    {AcaoCEItem::AtualizarEncalheVenda, "aAtualizarEncalheVenda", "Atualizar Encalhe Venda", 354},
+    {AcaoCEItem::ZerarEncalhe, "aZerarEncalhe", "Zerar Encalhe"},
+    {AcaoCEItem::ZerarVenda, "aZerarVenda", "Zerar Venda"},
+    {AcaoCEItem::ZerarEncalheVenda, "aZerarEncalheVenda", "Zerar Encalhe Venda"},
+    {AcaoCEItem::AtualizarEncalheVenda, "aAtualizarEncalheVenda", "Atualizar Encalhe Venda"},
 };
 
 } // namespace
 
 TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     : TfItens(dm, *dm.cdsCEItem,
-              {QStringLiteral("fCEItem"), QStringLiteral("Chamada Encalhe Item"), QStringLiteral("CE_ITEM"), 350,
-               {351, 352, 353, 356, 357, 358, 359, 360, 362}, QStringLiteral("CE"), QStringLiteral("CE"),
+              {QStringLiteral("fCEItem"), QStringLiteral("Chamada Encalhe Item"), QStringLiteral("CE_ITEM"),
+               QStringLiteral("CE"), QStringLiteral("CE"),
                QStringLiteral("C"), QStringLiteral("Chamada"), "aCE", QStringLiteral("F12"),
-               QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12), 310,
+               QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12),
                [&dm]() -> TfCadastro * { return new TfCE(dm); }, dm.cdsCE, ChamadaNoCEItem,
                // What a line shows of its supplier and catalogues is its
                // edition's: those pickers only fill the search criteria.
@@ -74,7 +73,6 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     // --- Actions ---------------------------------------------------------------------------------
     aPintarVenda = new QAction(QStringLiteral("Pintar Venda"), this);
     aPintarVenda->setObjectName(QStringLiteral("aPintarVenda"));
-    aPintarVenda->setProperty("tag", 361);
     aPintarVenda->setCheckable(true);
     aPintarVenda->setChecked(true);
     addAction(aPintarVenda);
@@ -85,7 +83,6 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         QAction *a = new QAction(QString::fromUtf8(Acoes[i].texto), this);
         a->setObjectName(QString::fromLatin1(Acoes[i].nome));
-        a->setProperty("tag", Acoes[i].tag);
         addAction(a);
         pmCadastro->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { executarAcao(i); });

@@ -378,14 +378,13 @@ bool TfCadastro::preencherPesquisa(const Seletor &s)
 }
 
 QAction *TfCadastro::novoSeletor(const char *nome, const QString &tecla, const QString &dica,
-                                 const QKeySequence &atalho, int tag)
+                                 const QKeySequence &atalho)
 {
     auto *a = new QAction(tecla, this);
     a->setObjectName(QString::fromLatin1(nome));
     a->setToolTip(dica);
     a->setShortcut(atalho);
     a->setShortcutContext(Qt::WindowShortcut);
-    a->setProperty("tag", tag);
     addAction(a);
     return a;
 }

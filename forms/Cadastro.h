@@ -169,9 +169,9 @@ public:
     bool preencherPesquisa(const Seletor &s);
 
     // An action that opens a catalogue's window to pick a row: its caption
-    // is the key, its hint the window; `tag` is its permission key.
-    QAction *novoSeletor(const char *nome, const QString &tecla, const QString &dica, const QKeySequence &atalho,
-                         int tag);
+    // is the key, its hint the window (its permission key is that of the
+    // main-window entry of the same name).
+    QAction *novoSeletor(const char *nome, const QString &tecla, const QString &dica, const QKeySequence &atalho);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -43,7 +43,6 @@ SeletorCodigo::SeletorCodigo(QWidget &dono, TdmA &dm, Definicao definicao)
     acao->setObjectName(QStringLiteral("a") + m_def.sufixo);
     acao->setShortcut(QKeySequence(m_def.tecla));
     acao->setToolTip(m_def.sufixo);
-    acao->setProperty("tag", m_def.tag);
     dono.addAction(acao);
     auto *botao = new QToolButton(&dono);
     botao->setObjectName(QStringLiteral("sbt") + m_def.sufixo);

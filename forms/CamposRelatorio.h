@@ -38,7 +38,6 @@ public:
         QString dicaCodigo; // "Código Cliente"
         QString dicaNome;   // "Nome Cliente"
         QString tecla;      // the button's caption and key: "F3"
-        int tag = 0;        // the picker's permission
         // The party window and the record set it leaves its current row in.
         std::function<TfCadastro *(TdmA &)> janela;
         std::function<RecordSet &(TdmA &)> registros;

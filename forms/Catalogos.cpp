@@ -19,7 +19,6 @@ TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
     : TfCadastro(dm, QString::fromLatin1(d.nome), *d.registros, parent)
 {
     setWindowTitle(d.titulo);
-    setHelpContext(d.ajuda);
     SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + QStringLiteral(" WHERE 1 = 2");
     SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
                      + QStringLiteral(" WHERE CODIGO = :CODIGO");
@@ -30,11 +29,6 @@ TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
 
-    const std::pair<QAction *, int> tags[] = {{aInsert, 1}, {aUpdate, 2}, {aDelete, 3}, {aClonar, 4}, {aContar, 5},
-                                              {aDeletarTodos, 6}, {aExportar, 7}, {aImportar, 8}, {aRelatorio, 9}};
-    for (const auto &[acao, n] : tags) {
-        acao->setProperty("tag", d.ajuda + n);
-    }
 
     formulario = new QFormLayout(tsFormulario);
     dbeCodigo = new TDBEdit(tsFormulario);
@@ -57,35 +51,35 @@ TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
 
 TfAssunto::TfAssunto(TdmA &dm, QWidget *parent)
     : TfCatalogo(dm, {"fAssunto", QStringLiteral("Assunto"), dm.cdsAssunto, QStringLiteral("ASSUNTO"),
-                      QStringLiteral("ID, CODIGO, NOME "), 650},
+                      QStringLiteral("ID, CODIGO, NOME ")},
                  parent)
 {
 }
 
 TfAutor::TfAutor(TdmA &dm, QWidget *parent)
     : TfCatalogo(dm, {"fAutor", QStringLiteral("Autor"), dm.cdsAutor, QStringLiteral("AUTOR"),
-                      QStringLiteral("ID, CODIGO, NOME "), 610},
+                      QStringLiteral("ID, CODIGO, NOME ")},
                  parent)
 {
 }
 
 TfEditora::TfEditora(TdmA &dm, QWidget *parent)
     : TfCatalogo(dm, {"fEditora", QStringLiteral("Editora"), dm.cdsEditora, QStringLiteral("EDITORA"),
-                      QStringLiteral("ID, CODIGO, NOME "), 670},
+                      QStringLiteral("ID, CODIGO, NOME ")},
                  parent)
 {
 }
 
 TfGrupo::TfGrupo(TdmA &dm, QWidget *parent)
     : TfCatalogo(dm, {"fGrupo", QStringLiteral("Grupo"), dm.cdsGrupo, QStringLiteral("GRUPO"),
-                      QStringLiteral("ID, CODIGO, NOME "), 690},
+                      QStringLiteral("ID, CODIGO, NOME ")},
                  parent)
 {
 }
 
 TfHistorico::TfHistorico(TdmA &dm, QWidget *parent)
     : TfCatalogo(dm, {"fHistorico", QStringLiteral("Histórico"), dm.cdsHistorico, QStringLiteral("HISTORICO"),
-                      QStringLiteral("ID, CODIGO, NOME, CREDITO_DEBITO "), 710},
+                      QStringLiteral("ID, CODIGO, NOME, CREDITO_DEBITO ")},
                  parent)
 {
     dbcbCreditoDebito = new TDBComboBox(tsFormulario);

@@ -23,7 +23,6 @@ public:
         RecordSet *registros;
         QString tabela;
         QString colunas;      // "ID, CODIGO, NOME "
-        int ajuda;            // help context; the action tags follow it
     };
 
     TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent = nullptr);

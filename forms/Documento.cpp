@@ -19,7 +19,6 @@ TfDocumento::TfDocumento(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *p
     : TfCadastro(dm, d.nome, rs, parent)
 {
     setWindowTitle(d.titulo);
-    setHelpContext(d.ajuda);
     const QString colunas = QStringLiteral("SELECT ID, CODIGO, CODIGOF, EMISSAO, ALTERACAO, %1FECHADA, USUARIO, OBSERVACAO ")
                                 .arg(d.colunas);
     SelectNenhum = colunas + QStringLiteral("FROM %1 WHERE 1 = 2").arg(d.tabela);
@@ -46,12 +45,6 @@ TfDocumento::TfDocumento(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *p
                                        QStringLiteral("ALTERACAO <= :ALTERACAO_ATE "), QStringLiteral("ALTERACAO_ATE"));
 
     // --- Actions ---------------------------------------------------------------------------------
-    const QAction *const acoes[] = {aInsert, aUpdate, aDelete, aClonar, aContar, aDeletarTodos, aExportar, aImportar,
-                                    aRelatorio};
-    int tag = d.ajuda;
-    for (const QAction *a : acoes) {
-        const_cast<QAction *>(a)->setProperty("tag", ++tag);
-    }
 
     // --- Form tab --------------------------------------------------------------------------------
     m_formulario = new QFormLayout(tsFormulario);

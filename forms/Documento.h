@@ -25,7 +25,6 @@ public:
         QString tabela;  // "NOTA"
         QString colunas; // extra columns after the common ones, each followed by ", " (may be empty)
         QString dicaCodigof;
-        int ajuda;       // help context; the frame's actions take ajuda + 1 … ajuda + 9
     };
 
     TfDocumento(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "forms/Edicao.h"
 
+#include "forms/Janelas.h"
+
 #include "data/Consultas.h"
 
 #include "forms/Catalogos.h"
@@ -93,7 +95,6 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fEdicao"), *dm.cdsEdicao, parent)
 {
     setWindowTitle(QStringLiteral("Edição"));
-    setHelpContext(590);
     SelectTodos = consulta(QStringLiteral("cdsEdicao"))->base;
     SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
     SelectPesquisa = SelectTodos + QStringLiteral("WHERE E.CODIGO = :CODIGO");
@@ -174,25 +175,18 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     }
 
     // --- Actions -------------------------------------------------------------
-    const std::pair<QAction *, int> tags[] = {{aInsert, 591}, {aUpdate, 592}, {aDelete, 593}, {aClonar, 595},
-                                              {aContar, 596}, {aDeletarTodos, 597}, {aExportar, 598},
-                                              {aImportar, 599}, {aRelatorio, 603}};
-    for (const auto &[acao, n] : tags) {
-        acao->setProperty("tag", n);
-    }
-    const auto acao = [this](const char *nome, const QString &texto, int tag) {
+    const auto acao = [this](const char *nome, const QString &texto) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
-        a->setProperty("tag", tag);
         addAction(a);
         return a;
     };
-    aPintarVenda = acao("aPintarVenda", QStringLiteral("Pintar Venda"), 602);
+    aPintarVenda = acao("aPintarVenda", QStringLiteral("Pintar Venda"));
     aPintarVenda->setCheckable(true);
     aPintarVenda->setChecked(true);
-    aInserirEdicaoCE = acao("aInserirEdicaoCE", QStringLiteral("Inserir Edição na Chamada Encalhe"), 600);
-    aInserirEdicaoCETodos = acao("aInserirEdicaoCETodos", QStringLiteral("Inserir Edição na Chamada Encalhe Todos"), 601);
-    aRelatorioExtratoEdicao = acao("aRelatorioExtratoEdicao", QStringLiteral("Relatório Extrato Edição"), 430);
+    aInserirEdicaoCE = acao("aInserirEdicaoCE", QStringLiteral("Inserir Edição na Chamada Encalhe"));
+    aInserirEdicaoCETodos = acao("aInserirEdicaoCETodos", QStringLiteral("Inserir Edição na Chamada Encalhe Todos"));
+    aRelatorioExtratoEdicao = acao("aRelatorioExtratoEdicao", QStringLiteral("Relatório Extrato Edição"));
     aRelatorioExtratoEdicao->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
     // The edition statement of the current row, while the list has rows.
     aRelatorioExtratoEdicao->setEnabled(aRota->isEnabled());
@@ -249,9 +243,9 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
             InserirEdicoesNaChamada(this->dm(), codigos);
         });
     });
-    aCapa = acao("aCapa", QStringLiteral("..."), 594);
+    aCapa = acao("aCapa", QStringLiteral("..."));
     aCapa->setToolTip(QStringLiteral("Capa"));
-    aDownloadCapa = acao("aDownloadCapa", QStringLiteral("Download Capa"), 604);
+    aDownloadCapa = acao("aDownloadCapa", QStringLiteral("Download Capa"));
     // Both work on the list's editions: enabled while it has rows.
     for (QAction *a : {aCapa, aDownloadCapa}) {
         a->setEnabled(aRota->isEnabled());
@@ -284,26 +278,26 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     pmCadastro->addAction(aRelatorioExtratoEdicao);
     connect(aPintarVenda, &QAction::toggled, this, [this](bool ligado) { pintarVenda(ligado); });
 
-    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
-    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
-    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
-    aNota = novoSeletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11), 210);
-    aCE = novoSeletor("aCE", QStringLiteral("F12"), QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12), 310);
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6));
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5));
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8));
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10));
+    aNota = novoSeletor("aNota", QStringLiteral("F11"), QStringLiteral("Nota"), QKeySequence(Qt::Key_F11));
+    aCE = novoSeletor("aCE", QStringLiteral("F12"), QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12));
     aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"),
-                           QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
-    const auto fabrica = [this](std::function<TfCadastro *(TdmA &)> &(*f)()) {
-        return [this, f]() -> TfCadastro * { return f() ? f()(this->dm()) : nullptr; };
+                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    const auto fabrica = [this](const char *nome) {
+        return [this, nome]() -> TfCadastro * { return criarCadastro(QString::fromLatin1(nome), this->dm()); };
     };
     m_ligacoes = {
-        {dm.cdsFornecedor, eFornecedorDe, eFornecedorAte, fabrica(&TfEdicao::fabricaFornecedor), nullptr},
+        {dm.cdsFornecedor, eFornecedorDe, eFornecedorAte, fabrica("fFornecedor"), nullptr},
         {dm.cdsEditora, eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }, nullptr},
         {dm.cdsAutor, eAutorDe, eAutorAte, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }, nullptr},
         {dm.cdsAssunto, eAssuntoDe, eAssuntoAte, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }, nullptr},
         {dm.cdsGrupo, eGrupoDe, eGrupoAte, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }, nullptr},
-        {dm.cdsNota, eNotaDe, eNotaAte, fabrica(&TfEdicao::fabricaNota), "NOTA_CODIGO"},
-        {dm.cdsCE, eCEDe, eCEAte, fabrica(&TfEdicao::fabricaCE), "CE_CODIGO"},
+        {dm.cdsNota, eNotaDe, eNotaAte, fabrica("fNota"), "NOTA_CODIGO"},
+        {dm.cdsCE, eCEDe, eCEAte, fabrica("fCE"), "CE_CODIGO"},
     };
     connect(aProduto, &QAction::triggered, this, [this] { escolherProduto(); });
     const std::pair<QAction *, Catalogo> seletores[] = {{aFornecedor, Fornecedor}, {aEditora, Editora}, {aAutor, Autor},
@@ -593,24 +587,6 @@ bool TfEdicao::podeFechar()
         return false;
     }
     return TfCadastro::podeFechar();
-}
-
-std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaFornecedor()
-{
-    static std::function<TfCadastro *(TdmA &)> fabrica;
-    return fabrica;
-}
-
-std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaNota()
-{
-    static std::function<TfCadastro *(TdmA &)> fabrica;
-    return fabrica;
-}
-
-std::function<TfCadastro *(TdmA &)> &TfEdicao::fabricaCE()
-{
-    static std::function<TfCadastro *(TdmA &)> fabrica;
-    return fabrica;
 }
 
 

@@ -52,12 +52,6 @@ public:
     void escolher(Catalogo c);
     void colar();
 
-    // Create the windows of the pickers that live elsewhere (set where those
-    // windows are built; empty, the picker does nothing).
-    static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
-    static std::function<TfCadastro *(TdmA &)> &fabricaNota();
-    static std::function<TfCadastro *(TdmA &)> &fabricaCE();
-
     TPainelPesquisa *painel;
     QAction *aProduto;
     QAction *aFornecedor;

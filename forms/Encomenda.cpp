@@ -44,7 +44,6 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fEncomenda"), *dm.cdsEncomenda, parent)
 {
     setWindowTitle(QStringLiteral("Encomenda"));
-    setHelpContext(750);
     SelectTodos = consulta(QStringLiteral("cdsEncomenda"))->base;
     SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
     SelectPesquisa = SelectTodos + QStringLiteral("WHERE O.CODIGO = :CODIGO");
@@ -100,13 +99,6 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     aEnviarEmail->setObjectName(QStringLiteral("aEnviarEmail"));
     aEnviarEmail->setToolTip(QStringLiteral("Enviar Email"));
     addAction(aEnviarEmail);
-    const std::pair<QAction *, int> tags[] = {{aInsert, 751},       {aUpdate, 752},      {aDelete, 753},
-                                              {aClonar, 754},       {aContar, 755},      {aDeletarTodos, 756},
-                                              {aEnviarEmail, 757},  {aExportar, 758},    {aImportar, 759},
-                                              {aRelatorio, 760}};
-    for (const auto &[acao, tag] : tags) {
-        acao->setProperty("tag", tag);
-    }
     // Sending needs rows in the list, as the frame's list actions do.
     aEnviarEmail->setEnabled(aRota->isEnabled());
     connect(aRota, &QAction::enabledChanged, aEnviarEmail, &QAction::setEnabled);
@@ -114,9 +106,9 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     pmCadastro->addAction(aEnviarEmail);
     connect(aEnviarEmail, &QAction::triggered, this, [this] { aEnviarEmailExecute(); });
 
-    aCliente = novoSeletor("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3), 510);
-    aVendedor = novoSeletor("aVendedor", QStringLiteral("F4"), QStringLiteral("Vendedor"), QKeySequence(Qt::Key_F4), 530);
-    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
+    aCliente = novoSeletor("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3));
+    aVendedor = novoSeletor("aVendedor", QStringLiteral("F4"), QStringLiteral("Vendedor"), QKeySequence(Qt::Key_F4));
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6));
     m_seletores = {
         {aVendedor, [this]() -> TfCadastro * { return new TfVendedor(this->dm()); }, dm.cdsVendedor,
          QStringLiteral("VENDEDOR"), eVendedorCodigoDe, eVendedorCodigoAte, eVendedorNome},

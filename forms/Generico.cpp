@@ -17,7 +17,6 @@ TfGenerico::TfGenerico(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fGenerico"), *dm.cdsGenerico, parent)
 {
     setWindowTitle(QStringLiteral("Genérico"));
-    setHelpContext(770);
     SelectNenhum = QStringLiteral("SELECT * FROM GENERICO WHERE 1 = 2");
 
     // Of the search panel only the saved searches stay, always chosen.
@@ -32,12 +31,6 @@ TfGenerico::TfGenerico(TdmA &dm, QWidget *parent)
     disconnect(aPesquisar, &QAction::triggered, painel, nullptr);
     connect(aPesquisar, &QAction::triggered, this, &TfGenerico::pesquisar);
 
-    const std::pair<QAction *, int> tags[] = {{aInsert, 771},       {aUpdate, 772},   {aDelete, 773},
-                                              {aClonar, 774},       {aDeletarTodos, 775}, {aExportar, 776},
-                                              {aImportar, 777},     {aRelatorio, 778}, {aPesquisa, 492}};
-    for (const auto &[acao, tag] : tags) {
-        acao->setProperty("tag", tag);
-    }
     pcCadastro->setTabVisible(pcCadastro->indexOf(tsFormulario), false);
 }
 

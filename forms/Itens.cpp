@@ -1,5 +1,7 @@
 #include "forms/Itens.h"
 
+#include "forms/Janelas.h"
+
 #include "forms/Catalogos.h"
 #include "forms/Importar.h"
 #include "widgets/DBControls.h"
@@ -26,17 +28,10 @@
 
 #include <tuple>
 
-std::function<TfCadastro *(TdmA &)> &TfItens::fabricaFornecedor()
-{
-    static std::function<TfCadastro *(TdmA &)> fabrica;
-    return fabrica;
-}
-
 TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     : TfCadastro(dm, d.nome, rs, parent), m_definicao(d)
 {
     setWindowTitle(d.titulo);
-    setHelpContext(d.ajuda);
 
     // The distributor files, one action a kind, run by "Importar..." on the
     // file it chose.
@@ -109,19 +104,14 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
                          QStringLiteral("E.RECOLHIMENTO"), QStringLiteral("RECOLHIMENTO"));
 
     // --- Actions ---------------------------------------------------------------------------------
-    QAction *const acoes[] = {aInsert, aUpdate, aDelete, aClonar, aContar, aDeletarTodos, aExportar, aImportar,
-                              aRelatorio};
-    for (int i = 0; i < d.tags.size() && i < int(std::size(acoes)); ++i) {
-        acoes[i]->setProperty("tag", d.tags[i]);
-    }
-    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
-    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
-    aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7), 590);
-    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
-    QAction *aDocumento = novoSeletor(d.acao, d.tecla, d.dica, d.atalho, d.tagAcao);
-    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5));
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6));
+    aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7));
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8));
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10));
+    QAction *aDocumento = novoSeletor(d.acao, d.tecla, d.dica, d.atalho);
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // A picker whose copy is missing only fills the search criteria.
     const auto se = [](const Copia &c, QStringList campos) { return c ? campos : QStringList(); };
@@ -140,7 +130,7 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     const auto [camposGrupo, copiaGrupo] = catalogo("GRUPO");
     const QString codigoDocumento = d.prefixo + QStringLiteral("_CODIGO");
     m_seletores = {
-        {aFornecedor, [this]() -> TfCadastro * { return fabricaFornecedor() ? fabricaFornecedor()(this->dm()) : nullptr; },
+        {aFornecedor, [this]() -> TfCadastro * { return criarCadastro(QStringLiteral("fFornecedor"), this->dm()); },
          dm.cdsFornecedor, "FORNECEDOR_CODIGO",
          se(d.copiarFornecedor, {QStringLiteral("FORNECEDOR_CODIGO"), QStringLiteral("FORNECEDOR_NOME"),
                                  QStringLiteral("FORNECEDOR_CODIGOF")}),
@@ -218,8 +208,7 @@ std::optional<FornecedorArquivo> TfItens::fornecedorDoArquivo(distribuidor::Tipo
         return doTipo.first();
     }
     // None, several, or Shift: the user picks one in the suppliers' window.
-    if (fabricaFornecedor()) {
-        std::unique_ptr<TfCadastro> janela(fabricaFornecedor()(dm()));
+    if (std::unique_ptr<TfCadastro> janela{criarCadastro(QStringLiteral("fFornecedor"), dm())}) {
         mostrarModal(*janela);
     }
     RecordSet *f = dm().cdsFornecedor;

@@ -43,8 +43,6 @@ public:
         QString nome;    // object name ("fNotaItem")
         QString titulo;  // caption and saved-search window ("Nota Item")
         QString tabela;  // counted table ("NOTA_ITEM")
-        int ajuda;       // help context; the frame's actions take the keys listed in `tags`
-        QVector<int> tags; // aInsert, aUpdate, aDelete, aClonar, aContar, aDeletarTodos, aExportar, aImportar, aRelatorio
         // The document: the line's fields are PREFIXO_ID, PREFIXO_CODIGO,
         // PREFIXO_CODIGOF; the search edits are e<Objeto>CodigoDe … and
         // search the table under `alias`.
@@ -57,7 +55,6 @@ public:
         QString tecla;
         QString dica;
         QKeySequence atalho;
-        int tagAcao;
         std::function<TfCadastro *()> janela;
         RecordSet *documentos;
         Copia copiarDocumento;
@@ -77,9 +74,6 @@ public:
     // Opens a catalogue's window modally and copies the row it left current
     // into the line being inserted or into the focused search edit.
     void escolher(Catalogo c);
-
-    // The supplier window lives elsewhere; set where the windows are built.
-    static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
 
     // A distributor's file of this window's documents: read, checked, shown
     // in the preview and, on OK, entered. "Importar..." asks for the file in

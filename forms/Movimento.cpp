@@ -58,7 +58,6 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     , m_sysdba(dm.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
 {
     setWindowTitle(QStringLiteral("Movimento"));
-    setHelpContext(730);
     SelectTodos = consulta(QStringLiteral("cdsMovimento"))->base;
     SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
 
@@ -117,29 +116,22 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
                                   QStringLiteral("M.HORA <= :HORA_ATE "), QStringLiteral("HORA_ATE"));
 
     // --- Actions ---------------------------------------------------------------------------------
-    const std::pair<QAction *, int> tags[] = {{aInsert, 731}, {aUpdate, 732}, {aDelete, 733}, {aClonar, 734},
-                                              {aContar, 735}, {aDeletarTodos, 736}, {aExportar, 737},
-                                              {aImportar, 738}, {aRelatorio, 739}};
-    for (const auto &[acao, tag] : tags) {
-        acao->setProperty("tag", tag);
-    }
-    aCliente = novoSeletor("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3), 510);
-    aVendedor = novoSeletor("aVendedor", QStringLiteral("F4"), QStringLiteral("Vendedor"), QKeySequence(Qt::Key_F4), 530);
-    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5), 550);
-    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6), 570);
-    aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7), 590);
-    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10), 650);
-    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    aCliente = novoSeletor("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3));
+    aVendedor = novoSeletor("aVendedor", QStringLiteral("F4"), QStringLiteral("Vendedor"), QKeySequence(Qt::Key_F4));
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5));
+    aProduto = novoSeletor("aProduto", QStringLiteral("F6"), QStringLiteral("Produto"), QKeySequence(Qt::Key_F6));
+    aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7));
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8));
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10));
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G));
     aHistorico = novoSeletor("aHistorico", QStringLiteral("Ctrl H"), QStringLiteral("Histórico"),
-                             QKeySequence(Qt::CTRL | Qt::Key_H), 710);
+                             QKeySequence(Qt::CTRL | Qt::Key_H));
 
     // The movement totals report, while the list has rows.
     aRelatorioTotalMovimento = new QAction(QStringLiteral("Relatório Total Movimento..."), this);
     aRelatorioTotalMovimento->setObjectName(QStringLiteral("aRelatorioTotalMovimento"));
     aRelatorioTotalMovimento->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_M));
-    aRelatorioTotalMovimento->setProperty("tag", 450);
     aRelatorioTotalMovimento->setEnabled(aRota->isEnabled());
     connect(aRota, &QAction::enabledChanged, aRelatorioTotalMovimento, &QAction::setEnabled);
     connect(aRelatorioTotalMovimento, &QAction::triggered, this, [this] {

@@ -5,7 +5,7 @@
 TfNota::TfNota(TdmA &dm, QWidget *parent)
     : TfDocumento(dm, *dm.cdsNota,
                   {QStringLiteral("fNota"), QStringLiteral("Nota"), QStringLiteral("NOTA"), QString(),
-                   QStringLiteral("Códigof Nota\r\nDefinido pelo fornecedor"), 210},
+                   QStringLiteral("Códigof Nota\r\nDefinido pelo fornecedor")},
                   parent)
 {
 }

@@ -31,10 +31,10 @@ bool temRegistro(const RecordSet *rs)
 
 TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     : TfItens(dm, *dm.cdsNotaItem,
-              {QStringLiteral("fNotaItem"), QStringLiteral("Nota Item"), QStringLiteral("NOTA_ITEM"), 250,
-               {251, 252, 253, 254, 255, 256, 257, 258, 259}, QStringLiteral("NOTA"), QStringLiteral("Nota"),
+              {QStringLiteral("fNotaItem"), QStringLiteral("Nota Item"), QStringLiteral("NOTA_ITEM"),
+               QStringLiteral("NOTA"), QStringLiteral("Nota"),
                QStringLiteral("N"), QStringLiteral("Nota"), "aNota", QStringLiteral("F11"), QStringLiteral("Nota"),
-               QKeySequence(Qt::Key_F11), 210, [&dm]() -> TfCadastro * { return new TfNota(dm); }, dm.cdsNota,
+               QKeySequence(Qt::Key_F11), [&dm]() -> TfCadastro * { return new TfNota(dm); }, dm.cdsNota,
                NotaNoItem, FornecedorNoItem,
                [](RecordSet &l, const RecordSet &o) { return ProdutoNoItem(l, o, true); }, EdicaoNoItem, true,
                &TdmA::FecharNota, QStringLiteral("Fechar Nota"), QStringLiteral("Fechar Nota?"), FecharNotas},

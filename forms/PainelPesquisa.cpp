@@ -2,7 +2,7 @@
 
 #include "forms/Base.h"
 #include "forms/Cadastro.h"
-#include "forms/Pesquisas.h"
+#include "forms/Janelas.h"
 
 #include "data/ModuloDados.h"
 #include "data/Rotinas.h"
@@ -114,7 +114,6 @@ TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const
     aPesquisa->setObjectName(QStringLiteral("aPesquisa"));
     aPesquisa->setToolTip(QStringLiteral("Pesquisa"));
     aPesquisa->setShortcut(QKeySequence(Qt::Key_F9));
-    aPesquisa->setProperty("tag", 630);
     janela.addAction(aPesquisa);
     sbtPesquisa->setDefaultAction(aPesquisa);
     aContar = new QAction(QStringLiteral("Conta&r"), &janela);
@@ -457,9 +456,12 @@ void TPainelPesquisa::editarPesquisas()
 {
     const int id = idPersonalizada();
     {
-        TfPesquisa editor(m_janela.dm(), &m_janela);
-        editor.mostrarPesquisa(id);
-        editor.exec();
+        // The saved searches' window, on the one chosen.
+        std::unique_ptr<TfCadastro> editor(criarCadastro(QStringLiteral("fPesquisa"), m_janela.dm(), &m_janela));
+        if (editor) {
+            m_janela.executar([&] { editor->Codigo = m_janela.dm().CodigoPesquisa(id); });
+            editor->exec();
+        }
     }
     carregarPersonalizadas(true);
     const int i = cbPersonalizada->findText(m_janela.dm().NomePesquisa);

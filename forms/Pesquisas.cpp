@@ -29,7 +29,6 @@ TfPesquisa::TfPesquisa(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fPesquisa"), *dm.cdsPesquisa, parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa"));
-    setHelpContext(630);
     const QString colunas = QStringLiteral("ID, CODIGO, NOME, JANELA, SQL ");
     SelectNenhum = QStringLiteral("SELECT ") + colunas + QStringLiteral("FROM PESQUISA WHERE 1 = 2");
     SelectPesquisa = QStringLiteral("SELECT ") + colunas + QStringLiteral("FROM PESQUISA WHERE CODIGO = :CODIGO");
@@ -48,12 +47,6 @@ TfPesquisa::TfPesquisa(TdmA &dm, QWidget *parent)
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
 
-    const std::pair<QAction *, int> tags[] = {{aInsert, 631}, {aUpdate, 632}, {aDelete, 633},
-                                              {aClonar, 634}, {aContar, 635}, {aDeletarTodos, 636},
-                                              {aExportar, 637}, {aImportar, 638}, {aRelatorio, 639}};
-    for (const auto &[acao, tag] : tags) {
-        acao->setProperty("tag", tag);
-    }
 
     auto *form = new QFormLayout(tsFormulario);
     dbeCodigo = new TDBEdit(tsFormulario);
@@ -142,15 +135,7 @@ void TfPesquisa::guardarSQL()
 void TfPesquisa::mostrarPesquisa(int id)
 {
     Codigo = 0;
-    if (id <= 0) {
-        return;
-    }
-    executar([&] {
-        const auto rs = dm().Pesquisar(QStringLiteral("SELECT CODIGO FROM PESQUISA WHERE ID = :ID"), {id});
-        if (!rs->isEmpty()) {
-            Codigo = rs->field(0).asInteger();
-        }
-    });
+    executar([&] { Codigo = dm().CodigoPesquisa(id); });
 }
 
 bool TfPesquisa::podeFechar()

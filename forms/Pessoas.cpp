@@ -38,7 +38,6 @@ struct Definicao {
     QString titulo;
     QString tabela;
     QString colunas;
-    int ajuda;
     QString saudacao;
     QString dicaEmail;
     // The form's rows: label and field.
@@ -75,7 +74,7 @@ Definicao definicao(TfPessoa::Tipo tipo)
     case TfPessoa::Tipo::Cliente: {
         Definicao d{"fCliente", QStringLiteral("Cliente"), QStringLiteral("CLIENTE"),
                     codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, ") + contato,
-                    510, QStringLiteral("Prezado Cliente,"), QStringLiteral("Enviar Email"), {}};
+                    QStringLiteral("Prezado Cliente,"), QStringLiteral("Enviar Email"), {}};
         d.rotulos << codigo << nome << std::pair{QStringLiteral("Limi&te"), QStringLiteral("LIMITE")};
         d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Ca&dastro"));
         d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
@@ -86,7 +85,7 @@ Definicao definicao(TfPessoa::Tipo tipo)
     case TfPessoa::Tipo::Vendedor: {
         Definicao d{"fVendedor", QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"),
                     codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO, ") + contato,
-                    530, QStringLiteral("Prezado Vendedor,"), QString(), {}};
+                    QStringLiteral("Prezado Vendedor,"), QString(), {}};
         d.rotulos << codigo << nome << std::pair{QStringLiteral("Comi&ssão"), QStringLiteral("COMISSAO")};
         d.rotulos << enderecoEDocumentos(QStringLiteral("Si&te"), QStringLiteral("Ca&dastro"));
         d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
@@ -99,7 +98,7 @@ Definicao definicao(TfPessoa::Tipo tipo)
     Definicao d{"fFornecedor", QStringLiteral("Fornecedor"), QStringLiteral("FORNECEDOR"),
                 QStringLiteral("ID, CODIGO, CODIGOF, NOME, CONTATO, ") + endereco
                     + QStringLiteral("TIPO_ARQUIVO, CADASTRO, PAGAMENTO, DESCONTO, ") + contato,
-                550, QStringLiteral("Prezado Fornecedor,"), QStringLiteral("Enviar email"), {}};
+                QStringLiteral("Prezado Fornecedor,"), QStringLiteral("Enviar email"), {}};
     d.rotulos << codigo << nome << std::pair{QStringLiteral("Con&tato"), QStringLiteral("CONTATO")}
               << std::pair{QStringLiteral("&Desconto"), QStringLiteral("DESCONTO")};
     d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Cadastro"));
@@ -152,7 +151,6 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
 {
     const Definicao d = definicao(tipo);
     setWindowTitle(d.titulo);
-    setHelpContext(d.ajuda);
     SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + QStringLiteral(" WHERE 1 = 2");
     SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
                      + QStringLiteral(" WHERE CODIGO = :CODIGO");
@@ -183,17 +181,9 @@ TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
     aCNPJ = acao("aCNPJ", QStringLiteral("..."), QStringLiteral("Pesquisar CNPJ"));
     aEnviarEmail = acao("aEnviarEmail", QStringLiteral("Enviar Email..."), d.dicaEmail);
     aEtiqueta = acao("aEtiqueta", QStringLiteral("Etiqueta..."), QStringLiteral("Etiqueta"));
-    const std::pair<QAction *, int> tags[] = {
-        {aInsert, 1},       {aUpdate, 2},  {aDelete, 3},   {aCEP, 4},       {aClonar, 5},
-        {aContar, 6},       {aDeletarTodos, 7}, {aEnviarEmail, 8}, {aEtiqueta, 9}, {aExportar, 9},
-        {aImportar, 10},    {aRelatorio, 11}, {aRota, 12}};
-    for (const auto &[a, n] : tags) {
-        a->setProperty("tag", d.ajuda + n);
-    }
     if (tipo == Tipo::Cliente) {
         aRelatorioExtratoCliente = acao("aRelatorioExtratoCliente", QStringLiteral("Relatório Extrato Cliente..."),
                                         QString());
-        aRelatorioExtratoCliente->setProperty("tag", 410);
         aRelatorioExtratoCliente->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     }
 

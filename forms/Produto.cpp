@@ -1,5 +1,7 @@
 #include "forms/Produto.h"
 
+#include "forms/Janelas.h"
+
 #include "forms/Catalogos.h"
 #include "widgets/DBControls.h"
 #include "widgets/MDBGrid.h"
@@ -21,12 +23,6 @@
 #include <memory>
 #include <tuple>
 
-std::function<TfCadastro *(TdmA &)> &TfProduto::fabricaFornecedor()
-{
-    static std::function<TfCadastro *(TdmA &)> fabrica;
-    return fabrica;
-}
-
 TDBEdit *TfProduto::novoEdit(const char *nome, const QString &campo)
 {
     auto *e = new TDBEdit(tsFormulario);
@@ -40,7 +36,6 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fProduto"), *dm.cdsProduto, parent)
 {
     setWindowTitle(QStringLiteral("Produto"));
-    setHelpContext(570);
 
     const QString todos = consulta(QStringLiteral("cdsProduto"))->base;
     SelectTodos = todos;
@@ -71,17 +66,11 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO");
 
     // --- Actions ---------------------------------------------------------
-    const std::pair<QAction *, int> tags[] = {{aInsert, 571}, {aUpdate, 572}, {aDelete, 573},
-                                              {aClonar, 574}, {aContar, 575}, {aDeletarTodos, 576},
-                                              {aExportar, 577}, {aImportar, 578}, {aRelatorio, 579}};
-    for (const auto &[a, tag] : tags) {
-        a->setProperty("tag", tag);
-    }
-    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QString(), QKeySequence(Qt::Key_F5), 550);
-    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QString(), QKeySequence(Qt::Key_F8), 610);
-    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QString(), QKeySequence(Qt::Key_F10), 650);
-    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QString(), QKeySequence(Qt::CTRL | Qt::Key_E), 670);
-    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QString(), QKeySequence(Qt::CTRL | Qt::Key_G), 690);
+    aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QString(), QKeySequence(Qt::Key_F5));
+    aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QString(), QKeySequence(Qt::Key_F8));
+    aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QString(), QKeySequence(Qt::Key_F10));
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QString(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QString(), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // --- Form --------------------------------------------------------------
     dbeCodigo = novoEdit("dbeCodigo", QStringLiteral("CODIGO"));
@@ -176,7 +165,7 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
         {QStringLiteral("FORNECEDOR"), dm.cdsFornecedor,
          {dbeFornecedorCodigo, dbeFornecedorNome, dbeFornecedorCodigof}, lista(QStringLiteral("FORNECEDOR"), true),
          eFornecedorDe, eFornecedorAte,
-         [this]() -> TfCadastro * { return fabricaFornecedor() ? fabricaFornecedor()(this->dm()) : nullptr; }},
+         [this]() -> TfCadastro * { return criarCadastro(QStringLiteral("fFornecedor"), this->dm()); }},
         {QStringLiteral("EDITORA"), dm.cdsEditora, {dbeEditoraCodigo, dbeEditoraNome}, lista(QStringLiteral("EDITORA"), false),
          eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }},
         {QStringLiteral("AUTOR"), dm.cdsAutor, {dbeAutorCodigo, dbeAutorNome}, lista(QStringLiteral("AUTOR"), false),

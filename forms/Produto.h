@@ -33,8 +33,6 @@ public:
     void escolher(Referencia r);
     void colar();
 
-    // Creates the supplier window for its picker (set where that window lives).
-    static std::function<TfCadastro *(TdmA &)> &fabricaFornecedor();
 
     TPainelPesquisa *painel;
     QLineEdit *eCodigoDe;

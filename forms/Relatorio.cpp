@@ -20,7 +20,6 @@ TfRelatorio::TfRelatorio(TdmA &dm, RecordSet &registros, const QString &legenda,
     , cdsRelatorio(registros)
 {
     setWindowTitle(legenda);
-    setHelpContext(420);
 
     clbCampo = new QListWidget(this);
     clbCampo->setObjectName(QStringLiteral("clbCampo"));

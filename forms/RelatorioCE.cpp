@@ -55,7 +55,6 @@ QAction *NovaAcaoRelatorioCE(TfCadastro &janela, const QString &codigo, const QS
 {
     auto *a = new QAction(QStringLiteral("Relatório Chamada Encalhe..."), &janela);
     a->setObjectName(QStringLiteral("aRelatorioCE"));
-    a->setProperty("tag", 460);
     a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
     janela.addAction(a);
     janela.pmCadastro->addAction(a);
@@ -74,7 +73,6 @@ TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
     : TfDialogo(dm, QStringLiteral("fRelatorioCE"), parent)
 {
     setWindowTitle(QStringLiteral("Relatório Chamada Encalhe"));
-    setHelpContext(460);
     mostrarModal = [](TfCadastro &w) { w.exec(); };
     auto *form = new QFormLayout;
     corpo()->addLayout(form);
@@ -93,7 +91,6 @@ TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
     aCE->setObjectName(QStringLiteral("aCE"));
     aCE->setToolTip(QStringLiteral("Chamada Encalhe"));
     aCE->setShortcut(QKeySequence(Qt::Key_F12));
-    aCE->setProperty("tag", 310);
     addAction(aCE);
     auto *sbtCE = new QToolButton(this);
     sbtCE->setObjectName(QStringLiteral("sbtCE"));

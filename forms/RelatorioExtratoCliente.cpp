@@ -28,14 +28,13 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent)
     : TfDialogo(dm, QStringLiteral("fRelatorioExtratoCliente"), parent)
 {
     setWindowTitle(QStringLiteral("Relatório Extrato Cliente"));
-    setHelpContext(410);
     auto *form = new QFormLayout;
     corpo()->addLayout(form);
 
     cliente = new SeletorCodigo(*this, dm,
                                 {QStringLiteral("CLIENTE"), QStringLiteral("Cliente"), QStringLiteral("&Cliente"),
                                  QStringLiteral("Código Cliente"), QStringLiteral("Nome Cliente"), QStringLiteral("F3"),
-                                 510, [](TdmA &d) -> TfCadastro * { return new TfCliente(d); },
+                                 [](TdmA &d) -> TfCadastro * { return new TfCliente(d); },
                                  [](TdmA &d) -> RecordSet & { return *d.cdsCliente; }});
     eClienteCodigo = cliente->eCodigo;
     eClienteNome = cliente->eNome;

@@ -24,14 +24,13 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(TdmA &dm, QWidget *parent)
     : TfDialogo(dm, QStringLiteral("fRelatorioTotalMovimento"), parent)
 {
     setWindowTitle(QStringLiteral("Relatório Total Movimento"));
-    setHelpContext(450);
     auto *form = new QFormLayout;
     corpo()->addLayout(form);
 
     vendedor = new SeletorCodigo(*this, dm,
                                  {QStringLiteral("VENDEDOR"), QStringLiteral("Vendedor"), QStringLiteral("&Vendedor"),
                                   QStringLiteral("Código Vendedor"), QStringLiteral("Nome Vendedor"), QStringLiteral("F4"),
-                                  530, [](TdmA &d) -> TfCadastro * { return new TfVendedor(d); },
+                                  [](TdmA &d) -> TfCadastro * { return new TfVendedor(d); },
                                   [](TdmA &d) -> RecordSet & { return *d.cdsVendedor; }});
     eVendedorCodigo = vendedor->eCodigo;
     eVendedorNome = vendedor->eNome;

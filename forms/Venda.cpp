@@ -1,5 +1,7 @@
 #include "forms/Venda.h"
 
+#include "forms/Janelas.h"
+
 #include "forms/Cadastro.h"
 #include "forms/Catalogos.h"
 #include "widgets/Controles.h"
@@ -43,12 +45,6 @@ constexpr int LarguraCapa = 195;
 
 } // namespace
 
-std::function<TfCadastro *(TdmA &)> &TfVenda::fabricaCliente()
-{
-    static std::function<TfCadastro *(TdmA &)> fabrica;
-    return fabrica;
-}
-
 std::function<void(TfVenda &, bool)> &TfVenda::imprimirRecibo()
 {
     static std::function<void(TfVenda &, bool)> imprimir;
@@ -66,12 +62,10 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     , m_venda(std::make_unique<Venda>(dm))
 {
     setWindowTitle(QStringLiteral("Venda"));
-    setHelpContext(790);
     RecordSet &rs = m_venda->linhas();
 
     // --- Actions -----------------------------------------------------------------------------
-    const auto acao = [this](const char *nome, const QString &texto, const QString &dica, const QKeySequence &tecla,
-                             int tag) {
+    const auto acao = [this](const char *nome, const QString &texto, const QString &dica, const QKeySequence &tecla) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
         a->setToolTip(dica);
@@ -79,22 +73,21 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
             a->setShortcut(tecla);
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        a->setProperty("tag", tag);
         addAction(a);
         return a;
     };
     aAplicar = acao("aAplicar", QStringLiteral("&Aplicar"), QStringLiteral("Lançar venda no movimento"),
-                    QKeySequence(Qt::Key_F2), 0);
-    aCancelar = acao("aCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar venda"), QKeySequence(), 0);
-    aTotal = acao("aTotal", QStringLiteral("&Total"), QString(), QKeySequence(Qt::Key_F4), 0);
-    aListaFoco = acao("aListaFoco", QString(), QString(), QKeySequence(Qt::Key_F5), 0);
-    aCliente = acao("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3), 510);
-    aEdicao = acao("aEdicao", QStringLiteral("Edição..."), QString(), QKeySequence(Qt::Key_F7), 590);
-    aRecibo = acao("aRecibo", QStringLiteral("Recibo"), QString(), QKeySequence(Qt::Key_F11), 797);
-    aReciboBobina = acao("aReciboBobina", QStringLiteral("Recibo Bobina"), QString(), QKeySequence(Qt::Key_F12), 798);
-    aEstoque = acao("aEstoque", QStringLiteral("Estoque"), QString(), QKeySequence(), 794);
-    aPintarVenda = acao("aPintarVenda", QStringLiteral("Pintar Venda"), QString(), QKeySequence(), 795);
-    aCapa = acao("aCapa", QStringLiteral("Capa"), QString(), QKeySequence(), 796);
+                    QKeySequence(Qt::Key_F2));
+    aCancelar = acao("aCancelar", QStringLiteral("Cancelar"), QStringLiteral("Cancelar venda"), QKeySequence());
+    aTotal = acao("aTotal", QStringLiteral("&Total"), QString(), QKeySequence(Qt::Key_F4));
+    aListaFoco = acao("aListaFoco", QString(), QString(), QKeySequence(Qt::Key_F5));
+    aCliente = acao("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3));
+    aEdicao = acao("aEdicao", QStringLiteral("Edição..."), QString(), QKeySequence(Qt::Key_F7));
+    aRecibo = acao("aRecibo", QStringLiteral("Recibo"), QString(), QKeySequence(Qt::Key_F11));
+    aReciboBobina = acao("aReciboBobina", QStringLiteral("Recibo Bobina"), QString(), QKeySequence(Qt::Key_F12));
+    aEstoque = acao("aEstoque", QStringLiteral("Estoque"), QString(), QKeySequence());
+    aPintarVenda = acao("aPintarVenda", QStringLiteral("Pintar Venda"), QString(), QKeySequence());
+    aCapa = acao("aCapa", QStringLiteral("Capa"), QString(), QKeySequence());
     for (QAction *a : {aEstoque, aPintarVenda, aCapa}) {
         a->setCheckable(true);
     }
@@ -102,7 +95,7 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     aPintarVenda->setChecked(true);
     // Esc clears the sale from anywhere in the window, also from the grid;
     // with nothing to clear it does nothing (it never closes the counter).
-    auto *esc = acao("aEsc", QString(), QString(), QKeySequence(Qt::Key_Escape), 0);
+    auto *esc = acao("aEsc", QString(), QString(), QKeySequence(Qt::Key_Escape));
     connect(esc, &QAction::triggered, this, [this] {
         if (aCancelar->isEnabled()) {
             aCancelar->trigger();
@@ -506,10 +499,7 @@ void TfVenda::aCancelarExecute()
 
 void TfVenda::escolherCliente()
 {
-    if (!fabricaCliente()) {
-        return;
-    }
-    std::unique_ptr<TfCadastro> janela(fabricaCliente()(dm()));
+    std::unique_ptr<TfCadastro> janela(criarCadastro(QStringLiteral("fCliente"), dm()));
     if (!janela) {
         return;
     }

@@ -32,9 +32,8 @@ public:
 
     Venda &venda() { return *m_venda; }
 
-    // Pickers that live elsewhere or open windows: set where the windows are
-    // built (customers), replaced by tests.
-    static std::function<TfCadastro *(TdmA &)> &fabricaCliente();
+    // Pickers that open windows (the customers' comes from the window
+    // factory): replaced by tests.
     std::function<void(TfCadastro &)> mostrarModal;
     // The receipts (page and roll printer), set where the windows are built.
     // Without it "Recibo" and "Recibo Bobina" stay disabled; with it "Recibo

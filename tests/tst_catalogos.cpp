@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "app/Programa.h"
 
 #include "data/ModuloDados.h"
 #include "dataset/Field.h"
@@ -73,6 +74,8 @@ private slots:
         teclado::substituir([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
         m_params = testdb::createDatabase(QStringLiteral("tst_catalogos"));
         QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        // F9 opens the saved searches' window through the program's factory.
+        instalarFabricaJanelas(&janelasDoPrograma());
         for (int codigo = 2; codigo <= 9; ++codigo) {
             executar(QStringLiteral("INSERT INTO ASSUNTO (CODIGO, NOME) VALUES (%1, 'Assunto %1')").arg(codigo));
         }

@@ -12,6 +12,7 @@
 #include "base/Erro.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
+#include "app/Programa.h"
 #include "forms/CE.h"
 #include "forms/CEItem.h"
 #include "widgets/DBControls.h"
@@ -306,7 +307,7 @@ private slots:
         QFETCH(QString, foco);
         QFETCH(int, procurado);
         QFETCH(int, escolhido);
-        TfEdicao::fabricaCE() = [](TdmA &dm) -> TfCadastro * { return new TfCE(dm); };
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) { return janelasDoPrograma().criar(nome, dm, pai); });
         TfEdicao w(m_dm);
         QVERIFY(testdb::ativar(w));
         RecordSet &edicoes = *m_dm.cdsEdicao;
@@ -343,7 +344,6 @@ private slots:
             janela.close();
         };
         w.aCE->trigger();
-        TfEdicao::fabricaCE() = nullptr;
         QCOMPARE(titulo, QStringLiteral("Chamada Encalhe"));
         QCOMPARE(aberta, 500);
         const int codigo = escalar(QStringLiteral("SELECT CODIGO FROM CE WHERE CODIGOF = %1").arg(escolhido));
@@ -525,7 +525,7 @@ private slots:
     // it shows of the supplier is its edition's) and fills the criterion.
     void seletoresDaLinha()
     {
-        TfItens::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) { return janelasDoPrograma().criar(nome, dm, pai); });
         TfCEItem w(m_dm);
         QVERIFY(testdb::ativar(w));
         RecordSet &rs = *m_dm.cdsCEItem;
@@ -567,7 +567,6 @@ private slots:
         w.aFornecedor->trigger();
         QCOMPARE(w.eFornecedorDe->text(),
                  QString::number(escalar(QStringLiteral("SELECT CODIGO FROM FORNECEDOR WHERE NOME = 'Distribuidora'"))));
-        TfItens::fabricaFornecedor() = nullptr;
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
     }
 

@@ -625,6 +625,7 @@ private slots:
     void popUpMenuAndRoute()
     {
         TfConfigurarSistema w(m_dm);
+        w.marcarChaves();
         QStringList itens;
         for (QAction *a : w.pmConfigurar->actions()) {
             itens << (a->isSeparator() ? QStringLiteral("-") : a->text() + u':' + a->property("tag").toString()

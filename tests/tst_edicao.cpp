@@ -9,6 +9,7 @@
 #include "db/Services.h"
 #include "widgets/DBControls.h"
 #include "forms/Edicao.h"
+#include "forms/Janelas.h"
 #include "widgets/MDBGrid.h"
 
 #include <QAction>
@@ -723,9 +724,9 @@ private slots:
             }
         }
         QVERIFY(catalogo);
-        TfEdicao::fabricaFornecedor() = [](TdmA &dm) {
-            return new TfCadastro(dm, QStringLiteral("fFornecedor"), *dm.cdsFornecedor);
-        };
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *) -> TfBase * {
+            return nome == QLatin1String("fFornecedor") ? new TfCadastro(dm, nome, *dm.cdsFornecedor) : nullptr;
+        });
         TfEdicao w(m_dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -750,7 +751,6 @@ private slots:
             w.mostrarModal = [&](TfCadastro &) { escolher(); };
         }
         w.findChild<QAction *>(acao)->trigger();
-        TfEdicao::fabricaFornecedor() = nullptr;
         catalogo->close();
         QCOMPARE(alvo->text(), codigo);
         QCOMPARE(outro->text(), QString());

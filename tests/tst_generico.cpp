@@ -87,6 +87,8 @@ private slots:
         teclado::substituir([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
         m_params = testdb::createDatabase(QStringLiteral("tst_generico"));
         QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        // F9 opens the saved searches' window through the program's factory.
+        instalarFabricaJanelas(&janelasDoPrograma());
         // No key: rows alike are possible, as in any table a query may show.
         executar(QStringLiteral("CREATE TABLE TG_ITEM (NOME VARCHAR(30), VALOR NUMERIC(15, 2), OBS VARCHAR(20))"));
     }

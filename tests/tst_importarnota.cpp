@@ -13,6 +13,7 @@
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
+#include "app/Programa.h"
 #include "forms/NotaItem.h"
 #include "forms/Pessoas.h"
 
@@ -505,8 +506,7 @@ private slots:
     // the suppliers' window, and without a choice nothing starts.
     void janela()
     {
-        TfItens::fabricaFornecedor() = [](TdmA &dm) -> TfCadastro * { return new TfFornecedor(dm); };
-        const auto semFabrica = qScopeGuard([] { TfItens::fabricaFornecedor() = nullptr; });
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) { return janelasDoPrograma().criar(nome, dm, pai); });
         TfNotaItem janela(m_dm);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));

@@ -395,8 +395,15 @@ private slots:
         TfPessoa w(m_dm, TfPessoa::Tipo(tipo));
         QCOMPARE(w.windowTitle(), titulo);
         QCOMPARE(w.helpContext(), ajuda);
-        QCOMPARE(w.aEtiqueta->property("tag").toInt(), w.aExportar->property("tag").toInt());
-        QCOMPARE(w.aRota->property("tag").toInt(), ajuda + 12);
+        // The keys the permission tree shows each action by: "Etiqueta" and
+        // "Exportar" are two nodes, and each governs its own action.
+        w.marcarChaves();
+        const QList<QPair<QAction *, int>> chaves = {{w.aEtiqueta, ajuda + 9}, {w.aExportar, ajuda + 10},
+                                                     {w.aImportar, ajuda + 11}, {w.aRelatorio, ajuda + 12},
+                                                     {w.aRota, ajuda + 13}};
+        for (const auto &[acao, chave] : chaves) {
+            QCOMPARE(acao->property("tag").toInt(), chave);
+        }
         QCOMPARE(w.registros().fieldByName(QStringLiteral("FONE2")).editMask, mascaraFone);
         QCOMPARE(w.registros().fieldByName(QStringLiteral("CEP")).editMask, QStringLiteral("99999-999;0; "));
         QVERIFY(w.SelectTodos.contains(QStringLiteral("FROM ") + titulo.toUpper() + u' '));

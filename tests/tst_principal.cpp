@@ -36,19 +36,16 @@ const QString kRestrito = QStringLiteral("TST_PRINCIPAL_R");
 const QString kLivre = QStringLiteral("TST_PRINCIPAL_L");
 const QString kSenha = QStringLiteral("senha1");
 
-// A registration window over the subjects carrying the subject window's
-// insert, update and delete keys.
+// A registration window over the subjects named as the subject window, so
+// its insert, update and delete carry that window's keys.
 class TfAssuntoTeste : public TfCadastro
 {
 public:
     explicit TfAssuntoTeste(TdmA &dm, QWidget *parent = nullptr)
-        : TfCadastro(dm, QStringLiteral("fAssuntoTeste"), *dm.cdsAssunto, parent)
+        : TfCadastro(dm, QStringLiteral("fAssunto"), *dm.cdsAssunto, parent)
     {
         SelectNenhum = QStringLiteral("SELECT * FROM ASSUNTO WHERE 1 = 2");
         SelectTodos = QStringLiteral("SELECT * FROM ASSUNTO ");
-        aInsert->setProperty("tag", 651);
-        aUpdate->setProperty("tag", 652);
-        aDelete->setProperty("tag", 653);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "widgets/DBControls.h"
 #include "widgets/MDBGrid.h"
 #include "forms/PainelPesquisa.h"
+#include "forms/Janelas.h"
 #include "forms/Produto.h"
 #include "widgets/Teclado.h"
 
@@ -426,9 +427,9 @@ private slots:
         QFETCH(int, codigo);
         QFETCH(QVariant, codigof);
         QFETCH(QString, desconto);
-        TfProduto::fabricaFornecedor() = [](TdmA &dm) {
-            return new TfCadastro(dm, QStringLiteral("fFornecedor"), *dm.cdsFornecedor);
-        };
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *) -> TfBase * {
+            return nome == QLatin1String("fFornecedor") ? new TfCadastro(dm, nome, *dm.cdsFornecedor) : nullptr;
+        });
         TfProduto w(m_dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -448,7 +449,6 @@ private slots:
             w.mostrarModal = [&](TfCadastro &) { escolher(); };
             w.aFornecedor->trigger();
         }
-        TfProduto::fabricaFornecedor() = nullptr;
         QCOMPARE(valor(QStringLiteral("FORNECEDOR_CODIGO")).toInt(), codigo);
         QCOMPARE(valor(QStringLiteral("FORNECEDOR_ID")),
                  escalar(QStringLiteral("SELECT ID FROM FORNECEDOR WHERE CODIGO = %1").arg(codigo)));
