@@ -382,8 +382,8 @@ void TfConfigurarSistema::aOKExecute()
         chave(aExpurgo).alterada = true;
     }
     SalvarConfiguracao(dm(), alteracoes());
-    dm().Dicas = aDicas->isChecked();
-    dm().Expurgo = aExpurgo->isChecked();
+    dm().config.Dicas = aDicas->isChecked();
+    dm().config.Expurgo = aExpurgo->isChecked();
 }
 
 void TfConfigurarSistema::escolher(QLineEdit *edit, const QString &titulo)

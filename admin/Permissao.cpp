@@ -319,7 +319,7 @@ void TfPermissao::setAlterado(bool alterado)
 
 void TfPermissao::atualizarAcoes()
 {
-    const bool administrador = permissao::EhSysdba(dm().Usuario);
+    const bool administrador = permissao::EhSysdba(dm().sessao.Usuario);
     const bool escolhido = !usuario().isEmpty();
     const bool outro = escolhido && !permissao::EhSysdba(usuario());
     aUsuarioInserir->setEnabled(administrador);

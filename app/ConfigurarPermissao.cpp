@@ -59,13 +59,13 @@ bool PermissaoNegada(const QString &permite, int tag)
 
 void ConfigurarPermissao(TdmA &dm, QWidget &janela)
 {
-    if (dm.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 || !dm.Conexao().isOpen()) {
+    if (dm.sessao.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 || !dm.Conexao().isOpen()) {
         return;
     }
     QVariant permite;
     try {
         permite = dm.Conexao().scalar(QStringLiteral("SELECT PERMITE FROM PERMISSAO WHERE USUARIO = :USUARIO"),
-                                      {{QStringLiteral("USUARIO"), dm.Usuario}});
+                                      {{QStringLiteral("USUARIO"), dm.sessao.Usuario}});
     } catch (const Erro &e) {
         if (dm.prompt()) {
             dm.prompt()->erro(e.message());

@@ -88,7 +88,7 @@ TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
     };
 
     setWindowFlags(Qt::Window);
-    QStringList titulo{QStringLiteral("Velto"), dm.NomeBanca, dm.Servidor, dm.BancoDados, dm.Usuario};
+    QStringList titulo{QStringLiteral("Velto"), dm.config.NomeBanca, dm.sessao.Servidor, dm.sessao.BancoDados, dm.sessao.Usuario};
     setWindowTitle(titulo.join(QStringLiteral("  ")));
     setWindowIcon(QIcon(QStringLiteral(":/icones/internet-news-reader.png")));
 
@@ -226,11 +226,11 @@ void TfPrincipal::criarMenus()
 void TfPrincipal::lerPreferencias()
 {
     QSettings s = preferencias();
-    dm().FonteNome = s.value(QStringLiteral("Fonte/Nome"), QStringLiteral("Arial")).toString();
-    dm().FonteTamanho = s.value(QStringLiteral("Fonte/Tamanho"), 9).toInt();
-    dm().ConfigurarImpressao = false;
-    dm().LinhaSeparadora = false;
-    dm().RetornarJanelaAnterior = false;
+    dm().preferencias.FonteNome = s.value(QStringLiteral("Fonte/Nome"), QStringLiteral("Arial")).toString();
+    dm().preferencias.FonteTamanho = s.value(QStringLiteral("Fonte/Tamanho"), 9).toInt();
+    dm().preferencias.ConfigurarImpressao = false;
+    dm().preferencias.LinhaSeparadora = false;
+    dm().preferencias.RetornarJanelaAnterior = false;
     for (const auto &m : kMarcaveis) {
         const QString chave = QString::fromLatin1(m[1]);
         const bool valor = s.value(chave, false).toBool();
@@ -243,13 +243,13 @@ void TfPrincipal::alternar(const QString &nome, bool valor, bool gravar)
 {
     QString chave;
     if (nome == QLatin1String("aRelatorioConfigurarImpressao")) {
-        dm().ConfigurarImpressao = valor;
+        dm().preferencias.ConfigurarImpressao = valor;
         chave = QStringLiteral("ConfigurarImpressao");
     } else if (nome == QLatin1String("aRelatorioLinhaSeparadora")) {
-        dm().LinhaSeparadora = valor;
+        dm().preferencias.LinhaSeparadora = valor;
         chave = QStringLiteral("LinhaSeparadora");
     } else {
-        dm().RetornarJanelaAnterior = valor;
+        dm().preferencias.RetornarJanelaAnterior = valor;
         chave = QStringLiteral("RetornarJanelaAnterior");
     }
     if (gravar) {
@@ -356,15 +356,15 @@ QString TfPrincipal::rotuloBobina()
 
 void TfPrincipal::aFonteExecute()
 {
-    QFont fonte(dm().FonteNome, dm().FonteTamanho);
+    QFont fonte(dm().preferencias.FonteNome, dm().preferencias.FonteTamanho);
     if (!escolherFonte || !escolherFonte(fonte, this)) {
         return;
     }
-    dm().FonteNome = fonte.family();
-    dm().FonteTamanho = fonte.pointSize();
+    dm().preferencias.FonteNome = fonte.family();
+    dm().preferencias.FonteTamanho = fonte.pointSize();
     QSettings s = preferencias();
-    s.setValue(QStringLiteral("Fonte/Nome"), dm().FonteNome);
-    s.setValue(QStringLiteral("Fonte/Tamanho"), dm().FonteTamanho);
+    s.setValue(QStringLiteral("Fonte/Nome"), dm().preferencias.FonteNome);
+    s.setValue(QStringLiteral("Fonte/Tamanho"), dm().preferencias.FonteTamanho);
 }
 
 QString TfPrincipal::impressoraBobina()
@@ -385,7 +385,7 @@ void TfPrincipal::aSobreExecute()
 {
     const QString texto = QStringLiteral("Versão Velto: %1\nVersão Banco Dados: %2")
                               .arg(VersaoArquivo(QCoreApplication::applicationFilePath()))
-                              .arg(dm().VersaoBancoDados);
+                              .arg(dm().sessao.VersaoBancoDados);
     if (dm().prompt()) {
         dm().prompt()->mensagem(QStringLiteral("Sobre Velto"), texto, Prompt::Icone::Informacao, Prompt::Ok);
     }
@@ -415,9 +415,9 @@ void TfPrincipal::showEvent(QShowEvent *event)
     // Remembered marks and the user's permissions.
     TfBase::showEvent(event);
     // The check items follow the settings, not the remembered marks.
-    m_acoes.value(QStringLiteral("aRelatorioConfigurarImpressao"))->setChecked(dm().ConfigurarImpressao);
-    m_acoes.value(QStringLiteral("aRelatorioLinhaSeparadora"))->setChecked(dm().LinhaSeparadora);
-    m_acoes.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->setChecked(dm().RetornarJanelaAnterior);
+    m_acoes.value(QStringLiteral("aRelatorioConfigurarImpressao"))->setChecked(dm().preferencias.ConfigurarImpressao);
+    m_acoes.value(QStringLiteral("aRelatorioLinhaSeparadora"))->setChecked(dm().preferencias.LinhaSeparadora);
+    m_acoes.value(QStringLiteral("aRelatorioRetornarJanelaAnterior"))->setChecked(dm().preferencias.RetornarJanelaAnterior);
 }
 
 void TfPrincipal::changeEvent(QEvent *event)

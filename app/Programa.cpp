@@ -82,7 +82,7 @@ protected:
         if (!widget) {
             return false;
         }
-        if (!m_dm.Dicas) {
+        if (!m_dm.config.Dicas) {
             return true;
         }
         const auto *help = static_cast<QHelpEvent *>(event);

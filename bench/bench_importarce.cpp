@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
         apoio::iniciar(dm, caixas, parser.value(database), parser.value(user), parser.value(password));
         db::Connection &c = dm.Conexao();
         const int n = std::max(10, parser.value(lines).toInt());
-        const QDate hoje = dm.Data;
+        const QDate hoje = dm.sessao.Data;
         out << QStringLiteral("%1 linhas por arquivo\n").arg(n);
         out << QStringLiteral("tipo        velto-db import-return   laço preparado   razão\n");
         int base = 91000000;

@@ -49,9 +49,9 @@ int main(int argc, char *argv[])
         c.execute(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (987654)"));
         const auto nota = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGO FROM NOTA WHERE CODIGOF = 987654 ORDER BY ID DESC"));
         const int notaId = nota->field(0).asInteger();
-        dm.NotaID = notaId;
-        dm.NotaCodigo = nota->field(1).asInteger();
-        dm.NotaCodigof = 987654;
+        dm.ultimos.NotaID = notaId;
+        dm.ultimos.NotaCodigo = nota->field(1).asInteger();
+        dm.ultimos.NotaCodigof = 987654;
 
         RecordSet &rs = *dm.cdsNotaItem;
         rs.close();

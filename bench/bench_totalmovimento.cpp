@@ -59,7 +59,7 @@ Resultado Direto(TdmA &dm, const QString &sql, QBuffer &destino)
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     const double k = Resolucao / rel::MmPorPolegada;
     QPainter p(&pdf);
-    const QFont fonte = rel::FonteQt({dm.FonteNome, double(dm.FonteTamanho)});
+    const QFont fonte = rel::FonteQt({dm.preferencias.FonteNome, double(dm.preferencias.FonteTamanho)});
     p.setFont(fonte);
     const QFontMetricsF fm(fonte, &pdf);
     const double linha = fm.lineSpacing();

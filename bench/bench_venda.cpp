@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
         const auto aMao = [&] {
             db::TransactionGuard t(c);
             for (int i = 0; i < 50; ++i) {
-                insere.setParam(0, dm.VendedorID);
+                insere.setParam(0, dm.sessao.VendedorID);
                 insere.setParam(1, venda.cliente.id);
                 insere.setParam(2, edicoes[proxima++ % edicoes.size()].first);
                 insere.execute();

@@ -97,10 +97,10 @@ void imprimirCups(const DestinoBobina &d, const QByteArray &dados)
 
 // The configuration row's texts that the roll printouts use; all empty when
 // the row is missing.
-class Configuracao
+class ConfiguracaoRecibo
 {
 public:
-    explicit Configuracao(TdmA &dm)
+    explicit ConfiguracaoRecibo(TdmA &dm)
         : m_rs(dm.Pesquisar(QStringLiteral(
               "SELECT ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, CNPJ, FONE1, FONE2, FONE3, SITE, EMAIL, "
               "MENSAGEM1, MENSAGEM2, MENSAGEM3, MENSAGEM4 FROM CONFIGURAR WHERE ID = 1")))
@@ -205,9 +205,9 @@ void EnviarBobina(const QString &configurado, const QByteArray &dados)
 
 QStringList CabecalhoBobina(TdmA &dm, QTime hora)
 {
-    const Configuracao c(dm);
+    const ConfiguracaoRecibo c(dm);
     return {
-        dm.NomeBanca,
+        dm.config.NomeBanca,
         c["ENDERECO"] + QStringLiteral(", ") + c["NUMERO"],
         c["BAIRRO"],
         c["CIDADE"] + QStringLiteral(" - ") + c["UF"] + u' ' + fmt::aplicarMascara(fmt::MascaraCEP, c["CEP"]),
@@ -215,14 +215,14 @@ QStringList CabecalhoBobina(TdmA &dm, QTime hora)
         fmt::documento(c["CNPJ"]),
         c["SITE"],
         c["EMAIL"],
-        fmt::data(dm.Data) + u' ' + fmt::hora(hora) + CompletarEsquerda(dm.Usuario, 29),
+        fmt::data(dm.sessao.Data) + u' ' + fmt::hora(hora) + CompletarEsquerda(dm.sessao.Usuario, 29),
         Regua,
     };
 }
 
 QStringList ReciboBobina(TdmA &dm, const Venda &venda, const QDateTime &agora)
 {
-    const Configuracao c(dm);
+    const ConfiguracaoRecibo c(dm);
     const bool fiado = venda.historico == Venda::Fiado;
     const RecordSet &rs = venda.linhas();
     QStringList l;
@@ -232,7 +232,7 @@ QStringList ReciboBobina(TdmA &dm, const Venda &venda, const QDateTime &agora)
         }
     };
 
-    l << dm.NomeBanca;
+    l << dm.config.NomeBanca;
     if (!c["ENDERECO"].isEmpty()) {
         l << c["ENDERECO"] + QStringLiteral(", ") + c["NUMERO"];
     }

@@ -160,43 +160,43 @@ void AplicarConfiguracao(TdmA &dm, ColunaConfiguracao coluna, const QString &arm
     const bool ligado = armazenado == QLatin1String("S");
     switch (coluna) {
     case ColunaConfiguracao::NomeBanca:
-        dm.NomeBanca = armazenado;
+        dm.config.NomeBanca = armazenado;
         break;
     case ColunaConfiguracao::Email:
-        dm.Email = armazenado;
+        dm.config.Email = armazenado;
         break;
     case ColunaConfiguracao::ServidorSMTP:
-        dm.ServidorSMTP = armazenado;
+        dm.config.ServidorSMTP = armazenado;
         break;
     case ColunaConfiguracao::Login:
-        dm.ServidorSMTPLogin = armazenado;
+        dm.config.ServidorSMTPLogin = armazenado;
         break;
     case ColunaConfiguracao::Senha:
-        dm.ServidorSMTPSenha = DecodificarSenha(armazenado);
+        dm.config.ServidorSMTPSenha = DecodificarSenha(armazenado);
         break;
     case ColunaConfiguracao::Porta:
-        dm.Porta = armazenado;
+        dm.config.Porta = armazenado;
         break;
     case ColunaConfiguracao::SSL:
-        dm.SSL = armazenado;
+        dm.config.SSL = armazenado;
         break;
     case ColunaConfiguracao::PastaDocumentos:
-        dm.PastaDocumentos = PastaDocumentosEfetiva(armazenado);
+        dm.config.PastaDocumentos = PastaDocumentosEfetiva(armazenado);
         break;
     case ColunaConfiguracao::PastaCapa:
-        dm.PastaCapa = armazenado;
+        dm.config.PastaCapa = armazenado;
         break;
     case ColunaConfiguracao::FecharNota:
-        dm.FecharNota = ligado;
+        dm.config.FecharNota = ligado;
         break;
     case ColunaConfiguracao::FecharCE:
-        dm.FecharCE = ligado;
+        dm.config.FecharCE = ligado;
         break;
     case ColunaConfiguracao::Dicas:
-        dm.Dicas = ligado;
+        dm.config.Dicas = ligado;
         break;
     case ColunaConfiguracao::Expurgo:
-        dm.Expurgo = ligado;
+        dm.config.Expurgo = ligado;
         break;
     default:
         break;

@@ -57,6 +57,24 @@ QString NomeColuna(ColunaConfiguracao coluna);
 // except the password, typed in plain text and stored longer in Base64.
 int TamanhoColuna(ColunaConfiguracao coluna);
 
+// The configuration values the program works with while it runs: read with
+// the row at log-in and refreshed once the window's save was taken.
+struct ValoresConfiguracao {
+    QString NomeBanca;
+    QString Email;
+    QString ServidorSMTP;
+    QString ServidorSMTPLogin;
+    QString ServidorSMTPSenha;
+    QString Porta;
+    QString SSL;
+    QString PastaDocumentos;
+    QString PastaCapa;
+    bool FecharNota = false;
+    bool FecharCE = false;
+    bool Dicas = false;
+    bool Expurgo = false;
+};
+
 // The row as stored: texts as typed, masked fields without their literals,
 // the password in Base64, the switches "S" or "N". A column without value
 // (or a database without the row) reads as empty.

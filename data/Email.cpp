@@ -244,13 +244,13 @@ int PortaNumero(const QString &porta)
 ConfigEmail ConfigEmailDe(const TdmA &dm)
 {
     ConfigEmail c;
-    c.nomeRemetente = dm.NomeBanca;
-    c.emailRemetente = dm.Email;
-    c.servidor = dm.ServidorSMTP;
-    c.login = dm.ServidorSMTPLogin;
-    c.senha = dm.ServidorSMTPSenha;
-    c.ssl = dm.SSL;
-    c.porta = PortaNumero(dm.Porta);
+    c.nomeRemetente = dm.config.NomeBanca;
+    c.emailRemetente = dm.config.Email;
+    c.servidor = dm.config.ServidorSMTP;
+    c.login = dm.config.ServidorSMTPLogin;
+    c.senha = dm.config.ServidorSMTPSenha;
+    c.ssl = dm.config.SSL;
+    c.porta = PortaNumero(dm.config.Porta);
     return c;
 }
 

@@ -86,7 +86,7 @@ void EntrarEmUmaTransacao(TdmA &dm, RecordSet &rs, const QString &titulo, int to
     }
     if (!lote.m_entradas.isEmpty()) {
         rs.gotoBookmark(lote.m_entradas.last());
-        dm.LembrarUltimos(rs);
+        dm.ultimos.lembrar(rs);
     }
 }
 

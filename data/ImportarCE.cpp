@@ -18,11 +18,6 @@ using distribuidor::Tipo;
 
 namespace {
 
-Field &campo(const RecordSet &rs, const char *nome)
-{
-    return rs.fieldByName(QString::fromLatin1(nome));
-}
-
 // The editions a row names: same supplier, product and edition distributor codes.
 const QString SelectEdicoes = QStringLiteral("SELECT E.CODIGO "
                                              "FROM EDICAO E "
@@ -34,9 +29,9 @@ const QString SelectEdicoes = QStringLiteral("SELECT E.CODIGO "
 
 QList<int> edicoes(db::Statement &st, const RecordSet &importar)
 {
-    st.setParam(QStringLiteral("FORNECEDOR_CODIGO"), campo(importar, "FORNECEDOR_CODIGO").value());
-    st.setParam(QStringLiteral("PRODUTO_CODIGOF"), campo(importar, "PRODUTO_CODIGOF").value());
-    st.setParam(QStringLiteral("EDICAO_CODIGOF"), campo(importar, "EDICAO_CODIGOF").value());
+    st.setParam(QStringLiteral("FORNECEDOR_CODIGO"), importar.fieldByName("FORNECEDOR_CODIGO").value());
+    st.setParam(QStringLiteral("PRODUTO_CODIGOF"), importar.fieldByName("PRODUTO_CODIGOF").value());
+    st.setParam(QStringLiteral("EDICAO_CODIGOF"), importar.fieldByName("EDICAO_CODIGOF").value());
     QList<int> codigos;
     for (const QVector<QVariant> &linha : st.fetchAll().rows) {
         codigos << linha.value(0).toInt();
@@ -52,7 +47,7 @@ bool LerArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optio
     RecordSet &importar = *dm.cdsImportar;
     PrepararImportacaoArquivo(importar, DocumentoArquivo::Chamada);
     MostrarLegenda(legenda, QStringLiteral("Carregando arquivo..."));
-    const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
+    const distribuidor::Contexto contexto{dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
     const distribuidor::LeituraNota leitura = distribuidor::LerChamada(tipo, dados, contexto);
     VerificarLeitura(leitura, tipo, QStringLiteral("chamada encalhe"));
@@ -89,13 +84,13 @@ int VerificarImportacaoCE(TdmA &dm, const Legenda &legenda)
     importar.disableControls();
     const auto religar = qScopeGuard([&importar] { importar.enableControls(); });
     for (importar.first(); !importar.eof(); importar.next()) {
-        MostrarLegenda(legenda, QStringLiteral("Verificar ") + campo(importar, "PRODUTO_NOME").asString());
+        MostrarLegenda(legenda, QStringLiteral("Verificar ") + importar.fieldByName("PRODUTO_NOME").asString());
         const QList<int> codigos = edicoes(st, importar);
         importar.edit();
         if (codigos.isEmpty()) {
-            campo(importar, "ERRO").setValue(QStringLiteral("Edição não encontrada"));
+            importar.fieldByName("ERRO").setValue(QStringLiteral("Edição não encontrada"));
         } else {
-            campo(importar, "EDICAO_CODIGO").setValue(codigos.first());
+            importar.fieldByName("EDICAO_CODIGO").setValue(codigos.first());
             ++achadas;
         }
         importar.post();
@@ -114,12 +109,12 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
     int numero = 0;
     for (importar.first(); !importar.eof(); importar.next()) {
         if (numero == 0) {
-            numero = std::max(1, campo(importar, "CE_CODIGOF").asInteger());
+            numero = std::max(1, importar.fieldByName("CE_CODIGOF").asInteger());
         }
-        if (campo(importar, "EDICAO_CODIGO").asInteger() > 0) {
+        if (importar.fieldByName("EDICAO_CODIGO").asInteger() > 0) {
             linhas.append(importar.bookmark());
         } else {
-            resultado.naoEntradas.append({campo(importar, "LINHA").asInteger(), campo(importar, "ERRO").asString()});
+            resultado.naoEntradas.append({importar.fieldByName("LINHA").asInteger(), importar.fieldByName("ERRO").asString()});
         }
     }
     const QVector<distribuidor::ErroLinha> naoAchadas = resultado.naoEntradas;
@@ -130,7 +125,7 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
     const bool aceitarAntes = std::exchange(dm.AceitarEncalheParcial, true);
     const auto restaurar = qScopeGuard([&dm, aceitarAntes] { dm.AceitarEncalheParcial = aceitarAntes; });
     db::Connection &c = dm.Conexao();
-    const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate data = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
 
     EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), false, [&](LoteEntrada &lote) {
         resultado.itens = 0;
@@ -157,18 +152,18 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
         int feitos = 0;
         for (const RecordSet::Bookmark b : std::as_const(linhas)) {
             importar.gotoBookmark(b);
-            const QString nome = campo(importar, "PRODUTO_NOME").asString();
+            const QString nome = importar.fieldByName("PRODUTO_NOME").asString();
             lote.passo(feitos++, nome);
             MostrarLegenda(legenda, nome);
-            const int linhaArquivo = campo(importar, "LINHA").asInteger();
-            const QString tipoRecolhimento = campo(importar, "TIPO_RECOLHIMENTO").asString();
-            const int remessaArquivo = campo(importar, "REMESSA").asInteger();
+            const int linhaArquivo = importar.fieldByName("LINHA").asInteger();
+            const QString tipoRecolhimento = importar.fieldByName("TIPO_RECOLHIMENTO").asString();
+            const int remessaArquivo = importar.fieldByName("REMESSA").asInteger();
             // A discount the reader could not compute is not compared.
-            const bool descontoConhecido = campo(importar, "ERRO").asString().isEmpty();
+            const bool descontoConhecido = importar.fieldByName("ERRO").asString().isEmpty();
             if (!descontoConhecido) {
                 resultado.diferencas << QStringLiteral("Linha %1 (%2): %3")
                                             .arg(linhaArquivo)
-                                            .arg(nome, campo(importar, "ERRO").asString());
+                                            .arg(nome, importar.fieldByName("ERRO").asString());
             }
             const QList<int> codigos = edicoes(buscar, importar);
             int soma = 0;
@@ -180,37 +175,37 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
                     tipo.execute();
 
                     rs.append();
-                    campo(rs, "CE_ID").setValue(ceId);
-                    campo(rs, "CE_CODIGO").setValue(resultado.codigo);
-                    campo(rs, "CE_CODIGOF").setValue(resultado.codigof);
-                    campo(rs, "EDICAO_CODIGO").setText(QString::number(codigos[k]));
-                    if (campo(rs, "EDICAO_ID").isNull()) {
+                    rs.fieldByName("CE_ID").setValue(ceId);
+                    rs.fieldByName("CE_CODIGO").setValue(resultado.codigo);
+                    rs.fieldByName("CE_CODIGOF").setValue(resultado.codigof);
+                    rs.fieldByName("EDICAO_CODIGO").setText(QString::number(codigos[k]));
+                    if (rs.fieldByName("EDICAO_ID").isNull()) {
                         throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[k]));
                     }
-                    campo(rs, "ITEM").setValue(campo(importar, "ITEM").value());
-                    campo(rs, "TIPO_RECOLHIMENTO").setValue(tipoRecolhimento);
+                    rs.fieldByName("ITEM").setValue(importar.fieldByName("ITEM").value());
+                    rs.fieldByName("TIPO_RECOLHIMENTO").setValue(tipoRecolhimento);
                     for (const char *n : {"TITULO_CAPA", "CODIGO_BARRAS", "CAPA"}) {
-                        if (campo(rs, n).asString().isEmpty()) {
-                            campo(rs, n).setValue(campo(importar, n).value());
+                        if (rs.fieldByName(n).asString().isEmpty()) {
+                            rs.fieldByName(n).setValue(importar.fieldByName(n).value());
                         }
                     }
-                    soma += campo(rs, "REMESSA").asInteger();
+                    soma += rs.fieldByName("REMESSA").asInteger();
                     QString erro;
                     if (k == codigos.size() - 1 && soma != remessaArquivo) {
                         erro = QStringLiteral("Remessa: %1").arg(remessaArquivo);
                     }
-                    const Currency preco = campo(importar, "PRECO").asCurrency();
-                    if (preco != campo(rs, "PRECO").asCurrency()) {
+                    const Currency preco = importar.fieldByName("PRECO").asCurrency();
+                    if (preco != rs.fieldByName("PRECO").asCurrency()) {
                         erro += QStringLiteral(" Preço: ") + fmt::numero(u",##0.00", preco);
                     }
-                    const Currency desconto = campo(importar, "DESCONTO").asCurrency();
-                    if (descontoConhecido && desconto != campo(rs, "DESCONTO").asCurrency()) {
+                    const Currency desconto = importar.fieldByName("DESCONTO").asCurrency();
+                    if (descontoConhecido && desconto != rs.fieldByName("DESCONTO").asCurrency()) {
                         erro += QStringLiteral(" Desconto: ") + fmt::numero(u",##0.00", desconto);
                     }
                     erro = erro.trimmed();
-                    campo(rs, "ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro));
+                    rs.fieldByName("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro));
                     if (tipoRecolhimento == u"P") {
-                        campo(rs, "ENCALHE").setValue(0);
+                        rs.fieldByName("ENCALHE").setValue(0);
                     }
                     rs.post();
                     lote.entrou(rs);

@@ -25,32 +25,6 @@ using distribuidor::Tipo;
 
 namespace {
 
-Field &campo(const RecordSet &rs, const char *nome)
-{
-    return rs.fieldByName(QString::fromLatin1(nome));
-}
-
-// The fields of a record set by name, each looked up once. Only for a set
-// whose fields stay defined meanwhile (not opened on other columns): the
-// staging set and the lines while a file goes in.
-class Campos
-{
-public:
-    explicit Campos(const RecordSet &rs) : m_rs(rs) {}
-    Field &operator[](const char *nome)
-    {
-        Field *&f = m_campos[nome];
-        if (!f) {
-            f = &campo(m_rs, nome);
-        }
-        return *f;
-    }
-
-private:
-    const RecordSet &m_rs;
-    QHash<const char *, Field *> m_campos;
-};
-
 // The supplier and the catalogues a new product takes, found by their codes
 // as typing each code on the line finds them (the look-ups of the supplier
 // and of the catalogues, see Referencias.h), all in one statement: the
@@ -67,7 +41,7 @@ const QString SelectReferencias = QStringLiteral(
     "LEFT JOIN ASSUNTO A ON A.CODIGO = :ASSUNTO "
     "LEFT JOIN GRUPO G ON G.CODIGO = :GRUPO");
 
-void referenciasProdutoNovo(db::Statement &st, Campos &linha, int fornecedor, int editora, int autor, int assunto,
+void referenciasProdutoNovo(db::Statement &st, RecordSet &linha, int fornecedor, int editora, int autor, int assunto,
                             int grupo)
 {
     st.setParam(QStringLiteral("FORNECEDOR"), fornecedor);
@@ -81,14 +55,14 @@ void referenciasProdutoNovo(db::Statement &st, Campos &linha, int fornecedor, in
         if (v[5].toString() == u"N") {
             throw Erro(QStringLiteral("Fornecedor desativado"));
         }
-        linha["FORNECEDOR_ID"].setValue(v[0]);
-        linha["FORNECEDOR_CODIGO"].setValue(v[1]);
-        linha["FORNECEDOR_CODIGOF"].setValue(v[2]);
-        linha["FORNECEDOR_NOME"].setValue(v[3]);
-        linha["DESCONTO"].setValue(v[4]);
+        linha.fieldByName("FORNECEDOR_ID").setValue(v[0]);
+        linha.fieldByName("FORNECEDOR_CODIGO").setValue(v[1]);
+        linha.fieldByName("FORNECEDOR_CODIGOF").setValue(v[2]);
+        linha.fieldByName("FORNECEDOR_NOME").setValue(v[3]);
+        linha.fieldByName("DESCONTO").setValue(v[4]);
     } else {
         for (const char *n : {"FORNECEDOR_ID", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME"}) {
-            linha[n].clear();
+            linha.fieldByName(n).clear();
         }
     }
     const struct {
@@ -101,13 +75,13 @@ void referenciasProdutoNovo(db::Statement &st, Campos &linha, int fornecedor, in
                      {"GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME", grupo, 12}};
     for (const auto &k : catalogos) {
         if (!v[k.coluna].isNull()) {
-            linha[k.codigo].setValue(k.valor);
-            linha[k.id].setValue(v[k.coluna]);
-            linha[k.nome].setValue(v[k.coluna + 1]);
+            linha.fieldByName(k.codigo).setValue(k.valor);
+            linha.fieldByName(k.id).setValue(v[k.coluna]);
+            linha.fieldByName(k.nome).setValue(v[k.coluna + 1]);
         } else {
-            linha[k.codigo].clear();
-            linha[k.id].clear();
-            linha[k.nome].clear();
+            linha.fieldByName(k.codigo).clear();
+            linha.fieldByName(k.id).clear();
+            linha.fieldByName(k.nome).clear();
         }
     }
 }
@@ -123,7 +97,7 @@ bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::opt
         throw Erro(QStringLiteral("Fornecedor desativado"));
     }
     MostrarLegenda(legenda, QStringLiteral("Carregando arquivo..."));
-    const distribuidor::Contexto contexto{dm.Data.isValid() ? dm.Data : QDate::currentDate(),
+    const distribuidor::Contexto contexto{dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
     const distribuidor::LeituraNota leitura = distribuidor::LerNota(tipo, dados, contexto);
     VerificarLeitura(leitura, tipo, QStringLiteral("nota"));
@@ -182,10 +156,10 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
         RecordSet &rs;
         ~Religar() { rs.enableControls(); }
     } religar{importar};
-    Campos linha(importar);
+    RecordSet &linha = importar;
     for (importar.first(); !importar.eof(); importar.next()) {
-        MostrarLegenda(legenda, QStringLiteral("Verificar ") + linha["PRODUTO_NOME"].asString());
-        const int fornecedor = linha["FORNECEDOR_CODIGO"].asInteger();
+        MostrarLegenda(legenda, QStringLiteral("Verificar ") + linha.fieldByName("PRODUTO_NOME").asString());
+        const int fornecedor = linha.fieldByName("FORNECEDOR_CODIGO").asInteger();
         QString erro;
         if (!fornecedores.contains(fornecedor)) {
             fornecedores.insert(fornecedor, FornecedorDoCodigo(dm, fornecedor));
@@ -196,10 +170,10 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
         } else if (!f->ativo) {
             erro = QStringLiteral("Fornecedor desativado; ");
         }
-        lancada.setParam(QStringLiteral("NOTA_CODIGOF"), linha["NOTA_CODIGOF"].value());
+        lancada.setParam(QStringLiteral("NOTA_CODIGOF"), linha.fieldByName("NOTA_CODIGOF").value());
         lancada.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
-        lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha["PRODUTO_CODIGOF"].value());
-        lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), linha["EDICAO_CODIGOF"].value());
+        lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha.fieldByName("PRODUTO_CODIGOF").value());
+        lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), linha.fieldByName("EDICAO_CODIGOF").value());
         const db::QueryResult r = lancada.fetchAll();
         if (!r.rows.isEmpty()) {
             erro += QStringLiteral("Edição já foi lançada nesta nota; ");
@@ -207,18 +181,18 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 erro += QStringLiteral("Nota fechada.");
             }
         }
-        const Field &assunto = linha["ASSUNTO_CODIGO"];
+        const Field &assunto = linha.fieldByName("ASSUNTO_CODIGO");
         const bool cadastrado = !assunto.isNull() && assuntos.contains(assunto.asInteger());
         importar.edit();
-        linha["ASSUNTO_CADASTRADO"].setValue(cadastrado ? QStringLiteral("S") : QStringLiteral("N"));
-        linha["ERRO"].setValue(erro.isEmpty() ? QVariant() : QVariant(erro.trimmed().left(50)));
+        linha.fieldByName("ASSUNTO_CADASTRADO").setValue(cadastrado ? QStringLiteral("S") : QStringLiteral("N"));
+        linha.fieldByName("ERRO").setValue(erro.isEmpty() ? QVariant() : QVariant(erro.trimmed().left(50)));
         importar.post();
         if (!erro.isEmpty()) {
             continue;
         }
         ++entram;
         existe.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
-        existe.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha["PRODUTO_CODIGOF"].value());
+        existe.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha.fieldByName("PRODUTO_CODIGOF").value());
         if (existe.fetchAll().rows.isEmpty()) {
             produtoNovo = true;
             assuntoNovo = assuntoNovo || !cadastrado;
@@ -263,16 +237,16 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
     QVector<RecordSet::Bookmark> linhas;
     ResultadoImportacao resultado;
     for (importar.first(); !importar.eof(); importar.next()) {
-        const QString erro = campo(importar, "ERRO").asString();
+        const QString erro = importar.fieldByName("ERRO").asString();
         if (erro.isEmpty()) {
             linhas.append(importar.bookmark());
         } else {
-            resultado.naoEntradas.append({campo(importar, "LINHA").asInteger(), erro});
+            resultado.naoEntradas.append({importar.fieldByName("LINHA").asInteger(), erro});
         }
     }
 
     db::Connection &c = dm.Conexao();
-    const int itemAntes = dm.Item;
+    const int itemAntes = dm.ultimos.Item;
     // Each line is written in the import's transaction: later lines find the
     // products earlier ones created.
     EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), true, [&](LoteEntrada &lote) {
@@ -289,19 +263,19 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 c, QStringLiteral("SELECT P.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
                                   "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
             db::Statement referencias(c, SelectReferencias);
-            const QDate data = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+            const QDate data = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
             int feitos = 0;
-            Campos arquivo(importar);
-            Campos linha(rs);
+            RecordSet &arquivo = importar;
+            RecordSet &linha = rs;
             for (const RecordSet::Bookmark b : std::as_const(linhas)) {
                 importar.gotoBookmark(b);
-                const QString nome = arquivo["PRODUTO_NOME"].asString();
+                const QString nome = arquivo.fieldByName("PRODUTO_NOME").asString();
                 lote.passo(feitos, nome);
                 MostrarLegenda(legenda, nome);
-                const int linhaArquivo = arquivo["LINHA"].asInteger();
+                const int linhaArquivo = arquivo.fieldByName("LINHA").asInteger();
                 try {
                     // The open note of that number issued on the working date, or a new one.
-                    const int numero = std::max(1, arquivo["NOTA_CODIGOF"].asInteger());
+                    const int numero = std::max(1, arquivo.fieldByName("NOTA_CODIGOF").asInteger());
                     if (!notaPorNumero.contains(numero)) {
                         NotaImportada nota;
                         nota.codigof = numero;
@@ -327,8 +301,8 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     NotaImportada &nota = resultado.notas[notaPorNumero.value(numero)];
 
                     rs.append();
-                    const auto de = [&arquivo](const char *n) { return arquivo[n].value(); };
-                    const auto valor = [&linha](const char *n, const QVariant &v) { linha[n].setValue(v); };
+                    const auto de = [&arquivo](const char *n) { return arquivo.fieldByName(n).value(); };
+                    const auto valor = [&linha](const char *n, const QVariant &v) { linha.fieldByName(n).setValue(v); };
                     valor("NOTA_ID", idDaNota.value(numero));
                     valor("NOTA_CODIGO", nota.codigo);
                     valor("NOTA_CODIGOF", numero);
@@ -342,23 +316,23 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     // code brings its supplier and catalogues through the
                     // look-up; new, the catalogues of code 1 and the file's
                     // subject when registered, and saving the line creates it.
-                    const int fornecedor = arquivo["FORNECEDOR_CODIGO"].asInteger();
+                    const int fornecedor = arquivo.fieldByName("FORNECEDOR_CODIGO").asInteger();
                     buscarProduto.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
                     buscarProduto.setParam(QStringLiteral("PRODUTO_CODIGOF"), de("PRODUTO_CODIGOF"));
                     const db::QueryResult produto = buscarProduto.fetchAll();
                     for (const char *n : {"PRODUTO_ID", "PRODUTO_CODIGO"}) {
-                        linha[n].clear();
+                        linha.fieldByName(n).clear();
                     }
                     if (!produto.rows.isEmpty()) {
-                        linha["PRODUTO_CODIGO"].setText(produto.rows.first().value(0).toString());
+                        linha.fieldByName("PRODUTO_CODIGO").setText(produto.rows.first().value(0).toString());
                     } else {
                         referenciasProdutoNovo(referencias, linha, fornecedor, 1, 1,
-                                               arquivo["ASSUNTO_CADASTRADO"].asString() == u"S"
-                                                   ? arquivo["ASSUNTO_CODIGO"].asInteger()
+                                               arquivo.fieldByName("ASSUNTO_CADASTRADO").asString() == u"S"
+                                                   ? arquivo.fieldByName("ASSUNTO_CODIGO").asInteger()
                                                    : 1,
                                                1);
-                        linha["MINIMO"].setValue(0);
-                        linha["LOCALIZACAO"].clear();
+                        linha.fieldByName("MINIMO").setValue(0);
+                        linha.fieldByName("LOCALIZACAO").clear();
                     }
                     // The file's price and discount win over the product's.
                     valor("PRECO", de("PRECO"));
@@ -367,7 +341,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     lote.entrou(rs);
                     ++nota.itens;
                     ++nota.edicoesNovas;
-                    const int produtoId = linha["PRODUTO_ID"].asInteger();
+                    const int produtoId = linha.fieldByName("PRODUTO_ID").asInteger();
                     if (produto.rows.isEmpty() && !produtosVistos.contains(produtoId)) {
                         ++nota.produtosNovos;
                     }

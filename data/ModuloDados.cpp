@@ -60,10 +60,10 @@ QString TraduzirErroConexao(const Erro &erro, const QString &bancoDados, const Q
 db::ConnectionParams TdmA::parametros() const
 {
     db::ConnectionParams p;
-    p.server = Servidor;
-    p.database = BancoDados;
-    p.user = Usuario;
-    p.password = Senha;
+    p.server = sessao.Servidor;
+    p.database = sessao.BancoDados;
+    p.user = sessao.Usuario;
+    p.password = sessao.Senha;
     return p;
 }
 
@@ -80,27 +80,27 @@ bool TdmA::DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini)
     if (!login.mostrar(valores)) {
         return false;
     }
-    Servidor = valores.servidor;
-    BancoDados = valores.bancoDados;
-    Usuario = valores.usuario.toUpper();
-    Senha = valores.senha;
+    sessao.Servidor = valores.servidor;
+    sessao.BancoDados = valores.bancoDados;
+    sessao.Usuario = valores.usuario.toUpper();
+    sessao.Senha = valores.senha;
 
     try {
         m_conexao.open(parametros());
         const QVariant id = m_conexao.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :NOME"),
-                                             {{QStringLiteral("NOME"), Usuario}});
+                                             {{QStringLiteral("NOME"), sessao.Usuario}});
         if (id.isNull()) {
-            throw Erro(Usuario + QStringLiteral("\n\nVendedor não cadastrado"));
+            throw Erro(sessao.Usuario + QStringLiteral("\n\nVendedor não cadastrado"));
         }
-        VendedorID = id.toInt();
+        sessao.VendedorID = id.toInt();
         CarregarConfiguracao();
     } catch (const Erro &e) {
         m_conexao.close();
-        throw Erro(TraduzirErroConexao(e, BancoDados, Usuario));
+        throw Erro(TraduzirErroConexao(e, sessao.BancoDados, sessao.Usuario));
     }
 
-    if (Expurgo) {
-        if (Usuario != QLatin1String("SYSDBA")) {
+    if (config.Expurgo) {
+        if (sessao.Usuario != QLatin1String("SYSDBA")) {
             m_conexao.close();
             throw Erro(QStringLiteral("Expurgo ativado.\n\nEntrar com usuário SYSDBA.\n\n"
                                       "Desativar expurgo: clique menu arquivo, configurar sistema, "
@@ -137,26 +137,9 @@ void TdmA::CarregarConfiguracao()
     for (int i = 0; i < n; ++i) {
         AplicarConfiguracao(*this, lidas[i], v[i].toString());
     }
-    VersaoBancoDados = v[n].toInt();
-    Data = v[n + 1].toDate();
-    ZerarUltimos();
-}
-
-void TdmA::ZerarUltimos()
-{
-    NotaID = NotaCodigo = NotaCodigof = 0;
-    CEID = CECodigo = CECodigof = 0;
-    Item = 0;
-    FornecedorID = FornecedorCodigo = FornecedorCodigof = 0;
-    FornecedorNome.clear();
-    EditoraID = EditoraCodigo = AutorID = AutorCodigo = AssuntoID = AssuntoCodigo = GrupoID = GrupoCodigo = 0;
-    EditoraNome.clear();
-    AutorNome.clear();
-    AssuntoNome.clear();
-    GrupoNome.clear();
-    Lancamento = Data;
-    Recolhimento = Data;
-    Desconto = Currency();
+    sessao.VersaoBancoDados = v[n].toInt();
+    sessao.Data = v[n + 1].toDate();
+    ultimos.zerar(sessao.Data);
 }
 
 int TdmA::ConexaoAtiva()

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/Configuracao.h"
+#include "data/Preferencias.h"
+#include "data/Sessao.h"
+#include "data/Ultimos.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
 
@@ -114,79 +118,16 @@ public:
     // row where the user was; controls, order and cursor come back also on failure.
     void ForEach(RecordSet &rs, const std::function<void()> &procedimento);
 
-    // Log-in values.
-    QString Servidor;
-    QString BancoDados;
-    QString Usuario;
-    QString Senha;
-    int VendedorID = 0;
-    // Configuration.
-    QString NomeBanca;
-    QString Email;
-    QString ServidorSMTP;
-    QString ServidorSMTPLogin;
-    QString ServidorSMTPSenha;
-    QString Porta;
-    QString SSL;
-    QString PastaDocumentos;
-    QString PastaCapa;
-    bool FecharNota = false;
-    bool FecharCE = false;
-    bool Dicas = false;
-    bool Expurgo = false;
-    int VersaoBancoDados = 0;
-    // The working date: the server's date read with the configuration.
-    QDate Data;
-    // The last values typed on item lines, which the next line inherits.
-    // They change only when a line is saved. The note's belong to delivery
-    // lines alone and the call's to return-call lines; the others are shared.
-    int NotaID = 0;
-    int NotaCodigo = 0;
-    int NotaCodigof = 0;
-    int CEID = 0;
-    int CECodigo = 0;
-    int CECodigof = 0;
-    int Item = 0;
-    int FornecedorID = 0;
-    int FornecedorCodigo = 0;
-    int FornecedorCodigof = 0;
-    QString FornecedorNome;
-    int EditoraID = 0;
-    int EditoraCodigo = 0;
-    QString EditoraNome;
-    int AutorID = 0;
-    int AutorCodigo = 0;
-    QString AutorNome;
-    int AssuntoID = 0;
-    int AssuntoCodigo = 0;
-    QString AssuntoNome;
-    int GrupoID = 0;
-    int GrupoCodigo = 0;
-    QString GrupoNome;
-    QDate Lancamento;
-    QDate Recolhimento;
-    Currency Desconto;
+    // The parts of the module's state, each with a name of its own: who
+    // works where, the configuration in force, the last values typed on item
+    // lines and the user's preferences of reports and windows.
+    Sessao sessao;
+    ValoresConfiguracao config;
+    Ultimos ultimos;
+    Preferencias preferencias;
     // Returned copies on a partial recall are refused unless the user
     // confirms them: the items window holds this on while Shift is down.
     bool AceitarEncalheParcial = false;
-    // Forgets them: the values of the start-up (dates: the working date).
-    void ZerarUltimos();
-    // The values every item line shares (delivery and return-call lines):
-    // into a new line (its note or call, the item number + 1, supplier,
-    // catalogues, dates, discount), and from a line just saved.
-    void HerdarUltimos(RecordSet &linha) const;
-    void LembrarUltimos(const RecordSet &linha);
-    // When true, a dialog's OK leaves the dialog open (switched by the main window).
-    bool RetornarJanelaAnterior = false;
-    // The saved search that was current when the window "Pesquisa" last closed.
-    QString NomePesquisa;
-    // Report preferences of the user, kept by the main window: the font of
-    // page reports, the printer set-up before every report, and a thin rule
-    // under every other detail line.
-    QString FonteNome = QStringLiteral("Arial");
-    int FonteTamanho = 9;
-    bool ConfigurarImpressao = false;
-    bool LinhaSeparadora = false;
 
 private:
     db::ConnectionParams parametros() const;

@@ -120,9 +120,8 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     }
 
     const QString nome = rs.objectName();
-    const auto campo = [&rs](const char *n) -> Field * { return rs.findField(QString::fromLatin1(n)); };
     const auto regra = [&](const char *n, void (*aplicar)(Field &)) {
-        if (Field *f = campo(n)) {
+        if (Field *f = rs.findField(n)) {
             aplicar(*f);
         }
     };
@@ -168,7 +167,7 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {
         // The balance is the server's: kept by its rules from the movements.
-        if (Field *saldo = campo("SALDO")) {
+        if (Field *saldo = rs.findField("SALDO")) {
             saldo->serverFilled = true;
         }
     }
@@ -201,7 +200,7 @@ void TdmA::aplicarRegras()
     for (RecordSet *rs : {cdsCliente, cdsVendedor}) {
         rs->onNewRecord = [](RecordSet &r) {
             for (const char *campo : {"NASCIMENTO", "CADASTRO", "PAGAMENTO"}) {
-                r.fieldByName(QString::fromLatin1(campo)).setValue(QDate::currentDate());
+                r.fieldByName(campo).setValue(QDate::currentDate());
             }
         };
     }

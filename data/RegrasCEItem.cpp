@@ -18,11 +18,6 @@
 
 namespace {
 
-Field &campo(const RecordSet &rs, const char *nome)
-{
-    return rs.fieldByName(QString::fromLatin1(nome));
-}
-
 bool falta(const Field &f)
 {
     return f.isNull() || f.asInteger() <= 0;
@@ -59,13 +54,13 @@ void buscarChamada(TdmA &dm, Field &f, const QString &texto)
         const auto q = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGOF FROM CE WHERE CODIGO = :CODIGO"), {codigo});
         if (!q->isEmpty()) {
             f.setValue(codigo);
-            campo(rs, "CE_ID").setValue(q->field(0).value());
-            campo(rs, "CE_CODIGOF").setValue(q->field(1).value());
+            rs.fieldByName("CE_ID").setValue(q->field(0).value());
+            rs.fieldByName("CE_CODIGOF").setValue(q->field(1).value());
             return;
         }
     }
     f.clear();
-    campo(rs, "CE_ID").clear();
+    rs.fieldByName("CE_ID").clear();
 }
 
 // --- Edition -----------------------------------------------------------------------------------
@@ -122,10 +117,10 @@ const Busca Buscas[] = {
 void limparEdicao(RecordSet &rs)
 {
     for (const char *n : CamposEdicao) {
-        campo(rs, n).clear();
+        rs.fieldByName(n).clear();
     }
     for (const char *n : {"REMESSA", "ENCALHE", "VENDA"}) {
-        campo(rs, n).clear();
+        rs.fieldByName(n).clear();
     }
 }
 
@@ -162,14 +157,14 @@ void buscarEdicao(TdmA &dm, const Busca &b, Field &f, const QString &texto)
     const char *const propostas[][2] = {
         {"REMESSA", "PROPOSTA_REMESSA"}, {"ENCALHE", "PROPOSTA_ENCALHE"}, {"VENDA", "PROPOSTA_VENDA"}};
     for (const auto &[destino, fonte] : propostas) {
-        const Field &proposta = campo(*e, fonte);
+        const Field &proposta = e->fieldByName(fonte);
         if (!proposta.isNull() && proposta.asInteger() >= 0) {
-            campo(rs, destino).setValue(proposta.asInteger());
+            rs.fieldByName(destino).setValue(proposta.asInteger());
         }
     }
     for (const char *n : CamposEdicao) {
-        Field &destino = campo(rs, n);
-        const Field &fonte = campo(*e, n);
+        Field &destino = rs.fieldByName(n);
+        const Field &fonte = e->fieldByName(n);
         if (destino.type() == FieldType::Currency) {
             destino.setValue(QVariant::fromValue(fonte.asCurrency()));
         } else {
@@ -187,8 +182,8 @@ struct Quantidades {
 
 Quantidades quantidades(const RecordSet &rs)
 {
-    return {campo(rs, "TIPO_RECOLHIMENTO").asString(), campo(rs, "REMESSA").asInteger(),
-            campo(rs, "ENCALHE").asInteger(), campo(rs, "VENDA").asInteger()};
+    return {rs.fieldByName("TIPO_RECOLHIMENTO").asString(), rs.fieldByName("REMESSA").asInteger(),
+            rs.fieldByName("ENCALHE").asInteger(), rs.fieldByName("VENDA").asInteger()};
 }
 
 void conferirEncalhe(TdmA &dm, Estado &estado, Field &f)
@@ -209,7 +204,7 @@ void conferirEncalhe(TdmA &dm, Estado &estado, Field &f)
     }
     if (q.tipo != Parcial) {
         SemConferir s(estado);
-        campo(rs, "VENDA").setValue(q.remessa - q.encalhe);
+        rs.fieldByName("VENDA").setValue(q.remessa - q.encalhe);
     } else if (q.encalhe + q.venda > q.remessa) {
         throw Erro(QStringLiteral("Encalhe + venda maior que remessa"));
     }
@@ -230,7 +225,7 @@ void conferirVenda(Estado &estado, Field &f)
     }
     if (q.tipo != Parcial) {
         SemConferir s(estado);
-        campo(rs, "ENCALHE").setValue(q.remessa - q.venda);
+        rs.fieldByName("ENCALHE").setValue(q.remessa - q.venda);
     } else if (q.encalhe + q.venda > q.remessa) {
         throw Erro(QStringLiteral("Encalhe + venda maior que remessa"));
     }
@@ -242,33 +237,33 @@ void conferirVenda(Estado &estado, Field &f)
 // saved onto a call that was settled, nor onto a call that was never made.
 void conferirChamada(TdmA &dm, RecordSet &rs)
 {
-    Field &ceId = campo(rs, "CE_ID");
+    Field &ceId = rs.fieldByName("CE_ID");
     if (falta(ceId)) {
-        rs.focusField(campo(rs, "CE_CODIGO").index());
+        rs.focusField(rs.fieldByName("CE_CODIGO").index());
         throw Erro(QStringLiteral("Informe uma chamada de encalhe aberta"));
     }
     const auto ce = dm.Pesquisar(QStringLiteral("SELECT CODIGO, CODIGOF, FECHADA FROM CE WHERE ID = :ID"),
                                  {ceId.asInteger()});
     if (ce->isEmpty()) {
-        rs.focusField(campo(rs, "CE_CODIGO").index());
+        rs.focusField(rs.fieldByName("CE_CODIGO").index());
         throw Erro(QStringLiteral("Chamada de encalhe não encontrada"));
     }
     if (ce->field(2).asString() != u"N") {
         throw Erro(QStringLiteral("Chamada de encalhe %1 fechada").arg(ce->field(0).asInteger()));
     }
     // The line shows its call's codes as they are on the call.
-    if (campo(rs, "CE_CODIGO").asInteger() != ce->field(0).asInteger()) {
-        campo(rs, "CE_CODIGO").setValue(ce->field(0).value());
+    if (rs.fieldByName("CE_CODIGO").asInteger() != ce->field(0).asInteger()) {
+        rs.fieldByName("CE_CODIGO").setValue(ce->field(0).value());
     }
     const QVariant codigof = ce->field(1).isNull() ? ce->field(0).value() : ce->field(1).value();
-    if (campo(rs, "CE_CODIGOF").value() != codigof) {
-        campo(rs, "CE_CODIGOF").setValue(codigof);
+    if (rs.fieldByName("CE_CODIGOF").value() != codigof) {
+        rs.fieldByName("CE_CODIGOF").setValue(codigof);
     }
 }
 
 void antesDeGravar(TdmA &dm, RecordSet &rs)
 {
-    if (Field &id = campo(rs, "ID"); falta(id)) {
+    if (Field &id = rs.fieldByName("ID"); falta(id)) {
         id.setValue(dm.Pesquisar(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE_ITEM FROM RDB$DATABASE"))->field(0).value());
     }
     conferirChamada(dm, rs);
@@ -395,17 +390,17 @@ void RegrasCEItem(TdmA &dm, RecordSet &rs)
 
     auto estado = std::make_shared<Estado>();
 
-    campo(rs, "CE_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarChamada(dm, f, t); };
+    rs.fieldByName("CE_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarChamada(dm, f, t); };
     for (const Busca &b : Buscas) {
-        campo(rs, b.campo).onSetText = [&dm, estado, &b](Field &f, const QString &t) {
+        rs.fieldByName(b.campo).onSetText = [&dm, estado, &b](Field &f, const QString &t) {
             SemConferir s(*estado);
             TudoOuNada(f.dataSet(), [&] { buscarEdicao(dm, b, f, t); });
         };
     }
-    campo(rs, "ENCALHE").onValidate = [&dm, estado](Field &f) { conferirEncalhe(dm, *estado, f); };
-    campo(rs, "VENDA").onValidate = [estado](Field &f) { conferirVenda(*estado, f); };
+    rs.fieldByName("ENCALHE").onValidate = [&dm, estado](Field &f) { conferirEncalhe(dm, *estado, f); };
+    rs.fieldByName("VENDA").onValidate = [estado](Field &f) { conferirVenda(*estado, f); };
 
-    rs.onNewRecord = [&dm](RecordSet &r) { dm.HerdarUltimos(r); };
+    rs.onNewRecord = [&dm](RecordSet &r) { dm.ultimos.herdar(r); };
     rs.beforePost = [&dm](RecordSet &r) { antesDeGravar(dm, r); };
     // Each line is saved as soon as it is posted; its values are the next
     // line's only once it is saved.
@@ -416,31 +411,31 @@ void RegrasCEItem(TdmA &dm, RecordSet &rs)
         if (r.applyUpdates(0) > 0) {
             throw ErroSilencioso();
         }
-        dm.LembrarUltimos(r);
+        dm.ultimos.lembrar(r);
     };
     rs.onCalcFields = [](RecordSet &r) {
-        const Currency preco = campo(r, "PRECO").asCurrency();
-        const Currency liquido = PrecoLiquido(preco, campo(r, "DESCONTO").asCurrency());
+        const Currency preco = r.fieldByName("PRECO").asCurrency();
+        const Currency liquido = PrecoLiquido(preco, r.fieldByName("DESCONTO").asCurrency());
         const std::tuple<const char *, const char *, const char *> valores[] = {
             {"REMESSA", "REMESSA_BRUTO", "REMESSA_LIQUIDO"},
             {"ENCALHE", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO"},
             {"VENDA", "VENDA_BRUTO", "VENDA_LIQUIDO"}};
         for (const auto &[quantidade, bruto, liq] : valores) {
-            const int n = campo(r, quantidade).asInteger();
-            campo(r, bruto).setValue(QVariant::fromValue(preco * n));
-            campo(r, liq).setValue(QVariant::fromValue(liquido * n));
+            const int n = r.fieldByName(quantidade).asInteger();
+            r.fieldByName(bruto).setValue(QVariant::fromValue(preco * n));
+            r.fieldByName(liq).setValue(QVariant::fromValue(liquido * n));
         }
     };
 }
 
 bool ChamadaNoCEItem(RecordSet &item, const RecordSet &ce)
 {
-    if (item.state() != DataState::Insert || !temCodigo(ce) || campo(ce, "FECHADA").asString() != u"N") {
+    if (item.state() != DataState::Insert || !temCodigo(ce) || ce.fieldByName("FECHADA").asString() != u"N") {
         return false;
     }
-    campo(item, "CE_ID").setValue(campo(ce, "ID").value());
-    campo(item, "CE_CODIGO").setValue(campo(ce, "CODIGO").value());
-    campo(item, "CE_CODIGOF").setValue(campo(ce, "CODIGOF").value());
+    item.fieldByName("CE_ID").setValue(ce.fieldByName("ID").value());
+    item.fieldByName("CE_CODIGO").setValue(ce.fieldByName("CODIGO").value());
+    item.fieldByName("CE_CODIGOF").setValue(ce.fieldByName("CODIGOF").value());
     return true;
 }
 
@@ -449,8 +444,8 @@ bool EdicaoNoCEItem(RecordSet &item, const RecordSet &edicao)
     if (item.state() != DataState::Insert || !temCodigo(edicao)) {
         return false;
     }
-    campo(item, "EDICAO_CODIGO").setText(QString::number(campo(edicao, "CODIGO").asInteger()));
-    return !campo(item, "EDICAO_ID").isNull();
+    item.fieldByName("EDICAO_CODIGO").setText(QString::number(edicao.fieldByName("CODIGO").asInteger()));
+    return !item.fieldByName("EDICAO_ID").isNull();
 }
 
 bool ProdutoNoCEItem(RecordSet &item, const RecordSet &produto)
@@ -458,8 +453,8 @@ bool ProdutoNoCEItem(RecordSet &item, const RecordSet &produto)
     if (item.state() != DataState::Insert || !temCodigo(produto)) {
         return false;
     }
-    campo(item, "PRODUTO_CODIGO").setText(QString::number(campo(produto, "CODIGO").asInteger()));
-    return !campo(item, "EDICAO_ID").isNull();
+    item.fieldByName("PRODUTO_CODIGO").setText(QString::number(produto.fieldByName("CODIGO").asInteger()));
+    return !item.fieldByName("EDICAO_ID").isNull();
 }
 
 int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
@@ -471,13 +466,13 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
     if (!rs.active()) {
         throw Erro(QStringLiteral("Abra a janela Chamada Encalhe Item"));
     }
-    if (dm.CEID <= 0) {
+    if (dm.ultimos.CEID <= 0) {
         throw Erro(QStringLiteral("Nenhuma chamada de encalhe em digitação: grave um item na janela Chamada "
                                   "Encalhe Item"));
     }
     // The lines are saved together at the end; until then each new line
     // numbers itself after the one before.
-    const int itemAntes = dm.Item;
+    const int itemAntes = dm.ultimos.Item;
     auto progresso = ui::progresso(QStringLiteral("Inserir Edição na Chamada Encalhe"), int(codigos.size()));
     try {
         GravarJuntos(rs, [&] {
@@ -486,19 +481,19 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
                     throw ErroSilencioso();
                 }
                 rs.append();
-                campo(rs, "EDICAO_CODIGO").setText(QString::number(codigos[i]));
-                if (campo(rs, "EDICAO_ID").isNull()) {
+                rs.fieldByName("EDICAO_CODIGO").setText(QString::number(codigos[i]));
+                if (rs.fieldByName("EDICAO_ID").isNull()) {
                     throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[i]));
                 }
                 rs.post();
-                dm.Item = campo(rs, "ITEM").asInteger();
+                dm.ultimos.Item = rs.fieldByName("ITEM").asInteger();
             }
         });
     } catch (...) {
-        dm.Item = itemAntes;
+        dm.ultimos.Item = itemAntes;
         throw;
     }
-    dm.LembrarUltimos(rs);
+    dm.ultimos.lembrar(rs);
     return int(codigos.size());
 }
 
@@ -516,7 +511,7 @@ LeituraEncalhe LerEncalhe(TdmA &dm, const QString &texto, int quantidade, bool a
         const bool antes = std::exchange(dm.AceitarEncalheParcial, aceitarParcial);
         try {
             rs.edit();
-            Field &encalhe = campo(rs, "ENCALHE");
+            Field &encalhe = rs.fieldByName("ENCALHE");
             encalhe.setValue(encalhe.asInteger() + quantidade);
             rs.post();
         } catch (...) {
@@ -555,7 +550,7 @@ TotaisCEItem TotalizarCEItem(const RecordSet &itens)
         {"ENCALHE_BRUTO", &TotaisCEItem::encalheBruto}, {"ENCALHE_LIQUIDO", &TotaisCEItem::encalheLiquido},
         {"VENDA_BRUTO", &TotaisCEItem::vendaBruto},     {"VENDA_LIQUIDO", &TotaisCEItem::vendaLiquido}};
     for (const auto &[nome, membro] : campos) {
-        const int f = campo(itens, nome).index();
+        const int f = itens.fieldByName(nome).index();
         for (int pos = 0; pos < itens.recordCount(); ++pos) {
             t.*membro = t.*membro + itens.valueAt(pos, f).value<Currency>();
         }
@@ -573,7 +568,7 @@ PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
     if (rs.state() != DataState::Browse || rs.changeCount() > 0) {
         throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
     }
-    const auto indice = [&rs](const char *n) { return campo(rs, n).index(); };
+    const auto indice = [&rs](const char *n) { return rs.fieldByName(n).index(); };
     const int fId = indice("ID"), fCe = indice("CE_ID"), fEdicao = indice("EDICAO_ID"),
               fTipo = indice("TIPO_RECOLHIMENTO"), fRemessa = indice("REMESSA"), fEncalhe = indice("ENCALHE"),
               fVenda = indice("VENDA");
@@ -656,7 +651,7 @@ PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
         }
         if (!aberta.value(ce)) {
             recusar(pos, QStringLiteral("Chamada de encalhe %1 fechada: nenhum item foi alterado")
-                             .arg(rs.valueAt(pos, campo(rs, "CE_CODIGO").index()).toInt()));
+                             .arg(rs.valueAt(pos, rs.fieldByName("CE_CODIGO").index()).toInt()));
         }
         plano.alteracoes.append({rs.valueAt(pos, fId).toInt(), e, v});
     }
@@ -679,16 +674,16 @@ int AplicarAcaoCEItem(TdmA &dm, const PlanoCEItem &plano)
                     throw Erro(QStringLiteral("Item da chamada de encalhe não encontrado"));
                 }
                 rs.edit();
-                if (campo(rs, "TIPO_RECOLHIMENTO").asString() == Parcial) {
-                    campo(rs, "ENCALHE").setValue(l.encalhe);
-                    campo(rs, "VENDA").setValue(l.venda);
+                if (rs.fieldByName("TIPO_RECOLHIMENTO").asString() == Parcial) {
+                    rs.fieldByName("ENCALHE").setValue(l.encalhe);
+                    rs.fieldByName("VENDA").setValue(l.venda);
                 } else {
                     // On a total recall the returned copies follow the sold ones.
-                    campo(rs, "VENDA").setValue(l.venda);
+                    rs.fieldByName("VENDA").setValue(l.venda);
                 }
                 rs.post();
             }
         },
-        campo(rs, "ID").value());
+        rs.fieldByName("ID").value());
     return static_cast<int>(plano.alteracoes.size());
 }

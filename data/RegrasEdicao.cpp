@@ -95,12 +95,11 @@ void buscarProduto(TdmA &dm, const Busca &b, Field &f, const QString &texto)
     if (rs.state() != DataState::Insert) {
         return;
     }
-    const auto campo = [&rs](const char *n) -> Field & { return rs.fieldByName(QString::fromLatin1(n)); };
     const auto limpar = [&]() {
         f.clear();
-        campo("PRODUTO_ID").clear();
-        campo(b.outros[0]).clear();
-        campo(b.outros[1]).clear();
+        rs.fieldByName("PRODUTO_ID").clear();
+        rs.fieldByName(b.outros[0]).clear();
+        rs.fieldByName(b.outros[1]).clear();
     };
     const QString t = texto.trimmed();
     if (t.isEmpty()) {
@@ -115,26 +114,25 @@ void buscarProduto(TdmA &dm, const Busca &b, Field &f, const QString &texto)
     }
     const auto de = [&produto](const QString &n) -> Field & { return produto->fieldByName(n); };
     f.setValue(b.nome ? de(QStringLiteral("NOME")).value() : parametro);
-    campo("PRODUTO_ID").setValue(de(QStringLiteral("ID")).value());
+    rs.fieldByName("PRODUTO_ID").setValue(de(QStringLiteral("ID")).value());
     for (const char *outro : b.outros) {
-        campo(outro).setValue(de(colunaProduto(outro)).value());
+        rs.fieldByName(outro).setValue(de(colunaProduto(outro)).value());
     }
-    Field &barras = campo("CODIGO_BARRAS");
+    Field &barras = rs.fieldByName("CODIGO_BARRAS");
     const QString barrasProduto = de(QStringLiteral("CODIGO_BARRAS")).asString();
     if (barras.asString().isEmpty() && !barrasProduto.isEmpty()) {
-        barras.setValue(CodigoBarrasDigitado(barrasProduto, campo("EDICAO_CAPA").asString()));
+        barras.setValue(CodigoBarrasDigitado(barrasProduto, rs.fieldByName("EDICAO_CAPA").asString()));
     }
-    campo("ISBN").setValue(de(QStringLiteral("ISBN")).value());
-    campo("PRECO").setValue(QVariant::fromValue(de(QStringLiteral("PRECO")).asCurrency()));
+    rs.fieldByName("ISBN").setValue(de(QStringLiteral("ISBN")).value());
+    rs.fieldByName("PRECO").setValue(QVariant::fromValue(de(QStringLiteral("PRECO")).asCurrency()));
 }
 
 } // namespace
 
 void RegrasEdicao(TdmA &dm, RecordSet &rs)
 {
-    const auto campo = [&rs](const char *n) { return rs.findField(QString::fromLatin1(n)); };
     const auto com = [&](const char *n, auto &&ajuste) {
-        if (Field *f = campo(n)) {
+        if (Field *f = rs.findField(n)) {
             ajuste(*f);
         }
     };

@@ -14,14 +14,13 @@ void RegrasEncomenda(TdmA &dm, RecordSet &rs)
     for (const char *tabela : {"CLIENTE", "PRODUTO", "VENDEDOR"}) {
         RegraCatalogo(dm, rs, QString::fromLatin1(tabela));
     }
-    const auto campo = [&rs](const char *n) -> Field & { return rs.fieldByName(QString::fromLatin1(n)); };
     for (const char *marca : {"PEDIDO", "ESTOQUE", "ENTREGA"}) {
-        campo(marca).defaultValue = QStringLiteral("N");
+        rs.fieldByName(marca).defaultValue = QStringLiteral("N");
     }
-    campo("EMAIL").defaultValue = QStringLiteral("S");
-    campo("CADASTRO").editMask = QStringLiteral("99/99/9999;1; ");
+    rs.fieldByName("EMAIL").defaultValue = QStringLiteral("S");
+    rs.fieldByName("CADASTRO").editMask = QStringLiteral("99/99/9999;1; ");
     for (const char *chave : {"ID", "PRODUTO_ID", "CLIENTE_ID", "VENDEDOR_ID"}) {
-        campo(chave).visible = false;
+        rs.fieldByName(chave).visible = false;
     }
     // The date the order was taken: this computer's, not the server's.
     rs.onNewRecord = [](RecordSet &r) { r.fieldByName(QStringLiteral("CADASTRO")).setValue(QDate::currentDate()); };
@@ -69,7 +68,7 @@ EnvioEncomendas EnviarEmailEncomendas(TdmA &dm, const RecordSet &encomendas, con
             continue;
         }
         const QString corpo = CorpoEmailEncomenda(texto(codigo), texto(clienteCodigo), texto(clienteNome),
-                                                  texto(produtoCodigo), texto(produtoNome), mensagem, dm.NomeBanca);
+                                                  texto(produtoCodigo), texto(produtoNome), mensagem, dm.config.NomeBanca);
         QString resultado;
         progresso->aguardar([&] { EnviarEmail(dm, email, assunto, corpo, QString(), resultado); });
         if (resultado.isEmpty()) {

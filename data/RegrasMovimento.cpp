@@ -13,29 +13,24 @@
 
 namespace {
 
-Field &campo(const RecordSet &rs, const char *nome)
-{
-    return rs.fieldByName(QString::fromLatin1(nome));
-}
-
 void copiar(RecordSet &destino, const RecordSet &origem,
             std::initializer_list<std::pair<const char *, const char *>> pares)
 {
     for (const auto &[para, de] : pares) {
-        campo(destino, para).setValue(campo(origem, de).value());
+        destino.fieldByName(para).setValue(origem.fieldByName(de).value());
     }
 }
 
 void limpar(RecordSet &rs, std::initializer_list<const char *> campos)
 {
     for (const char *c : campos) {
-        campo(rs, c).clear();
+        rs.fieldByName(c).clear();
     }
 }
 
 bool temCodigo(const RecordSet &rs)
 {
-    return rs.active() && !rs.isEmpty() && campo(rs, "CODIGO").asInteger() > 0;
+    return rs.active() && !rs.isEmpty() && rs.fieldByName("CODIGO").asInteger() > 0;
 }
 
 // --- History kind ------------------------------------------------------------------------------
@@ -51,9 +46,9 @@ void historicoPorCodigo(TdmA &dm, Field &f, const QString &texto)
             QStringLiteral("SELECT ID, NOME, CREDITO_DEBITO FROM HISTORICO WHERE CODIGO = :CODIGO"), {codigo});
         if (!q->isEmpty()) {
             f.setValue(codigo);
-            campo(rs, "HISTORICO_ID").setValue(q->field(0).value());
-            campo(rs, "HISTORICO_NOME").setValue(q->field(1).value());
-            campo(rs, "CREDITO_DEBITO").setValue(q->field(2).value());
+            rs.fieldByName("HISTORICO_ID").setValue(q->field(0).value());
+            rs.fieldByName("HISTORICO_NOME").setValue(q->field(1).value());
+            rs.fieldByName("CREDITO_DEBITO").setValue(q->field(2).value());
             return;
         }
     }
@@ -69,9 +64,9 @@ void historicoPorNome(TdmA &dm, Field &f, const QString &texto)
             {PadraoNome(texto)});
         if (!q->isEmpty()) {
             f.setValue(q->field(2).value());
-            campo(rs, "HISTORICO_ID").setValue(q->field(0).value());
-            campo(rs, "HISTORICO_CODIGO").setValue(q->field(1).value());
-            campo(rs, "CREDITO_DEBITO").setValue(q->field(3).value());
+            rs.fieldByName("HISTORICO_ID").setValue(q->field(0).value());
+            rs.fieldByName("HISTORICO_CODIGO").setValue(q->field(1).value());
+            rs.fieldByName("CREDITO_DEBITO").setValue(q->field(3).value());
             return;
         }
     }
@@ -96,9 +91,9 @@ void edicaoPorCodigo(TdmA &dm, Field &f, const QString &texto)
                                             "EDICAO_ID",  "EDICAO_CODIGOF", "TITULO_CAPA",     "EDICAO_CAPA"};
             int coluna = 0;
             for (const char *d : destinos) {
-                campo(rs, d).setValue(q->field(coluna++).value());
+                rs.fieldByName(d).setValue(q->field(coluna++).value());
             }
-            campo(rs, "VALOR").setValue(QVariant::fromValue(q->field(coluna).asCurrency()));
+            rs.fieldByName("VALOR").setValue(QVariant::fromValue(q->field(coluna).asCurrency()));
             return;
         }
     }
@@ -115,8 +110,8 @@ void edicaoPorCodigo(TdmA &dm, Field &f, const QString &texto)
 // focus goes to the customer's code).
 void verificarFiado(TdmA &dm, RecordSet &rs)
 {
-    Field &cliente = campo(rs, "CLIENTE_ID");
-    if (rs.state() != DataState::Insert || campo(rs, "HISTORICO_ID").asInteger() != HistoricoFiado
+    Field &cliente = rs.fieldByName("CLIENTE_ID");
+    if (rs.state() != DataState::Insert || rs.fieldByName("HISTORICO_ID").asInteger() != HistoricoFiado
         || !cliente.isNull()) {
         return;
     }
@@ -152,13 +147,13 @@ void RegrasMovimento(TdmA &dm, RecordSet &rs)
     // Look-ups.
     RegraCatalogo(dm, rs, QStringLiteral("CLIENTE"));
     RegraCatalogo(dm, rs, QStringLiteral("VENDEDOR"));
-    campo(rs, "HISTORICO_CODIGO").onSetText = [&dm](Field &f, const QString &t) {
+    rs.fieldByName("HISTORICO_CODIGO").onSetText = [&dm](Field &f, const QString &t) {
         TudoOuNada(f.dataSet(), [&] { historicoPorCodigo(dm, f, t); });
     };
-    campo(rs, "HISTORICO_NOME").onSetText = [&dm](Field &f, const QString &t) {
+    rs.fieldByName("HISTORICO_NOME").onSetText = [&dm](Field &f, const QString &t) {
         TudoOuNada(f.dataSet(), [&] { historicoPorNome(dm, f, t); });
     };
-    campo(rs, "EDICAO_CODIGO").onSetText = [&dm](Field &f, const QString &t) {
+    rs.fieldByName("EDICAO_CODIGO").onSetText = [&dm](Field &f, const QString &t) {
         TudoOuNada(f.dataSet(), [&] { edicaoPorCodigo(dm, f, t); });
     };
 
@@ -168,19 +163,19 @@ void RegrasMovimento(TdmA &dm, RecordSet &rs)
     // contains it).
     rs.onNewRecord = [&dm](RecordSet &r) {
         const auto v = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGO, NOME FROM VENDEDOR WHERE ID = :ID"),
-                                    {dm.VendedorID});
+                                    {dm.sessao.VendedorID});
         if (v->isEmpty()) {
-            campo(r, "VENDEDOR_NOME").setText(dm.Usuario);
+            r.fieldByName("VENDEDOR_NOME").setText(dm.sessao.Usuario);
             return;
         }
-        campo(r, "VENDEDOR_ID").setValue(v->field(0).value());
-        campo(r, "VENDEDOR_CODIGO").setValue(v->field(1).value());
-        campo(r, "VENDEDOR_NOME").setValue(v->field(2).value());
+        r.fieldByName("VENDEDOR_ID").setValue(v->field(0).value());
+        r.fieldByName("VENDEDOR_CODIGO").setValue(v->field(1).value());
+        r.fieldByName("VENDEDOR_NOME").setValue(v->field(2).value());
     };
 
     rs.onCalcFields = [](RecordSet &r) {
-        const Currency total = campo(r, "VALOR").asCurrency() * campo(r, "QUANTIDADE").asInteger();
-        campo(r, "TOTAL").setValue(QVariant::fromValue(campo(r, "CREDITO_DEBITO").asString() == u"D" ? -total : total));
+        const Currency total = r.fieldByName("VALOR").asCurrency() * r.fieldByName("QUANTIDADE").asInteger();
+        r.fieldByName("TOTAL").setValue(QVariant::fromValue(r.fieldByName("CREDITO_DEBITO").asString() == u"D" ? -total : total));
     };
 
     // The key and the required fields first, as every record set does.
@@ -210,6 +205,6 @@ bool EdicaoNoMovimento(RecordSet &movimento, const RecordSet &edicao)
            {{"PRODUTO_ID", "PRODUTO_ID"}, {"PRODUTO_CODIGO", "PRODUTO_CODIGO"}, {"PRODUTO_CODIGOF", "PRODUTO_CODIGOF"},
             {"PRODUTO_NOME", "PRODUTO_NOME"}, {"EDICAO_ID", "ID"}, {"EDICAO_CODIGO", "CODIGO"},
             {"EDICAO_CODIGOF", "CODIGOF"}, {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"}});
-    campo(movimento, "VALOR").setValue(QVariant::fromValue(campo(edicao, "PRECO").asCurrency()));
+    movimento.fieldByName("VALOR").setValue(QVariant::fromValue(edicao.fieldByName("PRECO").asCurrency()));
     return true;
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-Field &campo(const RecordSet &rs, const char *nome)
-{
-    return rs.fieldByName(QString::fromLatin1(nome));
-}
-
 // "Missing": no value, or a key or code not above 0.
 bool falta(const Field &f)
 {
@@ -39,37 +34,6 @@ const char *const CamposCatalogos[] = {"EDITORA_ID", "EDITORA_CODIGO", "EDITORA_
                                        "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID", "ASSUNTO_CODIGO",
                                        "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME"};
 
-// Fields by name for the rules that run on every line saved: each found
-// once and kept while the field at its place still has its name (a set
-// defines its fields anew when opened on other columns, and each look-up
-// comes in a set of its own with the same columns).
-class Campos
-{
-public:
-    Field &operator()(const RecordSet &rs, const char *nome)
-    {
-        const auto lugar = m_lugar.constFind(nome);
-        if (lugar != m_lugar.cend() && *lugar < rs.fieldCount()) {
-            Field &f = rs.field(*lugar);
-            if (f.name() == QLatin1String(nome)) {
-                return f;
-            }
-        }
-        Field &f = campo(rs, nome);
-        m_lugar.insert(nome, f.index());
-        return f;
-    }
-
-private:
-    QHash<const char *, int> m_lugar;
-};
-
-// The fields of the lines and of the product look-up.
-struct CamposNotaItem {
-    Campos linha;
-    Campos produto;
-};
-
 // --- Note ------------------------------------------------------------------------------------
 
 void buscarNota(TdmA &dm, Field &f, const QString &texto)
@@ -80,14 +44,14 @@ void buscarNota(TdmA &dm, Field &f, const QString &texto)
         const auto q = dm.Pesquisar(QStringLiteral("SELECT ID, CODIGOF FROM NOTA WHERE CODIGO = :CODIGO"), {codigo});
         if (!q->isEmpty()) {
             f.setValue(codigo);
-            campo(rs, "NOTA_ID").setValue(q->field(0).value());
-            campo(rs, "NOTA_CODIGOF").setValue(q->field(1).value());
+            rs.fieldByName("NOTA_ID").setValue(q->field(0).value());
+            rs.fieldByName("NOTA_CODIGOF").setValue(q->field(1).value());
             return;
         }
     }
     // Unknown: the line will create a new note when saved.
     f.clear();
-    campo(rs, "NOTA_ID").clear();
+    rs.fieldByName("NOTA_ID").clear();
 }
 
 // --- Product -----------------------------------------------------------------------------------
@@ -111,11 +75,11 @@ const QString SelectProduto = QStringLiteral(
     "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID "
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
 
-void aplicarProduto(CamposNotaItem &k, RecordSet &rs, const RecordSet &p, Chave chave, const QString &digitado)
+void aplicarProduto(RecordSet &rs, const RecordSet &p, Chave chave, const QString &digitado)
 {
     {
-        const auto linha = [&k, &rs](const char *n) -> Field & { return k.linha(rs, n); };
-        const auto de = [&k, &p](const char *n) { return k.produto(p, n).value(); };
+        const auto linha = [&rs](const char *n) -> Field & { return rs.fieldByName(n); };
+        const auto de = [&p](const char *n) { return p.fieldByName(n).value(); };
         linha("PRODUTO_ID").setValue(de("ID"));
         if (chave != Chave::Codigo) {
             linha("PRODUTO_CODIGO").setValue(de("CODIGO"));
@@ -132,16 +96,16 @@ void aplicarProduto(CamposNotaItem &k, RecordSet &rs, const RecordSet &p, Chave 
             }
         } else {
             Field &barras = linha("CODIGO_BARRAS");
-            const QString barrasProduto = k.produto(p, "CODIGO_BARRAS").asString();
+            const QString barrasProduto = p.fieldByName("CODIGO_BARRAS").asString();
             if (barras.asString().isEmpty() && !barrasProduto.isEmpty()) {
                 barras.setValue(CodigoBarrasDigitado(barrasProduto, linha("EDICAO_CAPA").asString()));
             }
         }
         linha("ISBN").setValue(de("ISBN"));
-        linha("PRECO").setValue(QVariant::fromValue(k.produto(p, "PRECO").asCurrency()));
+        linha("PRECO").setValue(QVariant::fromValue(p.fieldByName("PRECO").asCurrency()));
         // The product's supplier and catalogues, as their look-ups by code
         // would fill them: an inactive supplier is refused.
-        if (k.produto(p, "FORNECEDOR_ATIVO").asString() == u"N") {
+        if (p.fieldByName("FORNECEDOR_ATIVO").asString() == u"N") {
             throw Erro(QStringLiteral("Fornecedor desativado"));
         }
         for (const char *n : {"FORNECEDOR_ID", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME"}) {
@@ -152,13 +116,13 @@ void aplicarProduto(CamposNotaItem &k, RecordSet &rs, const RecordSet &p, Chave 
         }
         // The product's own discount wins over the supplier's, whichever way
         // it was found: saving the line writes it back to the product.
-        linha("DESCONTO").setValue(QVariant::fromValue(k.produto(p, "DESCONTO").asCurrency()));
+        linha("DESCONTO").setValue(QVariant::fromValue(p.fieldByName("DESCONTO").asCurrency()));
         linha("MINIMO").setValue(de("MINIMO"));
         linha("LOCALIZACAO").setValue(de("LOCALIZACAO"));
     }
 }
 
-void buscarProduto(TdmA &dm, CamposNotaItem &k, Chave chave, Field &f, const QString &texto)
+void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
 {
     RecordSet &rs = f.dataSet();
     const QString t = texto.trimmed();
@@ -177,8 +141,8 @@ void buscarProduto(TdmA &dm, CamposNotaItem &k, Chave chave, Field &f, const QSt
         }
     }
     const auto semProduto = [&rs] {
-        campo(rs, "PRODUTO_ID").clear();
-        campo(rs, "PRODUTO_CODIGO").clear();
+        rs.fieldByName("PRODUTO_ID").clear();
+        rs.fieldByName("PRODUTO_CODIGO").clear();
     };
 
     QString condicao;
@@ -230,7 +194,7 @@ void buscarProduto(TdmA &dm, CamposNotaItem &k, Chave chave, Field &f, const QSt
     if (chave == Chave::Codigo) {
         f.setValue(parametro);
     }
-    aplicarProduto(k, rs, *produto, chave, t);
+    aplicarProduto(rs, *produto, chave, t);
 }
 
 // --- Before post -------------------------------------------------------------------------------
@@ -254,7 +218,6 @@ struct ChavesNovas {
 
 // What the rules of one set of lines keep from line to line.
 struct EstadoNotaItem {
-    CamposNotaItem campos;
     ChavesNovas novas;
     // The statements that draw the missing keys and codes, by their text
     // (one for each combination of missing ones: a handful), prepared once.
@@ -263,7 +226,7 @@ struct EstadoNotaItem {
 
 void antesDeGravar(TdmA &dm, RecordSet &rs, EstadoNotaItem &estado)
 {
-    const auto linha = [&estado, &rs](const char *n) -> Field & { return estado.campos.linha(rs, n); };
+    const auto linha = [&rs](const char *n) -> Field & { return rs.fieldByName(n); };
     ChavesNovas &novas = estado.novas;
     // The missing keys from their sequences and the missing codes as
     // MAX(CODIGO) + 1, all read in one statement.
@@ -350,15 +313,14 @@ public:
 
     void gravar(const RecordSet &rs)
     {
-        Campos &campos = m_estado->campos.linha;
         ChavesNovas &novas = m_estado->novas;
-        const auto inteiro = [&](const char *n) -> QVariant { return campos(rs, n).asInteger(); };
+        const auto inteiro = [&](const char *n) -> QVariant { return rs.fieldByName(n).asInteger(); };
         const auto texto = [&](const char *n) -> QVariant {
-            const QString t = campos(rs, n).asString();
+            const QString t = rs.fieldByName(n).asString();
             return t.isEmpty() ? QVariant() : QVariant(t);
         };
-        const auto dinheiro = [&](const char *n) { return QVariant::fromValue(campos(rs, n).asCurrency()); };
-        const auto data = [&](const char *n) -> QVariant { return campos(rs, n).asDate(); };
+        const auto dinheiro = [&](const char *n) { return QVariant::fromValue(rs.fieldByName(n).asCurrency()); };
+        const auto data = [&](const char *n) -> QVariant { return rs.fieldByName(n).asDate(); };
         const QVariant barras = texto("CODIGO_BARRAS");
         const QVariant barrasProduto = barras.isNull() ? barras : QVariant(barras.toString().left(13));
 
@@ -445,7 +407,7 @@ private:
 void copiar(RecordSet &item, const RecordSet &origem, std::initializer_list<std::pair<const char *, const char *>> pares)
 {
     for (const auto &[destino, fonte] : pares) {
-        campo(item, destino).setValue(campo(origem, fonte).value());
+        item.fieldByName(destino).setValue(origem.fieldByName(fonte).value());
     }
 }
 
@@ -475,7 +437,7 @@ void RegrasDocumento(TdmA &dm, RecordSet &rs, std::initializer_list<const char *
         return l;
     }();
     rs.onNewRecord = [&dm, campos](RecordSet &r) {
-        const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+        const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
         for (const QString &n : campos) {
             r.fieldByName(n).setValue(hoje);
         }
@@ -534,7 +496,7 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     auto estado = std::make_shared<EstadoNotaItem>();
 
     // Look-ups.
-    campo(rs, "NOTA_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarNota(dm, f, t); };
+    rs.fieldByName("NOTA_CODIGO").onSetText = [&dm](Field &f, const QString &t) { buscarNota(dm, f, t); };
     RegraFornecedor(dm, rs);
     for (const char *t : Catalogos) {
         RegraCatalogo(dm, rs, QString::fromLatin1(t));
@@ -546,8 +508,8 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     for (const auto &[n, chave] : produtos) {
         // All of the look-up or nothing of it: an inactive supplier met on
         // the way leaves the line as it was, the typed field included.
-        campo(rs, n).onSetText = [&dm, estado, chave = chave](Field &f, const QString &t) {
-            TudoOuNada(f.dataSet(), [&] { buscarProduto(dm, estado->campos, chave, f, t); });
+        rs.fieldByName(n).onSetText = [&dm, estado, chave = chave](Field &f, const QString &t) {
+            TudoOuNada(f.dataSet(), [&] { buscarProduto(dm, chave, f, t); });
         };
     }
 
@@ -560,9 +522,9 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
         rs.fieldByName(codigo).drawValue = [&dm, sql](Field &) { return dm.Conexao().scalar(sql); };
         rs.fieldByName(codigo + u'F').drawValue = [codigo](Field &f) { return f.dataSet().fieldByName(codigo).value(); };
     }
-    campo(rs, "EDICAO_CAPA").drawValue = [](Field &f) { return campo(f.dataSet(), "EDICAO_CODIGOF").asString(); };
+    rs.fieldByName("EDICAO_CAPA").drawValue = [](Field &f) { return f.dataSet().fieldByName("EDICAO_CODIGOF").asString(); };
 
-    rs.onNewRecord = [&dm](RecordSet &r) { dm.HerdarUltimos(r); };
+    rs.onNewRecord = [&dm](RecordSet &r) { dm.ultimos.herdar(r); };
     rs.beforePost = [&dm, estado](RecordSet &r) { antesDeGravar(dm, r, *estado); };
     // Each line is saved as soon as it is posted; its values are the next
     // line's only once it is saved, so a refused line leaves them alone.
@@ -573,15 +535,14 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
         if (r.applyUpdates(0) > 0) {
             throw ErroSilencioso();
         }
-        dm.LembrarUltimos(r);
+        dm.ultimos.lembrar(r);
     };
     rs.onCalcFields = [estado](RecordSet &r) {
-        Campos &campos = estado->campos.linha;
-        const int remessa = campos(r, "REMESSA").asInteger();
-        const Currency preco = campos(r, "PRECO").asCurrency();
-        campos(r, "REMESSA_BRUTO").setValue(QVariant::fromValue(preco * remessa));
-        campos(r, "REMESSA_LIQUIDO")
-            .setValue(QVariant::fromValue(PrecoLiquido(preco, campos(r, "DESCONTO").asCurrency()) * remessa));
+        const int remessa = r.fieldByName("REMESSA").asInteger();
+        const Currency preco = r.fieldByName("PRECO").asCurrency();
+        r.fieldByName("REMESSA_BRUTO").setValue(QVariant::fromValue(preco * remessa));
+        r.fieldByName("REMESSA_LIQUIDO")
+            .setValue(QVariant::fromValue(PrecoLiquido(preco, r.fieldByName("DESCONTO").asCurrency()) * remessa));
     };
 
     auto gravacao = std::make_shared<Gravacao>(dm.Conexao(), estado);
@@ -595,7 +556,7 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
 
 bool NotaNoItem(RecordSet &item, const RecordSet &nota)
 {
-    if (!temCodigo(nota) || campo(nota, "FECHADA").asString() != u"N") {
+    if (!temCodigo(nota) || nota.fieldByName("FECHADA").asString() != u"N") {
         return false;
     }
     copiar(item, nota, {{"NOTA_ID", "ID"}, {"NOTA_CODIGO", "CODIGO"}, {"NOTA_CODIGOF", "CODIGOF"}});
@@ -604,7 +565,7 @@ bool NotaNoItem(RecordSet &item, const RecordSet &nota)
 
 bool FornecedorNoItem(RecordSet &item, const RecordSet &fornecedor)
 {
-    if (!temCodigo(fornecedor) || campo(fornecedor, "ATIVO").asString() != u"S") {
+    if (!temCodigo(fornecedor) || fornecedor.fieldByName("ATIVO").asString() != u"S") {
         return false;
     }
     copiar(item, fornecedor,
@@ -639,15 +600,15 @@ bool ProdutoNoItem(RecordSet &item, const RecordSet &produto, bool completo)
             {"GRUPO_ID", "GRUPO_ID"}, {"GRUPO_CODIGO", "GRUPO_CODIGO"}, {"GRUPO_NOME", "GRUPO_NOME"},
             {"DESCONTO", "DESCONTO"}, {"MINIMO", "MINIMO"}, {"LOCALIZACAO", "LOCALIZACAO"}});
     const QString barras =
-        CodigoBarrasEscolhido(campo(produto, "CODIGO_BARRAS").asString(), campo(item, "EDICAO_CAPA").asString());
-    if (completo || campo(item, "CODIGO_BARRAS").asString().isEmpty()) {
-        campo(item, "CODIGO_BARRAS").setValue(barras.isEmpty() ? QVariant() : QVariant(barras));
+        CodigoBarrasEscolhido(produto.fieldByName("CODIGO_BARRAS").asString(), item.fieldByName("EDICAO_CAPA").asString());
+    if (completo || item.fieldByName("CODIGO_BARRAS").asString().isEmpty()) {
+        item.fieldByName("CODIGO_BARRAS").setValue(barras.isEmpty() ? QVariant() : QVariant(barras));
     }
-    if (completo || campo(item, "ISBN").asString().isEmpty()) {
-        campo(item, "ISBN").setValue(campo(produto, "ISBN").value());
+    if (completo || item.fieldByName("ISBN").asString().isEmpty()) {
+        item.fieldByName("ISBN").setValue(produto.fieldByName("ISBN").value());
     }
-    if (completo || campo(item, "PRECO").asCurrency() == Currency()) {
-        campo(item, "PRECO").setValue(QVariant::fromValue(campo(produto, "PRECO").asCurrency()));
+    if (completo || item.fieldByName("PRECO").asCurrency() == Currency()) {
+        item.fieldByName("PRECO").setValue(QVariant::fromValue(produto.fieldByName("PRECO").asCurrency()));
     }
     return true;
 }
@@ -660,7 +621,7 @@ bool EdicaoNoItem(RecordSet &item, const RecordSet &edicao)
     copiar(item, edicao,
            {{"EDICAO_CODIGOF", "CODIGOF"}, {"TITULO_CAPA", "TITULO_CAPA"}, {"CODIGO_BARRAS", "CODIGO_BARRAS"},
             {"ISBN", "ISBN"}, {"CAPA", "CAPA"}});
-    campo(item, "PRECO").setValue(QVariant::fromValue(campo(edicao, "PRECO").asCurrency()));
+    item.fieldByName("PRECO").setValue(QVariant::fromValue(edicao.fieldByName("PRECO").asCurrency()));
     return true;
 }
 

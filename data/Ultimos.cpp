@@ -1,6 +1,4 @@
-// The last values typed on item lines, which the next line inherits.
-
-#include "data/ModuloDados.h"
+#include "data/Ultimos.h"
 
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
@@ -10,36 +8,31 @@ namespace {
 // Catalogue references a line inherits: the table prefix and the module's values.
 struct Catalogo {
     const char *tabela;
-    int TdmA::*id;
-    int TdmA::*codigo;
-    QString TdmA::*nome;
+    int Ultimos::*id;
+    int Ultimos::*codigo;
+    QString Ultimos::*nome;
 };
 
 // The document a line belongs to: the line's fields of that prefix and the
 // module's values. A line has the fields of one of them.
 struct Documento {
     const char *prefixo;
-    int TdmA::*id;
-    int TdmA::*codigo;
-    int TdmA::*codigof;
+    int Ultimos::*id;
+    int Ultimos::*codigo;
+    int Ultimos::*codigof;
 };
 
 const Documento Documentos[] = {
-    {"NOTA", &TdmA::NotaID, &TdmA::NotaCodigo, &TdmA::NotaCodigof},
-    {"CE", &TdmA::CEID, &TdmA::CECodigo, &TdmA::CECodigof},
+    {"NOTA", &Ultimos::NotaID, &Ultimos::NotaCodigo, &Ultimos::NotaCodigof},
+    {"CE", &Ultimos::CEID, &Ultimos::CECodigo, &Ultimos::CECodigof},
 };
 
 const Catalogo Catalogos[] = {
-    {"EDITORA", &TdmA::EditoraID, &TdmA::EditoraCodigo, &TdmA::EditoraNome},
-    {"AUTOR", &TdmA::AutorID, &TdmA::AutorCodigo, &TdmA::AutorNome},
-    {"ASSUNTO", &TdmA::AssuntoID, &TdmA::AssuntoCodigo, &TdmA::AssuntoNome},
-    {"GRUPO", &TdmA::GrupoID, &TdmA::GrupoCodigo, &TdmA::GrupoNome},
+    {"EDITORA", &Ultimos::EditoraID, &Ultimos::EditoraCodigo, &Ultimos::EditoraNome},
+    {"AUTOR", &Ultimos::AutorID, &Ultimos::AutorCodigo, &Ultimos::AutorNome},
+    {"ASSUNTO", &Ultimos::AssuntoID, &Ultimos::AssuntoCodigo, &Ultimos::AssuntoNome},
+    {"GRUPO", &Ultimos::GrupoID, &Ultimos::GrupoCodigo, &Ultimos::GrupoNome},
 };
-
-Field &campo(const RecordSet &rs, const QString &nome)
-{
-    return rs.fieldByName(nome);
-}
 
 // Keys and codes not above 0 mean "none": the field stays empty.
 void seAcimaDeZero(Field &f, int valor)
@@ -58,35 +51,43 @@ void seNaoVazio(Field &f, const QString &valor)
 
 } // namespace
 
-void TdmA::HerdarUltimos(RecordSet &linha) const
+void Ultimos::zerar(QDate hoje)
+{
+    *this = Ultimos();
+    m_hoje = hoje;
+    Lancamento = hoje;
+    Recolhimento = hoje;
+}
+
+void Ultimos::herdar(RecordSet &linha) const
 {
     for (const Documento &d : Documentos) {
         const QString p = QString::fromLatin1(d.prefixo);
         if (linha.findField(p + QStringLiteral("_ID"))) {
-            seAcimaDeZero(campo(linha, p + QStringLiteral("_ID")), this->*d.id);
-            seAcimaDeZero(campo(linha, p + QStringLiteral("_CODIGO")), this->*d.codigo);
-            seAcimaDeZero(campo(linha, p + QStringLiteral("_CODIGOF")), this->*d.codigof);
+            seAcimaDeZero(linha.fieldByName(p + QStringLiteral("_ID")), this->*d.id);
+            seAcimaDeZero(linha.fieldByName(p + QStringLiteral("_CODIGO")), this->*d.codigo);
+            seAcimaDeZero(linha.fieldByName(p + QStringLiteral("_CODIGOF")), this->*d.codigof);
         }
     }
-    campo(linha, QStringLiteral("ITEM")).setValue(Item + 1);
-    seAcimaDeZero(campo(linha, QStringLiteral("FORNECEDOR_ID")), FornecedorID);
-    seAcimaDeZero(campo(linha, QStringLiteral("FORNECEDOR_CODIGO")), FornecedorCodigo);
-    seAcimaDeZero(campo(linha, QStringLiteral("FORNECEDOR_CODIGOF")), FornecedorCodigof);
-    seNaoVazio(campo(linha, QStringLiteral("FORNECEDOR_NOME")), FornecedorNome);
+    linha.fieldByName(QStringLiteral("ITEM")).setValue(Item + 1);
+    seAcimaDeZero(linha.fieldByName(QStringLiteral("FORNECEDOR_ID")), FornecedorID);
+    seAcimaDeZero(linha.fieldByName(QStringLiteral("FORNECEDOR_CODIGO")), FornecedorCodigo);
+    seAcimaDeZero(linha.fieldByName(QStringLiteral("FORNECEDOR_CODIGOF")), FornecedorCodigof);
+    seNaoVazio(linha.fieldByName(QStringLiteral("FORNECEDOR_NOME")), FornecedorNome);
     for (const Catalogo &c : Catalogos) {
         const QString t = QString::fromLatin1(c.tabela);
-        seAcimaDeZero(campo(linha, t + QStringLiteral("_ID")), this->*c.id);
-        seAcimaDeZero(campo(linha, t + QStringLiteral("_CODIGO")), this->*c.codigo);
-        seNaoVazio(campo(linha, t + QStringLiteral("_NOME")), this->*c.nome);
+        seAcimaDeZero(linha.fieldByName(t + QStringLiteral("_ID")), this->*c.id);
+        seAcimaDeZero(linha.fieldByName(t + QStringLiteral("_CODIGO")), this->*c.codigo);
+        seNaoVazio(linha.fieldByName(t + QStringLiteral("_NOME")), this->*c.nome);
     }
-    campo(linha, QStringLiteral("LANCAMENTO")).setValue(Lancamento.isValid() ? Lancamento : Data);
-    campo(linha, QStringLiteral("RECOLHIMENTO")).setValue(Recolhimento.isValid() ? Recolhimento : Data);
-    campo(linha, QStringLiteral("DESCONTO")).setValue(QVariant::fromValue(Desconto));
+    linha.fieldByName(QStringLiteral("LANCAMENTO")).setValue(Lancamento.isValid() ? Lancamento : m_hoje);
+    linha.fieldByName(QStringLiteral("RECOLHIMENTO")).setValue(Recolhimento.isValid() ? Recolhimento : m_hoje);
+    linha.fieldByName(QStringLiteral("DESCONTO")).setValue(QVariant::fromValue(Desconto));
 }
 
-void TdmA::LembrarUltimos(const RecordSet &linha)
+void Ultimos::lembrar(const RecordSet &linha)
 {
-    const auto inteiro = [&linha](const QString &n) { return campo(linha, n).asInteger(); };
+    const auto inteiro = [&linha](const QString &n) { return linha.fieldByName(n).asInteger(); };
     for (const Documento &d : Documentos) {
         const QString p = QString::fromLatin1(d.prefixo);
         if (linha.findField(p + QStringLiteral("_ID"))) {
@@ -99,14 +100,14 @@ void TdmA::LembrarUltimos(const RecordSet &linha)
     FornecedorID = inteiro(QStringLiteral("FORNECEDOR_ID"));
     FornecedorCodigo = inteiro(QStringLiteral("FORNECEDOR_CODIGO"));
     FornecedorCodigof = inteiro(QStringLiteral("FORNECEDOR_CODIGOF"));
-    FornecedorNome = campo(linha, QStringLiteral("FORNECEDOR_NOME")).asString();
+    FornecedorNome = linha.fieldByName(QStringLiteral("FORNECEDOR_NOME")).asString();
     for (const Catalogo &c : Catalogos) {
         const QString t = QString::fromLatin1(c.tabela);
         this->*c.id = inteiro(t + QStringLiteral("_ID"));
         this->*c.codigo = inteiro(t + QStringLiteral("_CODIGO"));
-        this->*c.nome = campo(linha, t + QStringLiteral("_NOME")).asString();
+        this->*c.nome = linha.fieldByName(t + QStringLiteral("_NOME")).asString();
     }
-    Lancamento = campo(linha, QStringLiteral("LANCAMENTO")).asDate();
-    Recolhimento = campo(linha, QStringLiteral("RECOLHIMENTO")).asDate();
-    Desconto = campo(linha, QStringLiteral("DESCONTO")).asCurrency();
+    Lancamento = linha.fieldByName(QStringLiteral("LANCAMENTO")).asDate();
+    Recolhimento = linha.fieldByName(QStringLiteral("RECOLHIMENTO")).asDate();
+    Desconto = linha.fieldByName(QStringLiteral("DESCONTO")).asCurrency();
 }

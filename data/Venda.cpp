@@ -23,11 +23,6 @@ const QString MaisNova = QStringLiteral("ORDER BY E.ID DESC");
 
 enum class Entrada { Barras, Codigo, Nome, Titulo };
 
-Field &campo(const RecordSet &rs, const char *nome)
-{
-    return rs.fieldByName(QString::fromLatin1(nome));
-}
-
 } // namespace
 
 struct Venda::Dados {
@@ -86,14 +81,14 @@ Venda::Venda(TdmA &dm)
         f.displayLabel = QString::fromUtf8(c.rotulo);
     }
     rs.createDataSet();
-    campo(rs, "EDICAO_ID").visible = false;
-    campo(rs, "CAPA").visible = false;
-    campo(rs, "PRECO").displayFormat = QStringLiteral(",#0.00");
+    rs.fieldByName("EDICAO_ID").visible = false;
+    rs.fieldByName("CAPA").visible = false;
+    rs.fieldByName("PRECO").displayFormat = QStringLiteral(",#0.00");
     // The price is the edition's: no discount at the counter.
     for (const char *n : {"EDICAO_CAPA", "PRECO", "ESTOQUE", "MINIMO"}) {
-        campo(rs, n).readOnly = true;
+        rs.fieldByName(n).readOnly = true;
     }
-    campo(rs, "QUANTIDADE").onValidate = [](Field &f) {
+    rs.fieldByName("QUANTIDADE").onValidate = [](Field &f) {
         if (f.isNull() || f.asInteger() < 1) {
             throw Erro(QStringLiteral("A quantidade deve ser 1 ou mais."));
         }
@@ -146,30 +141,30 @@ Venda::Venda(TdmA &dm)
         }
         const RecordSet &e = *achado;
         f.setValue(entrada == Entrada::Codigo ? QVariant(t.toInt()) : QVariant(t));
-        if (campo(r, "QUANTIDADE").asInteger() <= 0) {
-            campo(r, "QUANTIDADE").setValue(1);
+        if (r.fieldByName("QUANTIDADE").asInteger() <= 0) {
+            r.fieldByName("QUANTIDADE").setValue(1);
         }
         const std::pair<const char *, const char *> copiar[] = {
             {"CODIGO_BARRAS", "CODIGO_BARRAS"}, {"EDICAO_ID", "ID"},         {"EDICAO_CODIGO", "CODIGO"},
             {"PRODUTO_NOME", "NOME"},           {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"},
             {"CAPA", "CAPA"},                   {"MINIMO", "MINIMO"},       {"ESTOQUE", "ESTOQUE"}};
         for (const auto &[destino, origem] : copiar) {
-            if (&campo(r, destino) != &f) {
-                campo(r, destino).setValue(campo(e, origem).value());
+            if (&r.fieldByName(destino) != &f) {
+                r.fieldByName(destino).setValue(e.fieldByName(origem).value());
             }
         }
-        campo(r, "PRECO").setValue(QVariant::fromValue(campo(e, "PRECO").asCurrency()));
+        r.fieldByName("PRECO").setValue(QVariant::fromValue(e.fieldByName("PRECO").asCurrency()));
     };
     const std::pair<const char *, Entrada> entradas[] = {{"CODIGO_BARRAS", Entrada::Barras},
                                                          {"EDICAO_CODIGO", Entrada::Codigo},
                                                          {"PRODUTO_NOME", Entrada::Nome},
                                                          {"TITULO_CAPA", Entrada::Titulo}};
     for (const auto &[nome, entrada] : entradas) {
-        campo(rs, nome).onSetText = [buscar, entrada = entrada](Field &f, const QString &t) { buscar(entrada, f, t); };
+        rs.fieldByName(nome).onSetText = [buscar, entrada = entrada](Field &f, const QString &t) { buscar(entrada, f, t); };
     }
     // A line without an edition is never kept.
     rs.beforePost = [](RecordSet &r) {
-        if (campo(r, "EDICAO_CODIGO").asInteger() <= 0) {
+        if (r.fieldByName("EDICAO_CODIGO").asInteger() <= 0) {
             throw ErroSilencioso();
         }
     };
@@ -201,7 +196,7 @@ bool Venda::edicoesDoProduto(const QString &barras)
 int Venda::quantidade() const
 {
     const RecordSet &rs = linhas();
-    const int q = campo(rs, "QUANTIDADE").index();
+    const int q = rs.fieldByName("QUANTIDADE").index();
     int total = 0;
     for (int i = 0; i < rs.recordCount(); ++i) {
         total += rs.valueAt(i, q).toInt();
@@ -212,8 +207,8 @@ int Venda::quantidade() const
 Currency Venda::conta() const
 {
     const RecordSet &rs = linhas();
-    const int q = campo(rs, "QUANTIDADE").index();
-    const int p = campo(rs, "PRECO").index();
+    const int q = rs.fieldByName("QUANTIDADE").index();
+    const int p = rs.fieldByName("PRECO").index();
     Currency total;
     for (int i = 0; i < rs.recordCount(); ++i) {
         total += rs.valueAt(i, p).value<Currency>() * rs.valueAt(i, q).toInt();
@@ -230,13 +225,13 @@ namespace {
 
 void lerCliente(Venda::Cliente &c, const RecordSet &r)
 {
-    c.id = campo(r, "ID").asInteger();
-    c.codigo = campo(r, "CODIGO").asInteger();
-    c.nome = campo(r, "NOME").asString();
-    c.pagamento = campo(r, "PAGAMENTO").asDate();
-    c.limite = campo(r, "LIMITE").asCurrency();
-    c.saldo = campo(r, "SALDO").asCurrency();
-    c.cnpj = campo(r, "CNPJ").asString();
+    c.id = r.fieldByName("ID").asInteger();
+    c.codigo = r.fieldByName("CODIGO").asInteger();
+    c.nome = r.fieldByName("NOME").asString();
+    c.pagamento = r.fieldByName("PAGAMENTO").asDate();
+    c.limite = r.fieldByName("LIMITE").asCurrency();
+    c.saldo = r.fieldByName("SALDO").asCurrency();
+    c.cnpj = r.fieldByName("CNPJ").asString();
 }
 
 const QString SelectCliente = QStringLiteral("SELECT FIRST 1 ID, CODIGO, NOME, PAGAMENTO, LIMITE, SALDO, CNPJ FROM CLIENTE ");
@@ -275,7 +270,7 @@ void Venda::clientePorNome(const QString &nome)
 
 bool Venda::clienteDe(const RecordSet &clientes)
 {
-    if (!clientes.active() || clientes.isEmpty() || campo(clientes, "CODIGO").asInteger() <= 0) {
+    if (!clientes.active() || clientes.isEmpty() || clientes.fieldByName("CODIGO").asInteger() <= 0) {
         return false;
     }
     lerCliente(cliente, clientes);
@@ -286,18 +281,18 @@ bool Venda::edicaoDe(const RecordSet &edicoes)
 {
     RecordSet &rs = linhas();
     if (rs.state() != DataState::Insert || !edicoes.active() || edicoes.isEmpty()
-        || campo(edicoes, "CODIGO").asInteger() <= 0) {
+        || edicoes.fieldByName("CODIGO").asInteger() <= 0) {
         return false;
     }
-    campo(rs, "QUANTIDADE").setValue(1);
+    rs.fieldByName("QUANTIDADE").setValue(1);
     const std::pair<const char *, const char *> copiar[] = {
         {"CODIGO_BARRAS", "CODIGO_BARRAS"}, {"EDICAO_ID", "ID"},     {"EDICAO_CODIGO", "CODIGO"},
         {"PRODUTO_NOME", "PRODUTO_NOME"},   {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"},
         {"CAPA", "CAPA"},                   {"MINIMO", "MINIMO"},   {"ESTOQUE", "ESTOQUE"}};
     for (const auto &[destino, origem] : copiar) {
-        campo(rs, destino).setValue(campo(edicoes, origem).value());
+        rs.fieldByName(destino).setValue(edicoes.fieldByName(origem).value());
     }
-    campo(rs, "PRECO").setValue(QVariant::fromValue(campo(edicoes, "PRECO").asCurrency()));
+    rs.fieldByName("PRECO").setValue(QVariant::fromValue(edicoes.fieldByName("PRECO").asCurrency()));
     return true;
 }
 
@@ -316,7 +311,7 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
     // and the seller sees the new total before applying; an empty one (the
     // line kept ready for the next scan) is dropped.
     if (rs.state() == DataState::Insert || rs.state() == DataState::Edit) {
-        if (campo(rs, "EDICAO_CODIGO").asInteger() > 0) {
+        if (rs.fieldByName("EDICAO_CODIGO").asInteger() > 0) {
             rs.post();
             return Resultado::Conferir;
         }
@@ -346,7 +341,7 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             cliente.pagamento = r->field(2).asDate();
         }
         verificarLimite(cliente.limite, cliente.saldo);
-        if (cliente.saldo < Currency() && cliente.pagamento.isValid() && m_dm.Data > cliente.pagamento.addDays(30)) {
+        if (cliente.saldo < Currency() && cliente.pagamento.isValid() && m_dm.sessao.Data > cliente.pagamento.addDays(30)) {
             if (!prompt
                 || prompt->mensagem(QStringLiteral("Atraso"), QStringLiteral("Atraso mais de 30 dias.\n\nContinuar?"),
                                     Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
@@ -357,11 +352,11 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
     }
 
     db::Connection &c = m_dm.Conexao();
-    const int qtd = campo(rs, "QUANTIDADE").index();
-    const int edicao = campo(rs, "EDICAO_ID").index();
-    const int codigo = campo(rs, "EDICAO_CODIGO").index();
-    const int nome = campo(rs, "PRODUTO_NOME").index();
-    const int preco = campo(rs, "PRECO").index();
+    const int qtd = rs.fieldByName("QUANTIDADE").index();
+    const int edicao = rs.fieldByName("EDICAO_ID").index();
+    const int codigo = rs.fieldByName("EDICAO_CODIGO").index();
+    const int nome = rs.fieldByName("PRODUTO_NOME").index();
+    const int preco = rs.fieldByName("PRECO").index();
     EmUmaTransacao(c, [&] {
         if (fiado) {
             // Checked again inside the sale's own transaction: its movements
@@ -379,7 +374,7 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             db::Statement pagamento(c, QStringLiteral(
                 "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
                 "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
-            pagamento.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.VendedorID);
+            pagamento.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.sessao.VendedorID);
             pagamento.setParam(QStringLiteral("CLIENTE_ID"), cliente.id);
             pagamento.setParam(QStringLiteral("HISTORICO_ID"), historico);
             pagamento.setParam(QStringLiteral("QUANTIDADE"), 1);
@@ -394,7 +389,7 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             if (gravando) {
                 gravando(i, rs.valueAt(i, codigo).toString() + u' ' + rs.valueAt(i, nome).toString());
             }
-            linha.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.VendedorID);
+            linha.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.sessao.VendedorID);
             linha.setParam(QStringLiteral("CLIENTE_ID"), cliente.id);
             linha.setParam(QStringLiteral("EDICAO_ID"), rs.valueAt(i, edicao));
             linha.setParam(QStringLiteral("HISTORICO_ID"), historico);

@@ -210,6 +210,31 @@ Field &RecordSet::fieldByName(const QString &name) const
     return *f;
 }
 
+Field *RecordSet::findField(const char *name) const
+{
+    const auto lugar = m_lugarDoLiteral.constFind(name);
+    if (lugar != m_lugarDoLiteral.cend() && *lugar < fieldCount()) {
+        Field &f = field(*lugar);
+        if (f.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return &f;
+        }
+    }
+    Field *f = findField(QString::fromLatin1(name));
+    if (f) {
+        m_lugarDoLiteral.insert(name, f->index());
+    }
+    return f;
+}
+
+Field &RecordSet::fieldByName(const char *name) const
+{
+    Field *f = findField(name);
+    if (!f) {
+        throw Erro(QStringLiteral("%1: campo '%2' não encontrado").arg(m_name, QString::fromLatin1(name)));
+    }
+    return *f;
+}
+
 void RecordSet::buildLayout()
 {
     Layout &l = *m_layout;

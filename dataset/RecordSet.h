@@ -57,6 +57,12 @@ public:
     Field &field(int i) const { return *m_fields[static_cast<std::size_t>(i)]; }
     Field *findField(const QString &name) const;
     Field &fieldByName(const QString &name) const; // raises Erro when missing
+    // The same for a name written as a literal ("CODIGO"), as the rules ask:
+    // found by name the first time, then by the literal's address while the
+    // field at that place keeps the name (the rules that run on every line
+    // saved ask for the same names again and again).
+    Field *findField(const char *name) const;
+    Field &fieldByName(const char *name) const;
     // Makes the set active and empty with the fields defined so far.
     void createDataSet();
 
@@ -245,6 +251,7 @@ private:
 
     QString m_name;
     std::vector<std::unique_ptr<Field>> m_fields;
+    mutable QHash<const char *, int> m_lugarDoLiteral; // see fieldByName(const char *)
     std::unique_ptr<Layout> m_layout;
     std::vector<Row> m_rows;          // physical order; a row's index is its id - 1
     std::vector<int> m_order;         // current order: indexes into m_rows

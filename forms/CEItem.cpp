@@ -60,7 +60,7 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
                [&dm]() -> TfCadastro * { return new TfCE(dm); }, dm.cdsCE, ChamadaNoCEItem,
                // What a line shows of its supplier and catalogues is its
                // edition's: those pickers only fill the search criteria.
-               nullptr, ProdutoNoCEItem, EdicaoNoCEItem, false, &TdmA::FecharCE,
+               nullptr, ProdutoNoCEItem, EdicaoNoCEItem, false, &ValoresConfiguracao::FecharCE,
                QStringLiteral("Fechar Chamada Encalhe"), QStringLiteral("Fechar Chamada Encalhe?"), FecharChamadas},
               parent)
 {

@@ -34,7 +34,7 @@ void TfDialogo::aOKExecute()
 
 bool TfDialogo::permanecerAberto() const
 {
-    return dm().RetornarJanelaAnterior;
+    return dm().preferencias.RetornarJanelaAnterior;
 }
 
 void TfDialogo::ok()

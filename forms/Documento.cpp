@@ -36,7 +36,7 @@ TfDocumento::TfDocumento(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *p
     std::tie(eCodigofDe, eCodigofAte) = painel->adicionarFaixa(QStringLiteral("Có&digof"), QStringLiteral("eCodigofDe"),
                                                                QStringLiteral("eCodigofAte"), QStringLiteral("CODIGOF"),
                                                                QStringLiteral("CODIGOF"));
-    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     emissao = painel->adicionarDatas(QStringLiteral("&Emissão"), QStringLiteral("Emissao"), hoje,
                                      QStringLiteral("EMISSAO >= :EMISSAO_DE "), QStringLiteral("EMISSAO_DE"),
                                      QStringLiteral("EMISSAO <= :EMISSAO_ATE "), QStringLiteral("EMISSAO_ATE"));

@@ -141,7 +141,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     faixa(QStringLiteral("N&ota"), "eNotaDe", "eNotaAte", eNotaDe, eNotaAte, "N.CODIGO", "NOTA_CODIGO");
     faixa(QStringLiteral("C&hamada Encalhe"), "eCEDe", "eCEAte", eCEDe, eCEAte, "C.CODIGO", "CE_CODIGO");
 
-    const QDate hoje = this->dm().Data.isValid() ? this->dm().Data : QDate::currentDate();
+    const QDate hoje = this->dm().sessao.Data.isValid() ? this->dm().sessao.Data : QDate::currentDate();
     const auto lancamento = painel->adicionarDatas(
         QStringLiteral("Lan&çamento"), QStringLiteral("Lancamento"), hoje, QStringLiteral("E.LANCAMENTO >= :LANCAMENTO_DE "),
         QStringLiteral("LANCAMENTO_DE"), QStringLiteral("E.LANCAMENTO <= :LANCAMENTO_ATE "), QStringLiteral("LANCAMENTO_ATE"));
@@ -229,13 +229,13 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
             for (int i = 0; i < rs.recordCount(); ++i) {
                 codigos << rs.valueAt(i, campo).toInt();
             }
-            if (this->dm().CEID > 0 && this->dm().prompt()
+            if (this->dm().ultimos.CEID > 0 && this->dm().prompt()
                 && this->dm().prompt()->mensagem(
                        aInserirEdicaoCETodos->text(),
                        QStringLiteral("Inserir %1 %2 na chamada encalhe %3?")
                            .arg(codigos.size())
                            .arg(codigos.size() == 1 ? QStringLiteral("edição") : QStringLiteral("edições"))
-                           .arg(this->dm().CECodigo),
+                           .arg(this->dm().ultimos.CECodigo),
                        Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
                        != Prompt::Ok) {
                 return;
@@ -490,7 +490,7 @@ void TfEdicao::mostrarCapa()
     if (capa.isEmpty()) {
         return;
     }
-    QImageReader leitor(ArquivoCapa(dm().PastaCapa, capa));
+    QImageReader leitor(ArquivoCapa(dm().config.PastaCapa, capa));
     const QImage imagem = leitor.read();
     if (imagem.isNull()) {
         imgCapa->setToolTip(leitor.errorString());
@@ -514,7 +514,7 @@ void TfEdicao::aCapaExecute()
 {
     RecordSet &rs = registros();
     const QString escolhido =
-        escolherArquivoCapa(dm().PastaCapa, rs.fieldByName(QStringLiteral("CAPA")).asString().trimmed());
+        escolherArquivoCapa(dm().config.PastaCapa, rs.fieldByName(QStringLiteral("CAPA")).asString().trimmed());
     if (escolhido.isEmpty()) {
         return;
     }
@@ -548,7 +548,7 @@ void TfEdicao::aDownloadCapaExecute()
             m_baixando = nullptr;
             setWindowTitle(QStringLiteral("Edição"));
         });
-        faltas = BaixarCapas(dm().PastaCapa, edicoes, *progresso,
+        faltas = BaixarCapas(dm().config.PastaCapa, edicoes, *progresso,
                              [this](const QString &texto) { setWindowTitle(texto); });
     }
     if (m_fecharAoTerminar) {
@@ -804,7 +804,7 @@ void TfEdicao::showEvent(QShowEvent *event)
     // The counters and the price are the server's: only SYSDBA corrects them.
     // The edits and the list's columns are locked, not the fields, so that
     // cloning and importing still copy the values the row had.
-    const bool bloquear = dm().Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0;
+    const bool bloquear = dm().sessao.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0;
     for (const char *nome : Contadores) {
         modelo->setReadOnlyColumn(QString::fromLatin1(nome), bloquear);
         if (TDBEdit *e = edit(QString::fromLatin1(nome))) {

@@ -74,7 +74,7 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     faixa(QStringLiteral("Código &Vendedor"), "eVendedorCodigoDe", "eVendedorCodigoAte", eVendedorCodigoDe,
           eVendedorCodigoAte, "V.CODIGO", "VENDEDOR_CODIGO");
     eVendedorNome = nome(QStringLiteral("Nome Vendedor"), "eVendedorNome", "V.NOME", "VENDEDOR_NOME");
-    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     cadastro = painel->adicionarDatas(QStringLiteral("Ca&dastro"), QStringLiteral("Cadastro"), hoje,
                                       QStringLiteral("O.CADASTRO >= :CADASTRO_DE "), QStringLiteral("CADASTRO_DE"),
                                       QStringLiteral("O.CADASTRO <= :CADASTRO_ATE "), QStringLiteral("CADASTRO_ATE"));

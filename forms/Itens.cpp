@@ -90,7 +90,7 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
           QStringLiteral("ASSUNTO_CODIGO"));
     faixa(QStringLiteral("&Grupo"), QStringLiteral("Grupo"), eGrupoDe, eGrupoAte, QStringLiteral("G.CODIGO"),
           QStringLiteral("GRUPO_CODIGO"));
-    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     const auto datas = [&](const QString &rotulo, const QString &objeto, const QString &coluna, const QString &p) {
         return painel->adicionarDatas(rotulo, objeto, hoje, QStringLiteral("%1 >= :%2_DE ").arg(coluna, p),
                                       p + QStringLiteral("_DE"), QStringLiteral("%1 <= :%2_ATE ").arg(coluna, p),
@@ -182,7 +182,7 @@ void TfItens::aImportarExecute()
                                  QStringLiteral("SIC (*.rtx)"),
                                  QStringLiteral("Transbanca (*.%1)").arg(m_extensaoTransbanca)};
     QAction *const acoes[] = {aImportarLumentra, aImportarDistrib, aImportarSIC, aImportarTransbanca};
-    QFileDialog dialogo(this, QStringLiteral("Importar"), dm().PastaDocumentos, QString());
+    QFileDialog dialogo(this, QStringLiteral("Importar"), dm().config.PastaDocumentos, QString());
     dialogo.setObjectName(QStringLiteral("dlgImportar"));
     dialogo.setAcceptMode(QFileDialog::AcceptOpen);
     dialogo.setFileMode(QFileDialog::ExistingFile);
@@ -340,7 +340,7 @@ bool TfItens::podeFechar()
         return false;
     }
     RecordSet &rs = registros();
-    if (!(dm().*m_definicao.fechar) || !rs.active() || rs.isEmpty() || !dm().prompt()) {
+    if (!(dm().config.*m_definicao.fechar) || !rs.active() || rs.isEmpty() || !dm().prompt()) {
         return true;
     }
     if (dm().prompt()->mensagem(m_definicao.tituloFechar, m_definicao.perguntaFechar, Prompt::Icone::Pergunta,

@@ -3,6 +3,7 @@
 #include "forms/Cadastro.h"
 #include "forms/PainelPesquisa.h"
 
+#include "data/Configuracao.h"
 #include "data/ImportarNota.h"
 
 #include <QStringList>
@@ -63,7 +64,7 @@ public:
         bool catalogosNaLinha; // publisher, author, subject and group copied into the line
         // Closing: the question asked when `fechar` is on, and the routine
         // that closes the documents of the given keys.
-        bool TdmA::*fechar;
+        bool ValoresConfiguracao::*fechar;
         QString tituloFechar;
         QString perguntaFechar;
         std::function<int(TdmA &, const QList<int> &)> fecharDocumentos;

@@ -55,7 +55,7 @@ const char *const CamposVendedor[] = {"VENDEDOR_CODIGO", "VENDEDOR_NOME"};
 
 TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fMovimento"), *dm.cdsMovimento, parent)
-    , m_sysdba(dm.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+    , m_sysdba(dm.sessao.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
 {
     setWindowTitle(QStringLiteral("Movimento"));
     SelectTodos = consulta(QStringLiteral("cdsMovimento"))->base;
@@ -107,7 +107,7 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
           "ASSUNTO_CODIGO", "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ");
     faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO",
           "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
-    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     data = painel->adicionarDatas(QStringLiteral("Data"), QStringLiteral("Data"), hoje,
                                   QStringLiteral("M.DATA >= :DATA_DE "), QStringLiteral("DATA_DE"),
                                   QStringLiteral("M.DATA <= :DATA_ATE "), QStringLiteral("DATA_ATE"));
@@ -278,7 +278,7 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     connect(aClonar, &QAction::triggered, this, [this] {
         RecordSet &rs = registros();
         if (!m_sysdba && rs.state() == DataState::Insert) {
-            executar([this, &rs] { rs.fieldByName(QStringLiteral("VENDEDOR_NOME")).setText(this->dm().Usuario); });
+            executar([this, &rs] { rs.fieldByName(QStringLiteral("VENDEDOR_NOME")).setText(this->dm().sessao.Usuario); });
         }
     });
 

@@ -37,7 +37,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
                QKeySequence(Qt::Key_F11), [&dm]() -> TfCadastro * { return new TfNota(dm); }, dm.cdsNota,
                NotaNoItem, FornecedorNoItem,
                [](RecordSet &l, const RecordSet &o) { return ProdutoNoItem(l, o, true); }, EdicaoNoItem, true,
-               &TdmA::FecharNota, QStringLiteral("Fechar Nota"), QStringLiteral("Fechar Nota?"), FecharNotas},
+               &ValoresConfiguracao::FecharNota, QStringLiteral("Fechar Nota"), QStringLiteral("Fechar Nota?"), FecharNotas},
               parent)
 {
     SelectTodos = consulta(QStringLiteral("cdsNotaItem"))->base;

@@ -464,7 +464,7 @@ void TPainelPesquisa::editarPesquisas()
         }
     }
     carregarPersonalizadas(true);
-    const int i = cbPersonalizada->findText(m_janela.dm().NomePesquisa);
+    const int i = cbPersonalizada->findText(m_janela.dm().preferencias.NomePesquisa);
     cbPersonalizada->setCurrentIndex(i >= 0 ? i : (cbPersonalizada->count() > 0 ? 0 : -1));
     atualizar();
 }

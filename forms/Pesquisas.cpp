@@ -145,7 +145,7 @@ bool TfPesquisa::podeFechar()
     }
     RecordSet &rs = registros();
     const Field *nome = rs.active() && !rs.isEmpty() ? rs.findField(QStringLiteral("NOME")) : nullptr;
-    dm().NomePesquisa = nome ? nome->asString() : QString();
+    dm().preferencias.NomePesquisa = nome ? nome->asString() : QString();
     rs.close();
     return true;
 }

@@ -338,7 +338,7 @@ void TfPessoa::aEnviarEmailExecute()
         || !p->entrada(QStringLiteral("Email"), QStringLiteral("Mensagem"), mensagem)) {
         return;
     }
-    const QString corpo = CorpoEmail(definicao(m_tipo).saudacao, mensagem, dm().NomeBanca);
+    const QString corpo = CorpoEmail(definicao(m_tipo).saudacao, mensagem, dm().config.NomeBanca);
     int enviados = 0;
     QString erros;
     RecordSet &rs = registros();

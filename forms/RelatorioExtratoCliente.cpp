@@ -42,7 +42,7 @@ TfRelatorioExtratoCliente::TfRelatorioExtratoCliente(TdmA &dm, QWidget *parent)
     rotulo->setBuddy(eClienteCodigo);
     form->addRow(rotulo, cliente->linha);
 
-    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     periodo = std::make_unique<Periodo>(*this, hoje.addDays(-30), hoje);
     form->addRow(periodo->grade);
     cbInicio = periodo->cbInicio;

@@ -38,7 +38,7 @@ TfRelatorioTotalMovimento::TfRelatorioTotalMovimento(TdmA &dm, QWidget *parent)
     rotulo->setBuddy(eVendedorCodigo);
     form->addRow(rotulo, vendedor->linha);
 
-    const QDate hoje = dm.Data.isValid() ? dm.Data : QDate::currentDate();
+    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     periodo = std::make_unique<Periodo>(*this, hoje, hoje);
     dtpInicio = periodo->dtpInicio;
     dtpFim = periodo->dtpFim;
@@ -71,7 +71,7 @@ TfRelatorioTotalMovimento::~TfRelatorioTotalMovimento() = default;
 void TfRelatorioTotalMovimento::showEvent(QShowEvent *event)
 {
     TfDialogo::showEvent(event);
-    const QDate hoje = dm().Data.isValid() ? dm().Data : QDate::currentDate();
+    const QDate hoje = dm().sessao.Data.isValid() ? dm().sessao.Data : QDate::currentDate();
     dtpInicio->setDate(hoje);
     dtpFim->setDate(hoje);
     eVendedorCodigo->setFocus();

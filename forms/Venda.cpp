@@ -621,7 +621,7 @@ void TfVenda::atualizarCapa()
     if (rs.active() && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0) {
         m_capa = rs.fieldByName(QStringLiteral("CAPA")).asString();
     }
-    const QString arquivo = QDir(dm().PastaCapa).filePath(m_capa + QStringLiteral(".jpg"));
+    const QString arquivo = QDir(dm().config.PastaCapa).filePath(m_capa + QStringLiteral(".jpg"));
     if (!m_capa.isEmpty() && QFile::exists(arquivo)) {
         iCapa->setPixmap(QPixmap(arquivo).scaledToWidth(LarguraCapa - 20, Qt::SmoothTransformation));
     } else {

@@ -63,13 +63,13 @@ void TdmR::Cabecalho(rel::Impressao &r, const QDate &Emissao)
     if (ImpressoraMatricial()) {
         r.SetFont(FonteMatricial, 10);
     } else {
-        r.SetFont(dm.FonteNome, dm.FonteTamanho);
+        r.SetFont(dm.preferencias.FonteNome, dm.preferencias.FonteTamanho);
     }
     const double esquerda = r.margens.esquerda;
     const double direita = r.BordaDireita();
 
-    r.PrintLeft(dm.NomeBanca, esquerda);
-    r.PrintRight(QStringLiteral("Emissão  ") + fmt::data(dm.Data) + u' ' + QTime::currentTime().toString(u"hh:mm")
+    r.PrintLeft(dm.config.NomeBanca, esquerda);
+    r.PrintRight(QStringLiteral("Emissão  ") + fmt::data(dm.sessao.Data) + u' ' + QTime::currentTime().toString(u"hh:mm")
                      + QStringLiteral("  Página  ") + fmt::numero(u"#,000", iPaginaCorrente),
                  direita);
     r.NewLine();
@@ -115,7 +115,7 @@ void TdmR::ProximaLinha(rel::Impressao &r, int minimo) const
 
 void TdmR::Separar(rel::Impressao &r, int impressas, bool ultima) const
 {
-    if (dm.LinhaSeparadora && !ultima && impressas > 0 && impressas % 2 == 0) {
+    if (dm.preferencias.LinhaSeparadora && !ultima && impressas > 0 && impressas % 2 == 0) {
         Regua(r);
     }
 }
@@ -152,7 +152,7 @@ void TdmR::Executar()
         ui::CursorEspera espera;
         paginas = Gerar();
     }
-    rel::saida().mostrar(paginas, dm.ConfigurarImpressao, dm.prompt());
+    rel::saida().mostrar(paginas, dm.preferencias.ConfigurarImpressao, dm.prompt());
 }
 
 void TdmR::CriarPdf(const QString &Relatorio, const QString &Codigo, const QString &Nome, const QString &Email)
@@ -179,12 +179,12 @@ void TdmR::CriarPdf(const QString &Relatorio, const QString &Codigo, const QStri
     }
     iPaginaCorrente = 0;
     const QString nomeArquivo = Relatorio + QStringLiteral(".pdf");
-    const QString arquivo = QDir(dm.PastaDocumentos).filePath(nomeArquivo);
+    const QString arquivo = QDir(dm.config.PastaDocumentos).filePath(nomeArquivo);
     {
         ui::CursorEspera espera;
         const rel::Documento paginas = Gerar();
-        if (!QDir().mkpath(dm.PastaDocumentos)) {
-            throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(dm.PastaDocumentos));
+        if (!QDir().mkpath(dm.config.PastaDocumentos)) {
+            throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(dm.config.PastaDocumentos));
         }
         // Written to a temporary file that takes the name only when complete:
         // whatever is found under the name afterwards is this run's PDF.
@@ -213,7 +213,7 @@ void TdmR::CriarPdf(const QString &Relatorio, const QString &Codigo, const QStri
         p->informacao(QStringLiteral("Email"),
                       QStringLiteral("Email enviado: ") + QString::number(enviados) + QStringLiteral("\n\n") + erro);
     }
-    p->informacao(QStringLiteral("PDF"), QStringLiteral("Salvou arquivo na pasta ") + dm.PastaDocumentos);
+    p->informacao(QStringLiteral("PDF"), QStringLiteral("Salvou arquivo na pasta ") + dm.config.PastaDocumentos);
 }
 
 void AbrirRelatorio(TdmA &dm, const QString &sql, const QVariantMap &parametros, const QString &ordem)

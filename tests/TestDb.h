@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -72,12 +73,12 @@ public:
 // tests (ServidorSmtp.h): the shop's address, no log-in, no TLS.
 inline void emailLocal(TdmA &dm, int porta)
 {
-    dm.Email = QStringLiteral("banca@exemplo.com");
-    dm.ServidorSMTP = QStringLiteral("127.0.0.1");
-    dm.Porta = QString::number(porta);
-    dm.ServidorSMTPLogin.clear();
-    dm.ServidorSMTPSenha.clear();
-    dm.SSL.clear();
+    dm.config.Email = QStringLiteral("banca@exemplo.com");
+    dm.config.ServidorSMTP = QStringLiteral("127.0.0.1");
+    dm.config.Porta = QString::number(porta);
+    dm.config.ServidorSMTPLogin.clear();
+    dm.config.ServidorSMTPSenha.clear();
+    dm.config.SSL.clear();
 }
 
 // Saves a search of the window `janela` in PESQUISA; returns its ID.
@@ -88,5 +89,27 @@ int gravarPesquisa(TdmA &dm, const QString &nome, const QString &janela, const Q
 // the server's password by default).
 bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario = QString(),
              const QString &senha = QString());
+
+// What most test classes share: a fresh database named after the test, the
+// data module logged in on it as SYSDBA, and the planned answers to its
+// boxes. A test class derives from it, calls criarBanco() in initTestCase
+// and apagarBanco() in cleanupTestCase.
+class Banco : public QObject
+{
+protected:
+    // Creates the database `nome` (an older one is dropped first) and logs
+    // the data module in on it; false when the log-in failed.
+    bool criarBanco(const QString &nome)
+    {
+        m_params = createDatabase(nome);
+        return iniciar(m_dm, m_respostas, m_params);
+    }
+    // Drops the database the test made.
+    void apagarBanco() { m_dm.Conexao().dropDatabase(); }
+
+    db::ConnectionParams m_params;
+    TdmA m_dm;
+    Respostas m_respostas;
+};
 
 } // namespace testdb

@@ -30,14 +30,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TstBalcao : public QObject
+class TstBalcao : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     int movimentos() { return escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")); }
@@ -63,8 +60,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_balcao"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_balcao")));
         db::Connection &c = m_dm.Conexao();
         c.execute(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         c.execute(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, "

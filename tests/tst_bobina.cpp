@@ -101,14 +101,11 @@ QStringList conteudoDe(const QString &pasta)
 
 } // namespace
 
-class TstBobina : public QObject
+class TstBobina : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
 
@@ -116,8 +113,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_bobina"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_bobina")));
         executar(QStringLiteral(
             "UPDATE CONFIGURAR SET NOME_BANCA = 'Banca Estação', ENDERECO = 'Av. São João', NUMERO = '1500', "
             "BAIRRO = 'Centro', CIDADE = 'São Paulo', UF = 'SP', CEP = '01035000', CNPJ = '11222333000181', "
@@ -125,7 +121,7 @@ private slots:
             "SITE = 'www.exemplo.com.br', MENSAGEM1 = 'Obrigado pela preferência', MENSAGEM2 = NULL, "
             "MENSAGEM3 = 'Troca só com nota € 5', MENSAGEM4 = '' WHERE ID = 1"));
         m_dm.CarregarConfiguracao();
-        QCOMPARE(m_dm.NomeBanca, QStringLiteral("Banca Estação"));
+        QCOMPARE(m_dm.config.NomeBanca, QStringLiteral("Banca Estação"));
 
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         const struct {
@@ -259,10 +255,10 @@ private slots:
     // blanks between the others, the working date and the user at the right.
     void cabecalho()
     {
-        QCOMPARE(m_dm.Usuario, QStringLiteral("SYSDBA"));
-        const QDate data = m_dm.Data;
-        const auto volta = qScopeGuard([&] { m_dm.Data = data; });
-        m_dm.Data = QDate(2026, 3, 14);
+        QCOMPARE(m_dm.sessao.Usuario, QStringLiteral("SYSDBA"));
+        const QDate data = m_dm.sessao.Data;
+        const auto volta = qScopeGuard([&] { m_dm.sessao.Data = data; });
+        m_dm.sessao.Data = QDate(2026, 3, 14);
         QCOMPARE(CabecalhoBobina(m_dm, QTime(9, 5, 7)),
                  (QStringList{
                      QStringLiteral("Banca Estação"),

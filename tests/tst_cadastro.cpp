@@ -80,14 +80,11 @@ public:
 
 } // namespace
 
-class TstCadastro : public QObject
+class TstCadastro : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     Qt::KeyboardModifiers m_teclas = Qt::NoModifier;
 
     QSettings settings() { return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")); }
@@ -97,15 +94,14 @@ private slots:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         teclado::substituir([this] { return m_teclas; });
-        m_params = testdb::createDatabase(QStringLiteral("tst_cadastro"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_cadastro")));
         qobject_cast<Aplicacao *>(qApp)->setPrompt(&m_respostas);
     }
 
     void cleanupTestCase()
     {
         m_dm.cdsAssunto->close();
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     void init()
@@ -290,10 +286,10 @@ private slots:
     {
         TfDialogo d(m_dm, QStringLiteral("fDialogo"));
         d.show();
-        m_dm.RetornarJanelaAnterior = true;
+        m_dm.preferencias.RetornarJanelaAnterior = true;
         d.aOK->trigger();
         QVERIFY(d.isVisible());
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
         d.aOK->trigger();
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));

@@ -82,14 +82,11 @@ private:
 
 } // namespace
 
-class TstCapa : public QObject
+class TstCapa : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     HttpServer m_http;
 
     RecordSet &edicoes() { return *m_dm.cdsEdicao; }
@@ -135,8 +132,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_capa"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_capa")));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         servicos(m_http.url(QString()));
     }
@@ -219,7 +215,7 @@ private slots:
     void abaCapa()
     {
         QTemporaryDir pasta;
-        m_dm.PastaCapa = pasta.path() + u'/';
+        m_dm.config.PastaCapa = pasta.path() + u'/';
         gravarArquivo(pasta.filePath(QStringLiteral("boa.jpg")), jpeg());
         gravarArquivo(pasta.filePath(QStringLiteral("ruim.jpg")), QByteArray("<html>erro</html>"));
         edicao(7101, QStringLiteral("Revista Boa"), QStringLiteral("7891234567895"), "5", QStringLiteral(" boa "));
@@ -279,7 +275,7 @@ private slots:
     // editing the row; cancelling changes nothing.
     void escolherCapa()
     {
-        m_dm.PastaCapa = QStringLiteral("/capas/");
+        m_dm.config.PastaCapa = QStringLiteral("/capas/");
         edicao(7201, QStringLiteral("Revista"), QString(), "5", QStringLiteral("antiga"));
         TfEdicao w(m_dm);
         abrir(w, 7201, 7201);
@@ -405,7 +401,7 @@ private slots:
     void downloadNaJanela()
     {
         QTemporaryDir pasta;
-        m_dm.PastaCapa = pasta.path() + u'/';
+        m_dm.config.PastaCapa = pasta.path() + u'/';
         m_http.route(pedido1("12345678", "AB01"), HttpServer::Reply::ok(jpeg(), "image/jpeg"));
         edicao(7301, QStringLiteral("Revista A"), QString(), "5", QStringLiteral("12345678AB01"));
         edicao(7302, QStringLiteral("Revista B"), QString(), "5", QStringLiteral("FALTA01"));
@@ -441,7 +437,7 @@ private slots:
     {
         QFETCH(bool, fechar);
         QTemporaryDir pasta;
-        m_dm.PastaCapa = pasta.path() + u'/';
+        m_dm.config.PastaCapa = pasta.path() + u'/';
         HttpServer http;
         servicos(http.url(QString()));
         const auto restaurar = qScopeGuard([this] {

@@ -40,14 +40,11 @@ const QString Nome28 = QStringLiteral("Assuntos de teste compridos ");
 
 } // namespace
 
-class TstCatalogos : public QObject
+class TstCatalogos : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int executar(const QString &sql) { return m_dm.Conexao().execute(sql); }
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
@@ -72,8 +69,7 @@ private slots:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         teclado::substituir([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        m_params = testdb::createDatabase(QStringLiteral("tst_catalogos"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_catalogos")));
         // F9 opens the saved searches' window through the program's factory.
         instalarFabricaJanelas(&janelasDoPrograma());
         for (int codigo = 2; codigo <= 9; ++codigo) {
@@ -94,7 +90,7 @@ private slots:
         for (const char *nome : {"cdsAssunto", "cdsAutor", "cdsEditora", "cdsGrupo", "cdsHistorico", "cdsPesquisa"}) {
             m_dm.registro(QLatin1String(nome)).close();
         }
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     void init()
@@ -360,7 +356,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F9);
         QCOMPARE(mostrada, QStringLiteral("Antiga/1"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM PESQUISA WHERE NOME = 'Renomeada' AND ID = %1").arg(id)), 1);
-        QCOMPARE(m_dm.NomePesquisa, QStringLiteral("Renomeada"));
+        QCOMPARE(m_dm.preferencias.NomePesquisa, QStringLiteral("Renomeada"));
         QCOMPARE(w.painel->cbPersonalizada->currentText(), QStringLiteral("Renomeada"));
         QCOMPARE(w.painel->idPersonalizada(), id);
         QVERIFY(!m_dm.cdsPesquisa->active());

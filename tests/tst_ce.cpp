@@ -36,14 +36,11 @@
 #include <algorithm>
 #include <memory>
 
-class TstCE : public QObject
+class TstCE : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     void executar(const QString &sql)
@@ -74,8 +71,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_ce"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_ce")));
         // Calls of other days; 12, 120 and 1200 share their first digits.
         const char *const chamadas[] = {
             "12, DATEADD(-10 DAY TO CURRENT_DATE), DATEADD(-10 DAY TO CURRENT_DATE)",
@@ -194,8 +190,8 @@ private slots:
             auto *cb = w.findChild<QCheckBox *>(data);
             auto *dtp = w.findChild<QDateEdit *>(QStringLiteral("dtp") + data.mid(2));
             QVERIFY(cb && dtp);
-            QCOMPARE(dtp->date(), m_dm.Data);
-            dtp->setDate(m_dm.Data.addDays(dias));
+            QCOMPARE(dtp->date(), m_dm.sessao.Data);
+            dtp->setDate(m_dm.sessao.Data.addDays(dias));
             cb->setChecked(true);
         }
         QVERIFY(w.painel->rbFiltro->isChecked());
@@ -221,15 +217,15 @@ private slots:
     // which the window reads back.
     void novaChamada()
     {
-        const QDate hoje = m_dm.Data;
-        m_dm.Data = hoje.addDays(-40);
+        const QDate hoje = m_dm.sessao.Data;
+        m_dm.sessao.Data = hoje.addDays(-40);
         TfCE w(m_dm);
         QVERIFY(testdb::ativar(w));
         RecordSet &rs = *m_dm.cdsCE;
         QVERIFY(rs.active() && rs.isEmpty());
         QCOMPARE(w.focusWidget(), w.dbeCodigo);
         w.bInserir->click();
-        m_dm.Data = hoje;
+        m_dm.sessao.Data = hoje;
         QCOMPARE(rs.state(), DataState::Insert);
         QCOMPARE(w.dbeEmissao->text(), hoje.addDays(-40).toString(QStringLiteral("dd/MM/yyyy")));
         for (const char *n : {"EMISSAO", "ALTERACAO", "VENCIMENTO"}) {
@@ -509,10 +505,10 @@ private slots:
         QVERIFY(texto.startsWith("R;     Ponto;"));
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
 
-        m_dm.FecharCE = true;
+        m_dm.config.FecharCE = true;
         m_respostas.planejadas = {Prompt::Ok};
         w->close();
-        m_dm.FecharCE = false;
+        m_dm.config.FecharCE = false;
         QCOMPARE(m_respostas.vistas,
                  QStringList{QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?")});
         QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE CODIGOF = 900"))->field(0).asString(),
@@ -535,7 +531,7 @@ private slots:
             r.params.clear();
             r.open();
         };
-        m_dm.CEID = m_dm.CECodigo = m_dm.CECodigof = 0; // no call being entered
+        m_dm.ultimos.CEID = m_dm.ultimos.CECodigo = m_dm.ultimos.CECodigof = 0; // no call being entered
         rs.append();
         w.edit(QStringLiteral("CE_CODIGO"))->setFocus();
         w.mostrarModal = [&](TfCadastro &) { abrir(*m_dm.cdsCE, QStringLiteral("SELECT * FROM CE WHERE CODIGOF = 900")); };
@@ -593,10 +589,10 @@ private slots:
 
         // The call being entered: 902, after its line 0.
         const auto ce = m_dm.Pesquisar(QStringLiteral("SELECT ID, CODIGO FROM CE WHERE CODIGOF = 902"));
-        m_dm.CEID = ce->field(0).asInteger();
-        m_dm.CECodigo = ce->field(1).asInteger();
-        m_dm.CECodigof = 902;
-        m_dm.Item = 0;
+        m_dm.ultimos.CEID = ce->field(0).asInteger();
+        m_dm.ultimos.CECodigo = ce->field(1).asInteger();
+        m_dm.ultimos.CECodigof = 902;
+        m_dm.ultimos.Item = 0;
         const QString naChamada = QStringLiteral("SELECT COUNT(*) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
                                                  "WHERE C.CODIGOF = 902");
         w.aInserirEdicaoCE->trigger();
@@ -615,19 +611,19 @@ private slots:
         QCOMPARE(m_respostas.vistas.size(), 2);
         QCOMPARE(m_respostas.vistas[0],
                  QStringLiteral("Inserir Edição na Chamada Encalhe Todos|Inserir 2 edições na chamada encalhe %1?")
-                     .arg(m_dm.CECodigo));
+                     .arg(m_dm.ultimos.CECodigo));
         QCOMPARE(m_respostas.vistas[1], QStringLiteral("Erro|Venda maior que remessa"));
         QCOMPARE(escalar(naChamada), 1);
         QCOMPARE(itens.recordCount(), 1);
         QCOMPARE(itens.changeCount(), 0);
-        QCOMPARE(m_dm.Item, 1);
+        QCOMPARE(m_dm.ultimos.Item, 1);
 
         m_respostas.vistas.clear();
         listar(QStringLiteral("9005"));
         w.aInserirEdicaoCETodos->trigger();
         QCOMPARE(m_respostas.vistas.size(), 1);
         QCOMPARE(escalar(naChamada), 2);
-        QCOMPARE(m_dm.Item, 2);
+        QCOMPARE(m_dm.ultimos.Item, 2);
         QCOMPARE(escalar(QStringLiteral("SELECT MAX(I.ITEM) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
                                         "WHERE C.CODIGOF = 902")), 2);
     }

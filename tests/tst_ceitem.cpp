@@ -62,15 +62,12 @@ QByteArray ler(const QString &arquivo)
 
 } // namespace
 
-class TstCEItem : public QObject
+class TstCEItem : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
     QTemporaryDir m_pasta;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     int m_ce = 0;        // ID of the open call 50
     int m_fechada = 0;   // ID of the closed call 51
     int m_edicao[4] = {}; // IDs of the editions with codes 1, 2, 3 (index = code)
@@ -128,8 +125,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_ceitem"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_ceitem")));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CODIGOF) VALUES (7, 'Distribuidora Sul', 77)"));
         const char *const produtos[] = {
             "601, 8601, 'Revista; Semanal', '9771234567003', 12.5, 20",
@@ -179,7 +175,7 @@ private slots:
         for (const auto &[codigo, vendidos] : {std::pair{1, 4}, std::pair{2, 3}, std::pair{3, 6}}) {
             executar(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, EDICAO_ID, QUANTIDADE, VALOR) "
                                     "VALUES (:V, 1, :E, :Q, 0)"),
-                     {{QStringLiteral("V"), m_dm.VendedorID}, {QStringLiteral("E"), m_edicao[codigo]},
+                     {{QStringLiteral("V"), m_dm.sessao.VendedorID}, {QStringLiteral("E"), m_edicao[codigo]},
                       {QStringLiteral("Q"), vendidos}});
         }
         QCOMPARE(escalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE CODIGO = 1")), 4);
@@ -196,7 +192,7 @@ private slots:
 
     void init()
     {
-        m_dm.ZerarUltimos();
+        m_dm.ultimos.zerar(m_dm.sessao.Data);
         m_dm.AceitarEncalheParcial = false;
     }
 
@@ -353,8 +349,8 @@ private slots:
         itens().post();
         QCOMPARE(itens().changeCount(), 0); // saved at once
         QCOMPARE(gravado(1), QStringLiteral("6/4 edicao 6/4"));
-        QCOMPARE(m_dm.CEID, m_ce);
-        QCOMPARE(m_dm.Item, 1);
+        QCOMPARE(m_dm.ultimos.CEID, m_ce);
+        QCOMPARE(m_dm.ultimos.Item, 1);
 
         // The recall kind belongs to the edition: the line shows it and
         // takes it from the edition it finds, and does not edit it.

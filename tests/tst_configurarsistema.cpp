@@ -158,10 +158,10 @@ class TstConfigurarSistema : public QObject
     QStringList modulo() const
     {
         const auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
-        return {m_dm.NomeBanca,       m_dm.Email,         m_dm.ServidorSMTP,        m_dm.ServidorSMTPLogin,
-                m_dm.ServidorSMTPSenha, m_dm.Porta,       m_dm.SSL,                 m_dm.PastaDocumentos,
-                m_dm.PastaCapa,       sn(m_dm.FecharNota), sn(m_dm.FecharCE),      sn(m_dm.Dicas),
-                sn(m_dm.Expurgo)};
+        return {m_dm.config.NomeBanca,       m_dm.config.Email,         m_dm.config.ServidorSMTP,        m_dm.config.ServidorSMTPLogin,
+                m_dm.config.ServidorSMTPSenha, m_dm.config.Porta,       m_dm.config.SSL,                 m_dm.config.PastaDocumentos,
+                m_dm.config.PastaCapa,       sn(m_dm.config.FecharNota), sn(m_dm.config.FecharCE),      sn(m_dm.config.Dicas),
+                sn(m_dm.config.Expurgo)};
     }
 
     template <typename T = QLineEdit>
@@ -324,14 +324,14 @@ private slots:
         QCOMPARE(atualizacoes() - antes, 1);
         QCOMPARE(linha(), esperada);
         const auto valor = [&esperada](const char *c) { return esperada.value(QString::fromLatin1(c)); };
-        QCOMPARE(m_dm.NomeBanca, valor("NOME_BANCA"));
-        QCOMPARE(m_dm.Email, valor("EMAIL"));
-        QCOMPARE(m_dm.ServidorSMTP, valor("SERVIDOR_SMTP"));
-        QCOMPARE(m_dm.ServidorSMTPLogin, valor("LOGIN"));
-        QCOMPARE(m_dm.Porta, valor("PORTA"));
-        QCOMPARE(m_dm.SSL, valor("SSL"));
-        QCOMPARE(m_dm.PastaDocumentos, valor("PASTA_DOCUMENTOS"));
-        QCOMPARE(m_dm.PastaCapa, valor("PASTA_CAPA"));
+        QCOMPARE(m_dm.config.NomeBanca, valor("NOME_BANCA"));
+        QCOMPARE(m_dm.config.Email, valor("EMAIL"));
+        QCOMPARE(m_dm.config.ServidorSMTP, valor("SERVIDOR_SMTP"));
+        QCOMPARE(m_dm.config.ServidorSMTPLogin, valor("LOGIN"));
+        QCOMPARE(m_dm.config.Porta, valor("PORTA"));
+        QCOMPARE(m_dm.config.SSL, valor("SSL"));
+        QCOMPARE(m_dm.config.PastaDocumentos, valor("PASTA_DOCUMENTOS"));
+        QCOMPARE(m_dm.config.PastaCapa, valor("PASTA_CAPA"));
     }
 
     // A folder that does not exist is warned about and saved all the same;
@@ -394,9 +394,9 @@ private slots:
         QCOMPARE(m_respostas.vistas, aviso.isEmpty() ? QStringList() : QStringList{trocar(aviso)});
         QCOMPARE(linha(), esperada);
         if (campo == u"ePastaDocumentos") {
-            QCOMPARE(m_dm.PastaDocumentos, trocar(modulo));
+            QCOMPARE(m_dm.config.PastaDocumentos, trocar(modulo));
         } else if (campo == u"ePastaCapa") {
-            QCOMPARE(m_dm.PastaCapa, trocar(modulo));
+            QCOMPARE(m_dm.config.PastaCapa, trocar(modulo));
         }
     }
 
@@ -523,7 +523,7 @@ private slots:
         digitar(w.eContato, QStringLiteral("a")); // something else to save
         w.bOK->click();
         QCOMPARE(linha().value(QStringLiteral("SENHA")), salva);
-        QCOMPARE(m_dm.ServidorSMTPSenha, modulo);
+        QCOMPARE(m_dm.config.ServidorSMTPSenha, modulo);
     }
 
     // A save the server refuses is shown with its reason; the row and the
@@ -555,11 +555,11 @@ private slots:
         falhar(false);
         w.bOK->click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(m_dm.NomeBanca, QStringLiteral("Banca Base Nova"));
-        QCOMPARE(m_dm.ServidorSMTPSenha, QStringLiteral("outra"));
-        QCOMPARE(m_dm.PastaDocumentos, pastaVelto());
-        QVERIFY(!m_dm.Dicas);
-        QVERIFY(m_dm.FecharNota);
+        QCOMPARE(m_dm.config.NomeBanca, QStringLiteral("Banca Base Nova"));
+        QCOMPARE(m_dm.config.ServidorSMTPSenha, QStringLiteral("outra"));
+        QCOMPARE(m_dm.config.PastaDocumentos, pastaVelto());
+        QVERIFY(!m_dm.config.Dicas);
+        QVERIFY(m_dm.config.FecharNota);
     }
 
     // The core alone: a value longer than its column comes back with the

@@ -46,14 +46,11 @@ Currency dinheiro(const char *texto)
 
 } // namespace
 
-class TstEdicao : public QObject
+class TstEdicao : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     int m_fornecedor = 0;
 
     RecordSet &edicoes() { return *m_dm.cdsEdicao; }
@@ -105,8 +102,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_edicao"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_edicao")));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         m_fornecedor = escalar(QStringLiteral("SELECT MAX(ID) FROM FORNECEDOR"));
         produto(101, 9101, QStringLiteral("Revista Periodica"), QStringLiteral("9771234567003"), "1.20", "20");

@@ -347,12 +347,12 @@ private slots:
         Servidor srv(o);
         QVERIFY(srv.porta() > 0);
         TdmA dm;
-        dm.NomeBanca = QStringLiteral("Banca Central");
-        dm.Email = QStringLiteral("central@example.com");
-        dm.ServidorSMTP = QStringLiteral("127.0.0.1");
-        dm.ServidorSMTPLogin = QStringLiteral("banca");
-        dm.ServidorSMTPSenha = QStringLiteral("segredo");
-        dm.Porta = portaTexto.isEmpty() ? QString() : portaTexto.arg(srv.porta());
+        dm.config.NomeBanca = QStringLiteral("Banca Central");
+        dm.config.Email = QStringLiteral("central@example.com");
+        dm.config.ServidorSMTP = QStringLiteral("127.0.0.1");
+        dm.config.ServidorSMTPLogin = QStringLiteral("banca");
+        dm.config.ServidorSMTPSenha = QStringLiteral("segredo");
+        dm.config.Porta = portaTexto.isEmpty() ? QString() : portaTexto.arg(srv.porta());
         QString resultado;
         EnviarEmail(dm, QStringLiteral("x@example.com"), QStringLiteral("Porta"), QStringLiteral("corpo"), QString(),
                     resultado);

@@ -104,7 +104,7 @@ class TstEncomenda : public QObject
     // The mail settings of the shop, pointing at the local server.
     void configurarEmail(int porta)
     {
-        m_dm.NomeBanca = QStringLiteral("Banca São Jorge");
+        m_dm.config.NomeBanca = QStringLiteral("Banca São Jorge");
         testdb::emailLocal(m_dm, porta);
     }
 

@@ -71,15 +71,12 @@ const GeometriaEtiqueta TresPorLinha = geometria(5, 5, 5, 5, 60, 30, 5, 10);
 
 Q_DECLARE_METATYPE(GeometriaEtiqueta)
 
-class TstEtiqueta : public QObject
+class TstEtiqueta : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
     QTemporaryDir m_pasta;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     SaidaCaptura m_saida;
 
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
@@ -129,8 +126,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_etiqueta"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_etiqueta")));
         rel::setSaida(&m_saida);
         // A computer without printer: A4 paper whatever the test machine has.
         rel::ListarImpressoras() = [] { return QStringList(); };
@@ -152,7 +148,7 @@ private slots:
         for (RecordSet *rs : {m_dm.cdsCliente, m_dm.cdsVendedor, m_dm.cdsFornecedor}) {
             rs->close();
         }
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     void init()
@@ -160,7 +156,7 @@ private slots:
         m_respostas.vistas.clear();
         m_respostas.planejadas.clear();
         m_saida.mostrados.clear();
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
     }
 
     // Page 210 mm wide, margins 5 and 5, labels 60 mm wide 5 mm apart: three
@@ -551,7 +547,7 @@ private slots:
     void okFechaCancelarNaoImprime()
     {
         salvarNoBanco(TresPorLinha);
-        m_dm.RetornarJanelaAnterior = true;
+        m_dm.preferencias.RetornarJanelaAnterior = true;
         TfCliente w(m_dm);
         abrir(w, QStringLiteral("WHERE CODIGO IN (100, 200, 300)"));
         bool aberto = true;

@@ -129,7 +129,7 @@ private slots:
 
     void init()
     {
-        m_dm.LinhaSeparadora = false;
+        m_dm.preferencias.LinhaSeparadora = false;
         m_respostas.vistas.clear();
     }
 
@@ -197,7 +197,7 @@ private slots:
 
         // "Linha Separadora": rules after rows 2 and 4 of the five movements,
         // none in the sections of two rows and of one.
-        m_dm.LinhaSeparadora = true;
+        m_dm.preferencias.LinhaSeparadora = true;
         const rel::Documento com = gerar(m_edicao, m_pasta.filePath(QStringLiteral("separada.pdf")));
         QCOMPARE(reguas(com), reguas(sem) + 2);
     }

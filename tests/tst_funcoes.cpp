@@ -79,19 +79,14 @@ QString caminho(const permissao::Arvore &a, int i)
 
 } // namespace
 
-class TstFuncoes : public QObject
+class TstFuncoes : public testdb::Banco
 {
     Q_OBJECT
-
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
 private slots:
     void initTestCase()
     {
-        m_params = testdb::createDatabase(QStringLiteral("tst_funcoes"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_funcoes")));
         instalarFabricaJanelas(&janelasDoPrograma());
         TfBase::configurarPermissao() = [](TfBase &janela) { ConfigurarPermissao(janela.dm(), janela); };
     }
@@ -99,7 +94,7 @@ private slots:
     void cleanupTestCase()
     {
         TfBase::configurarPermissao() = nullptr;
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     // A key governs one function: no two nodes of the tree share one, and
@@ -156,9 +151,9 @@ private slots:
                                               "MATCHING (USUARIO)"),
                                {{QStringLiteral("U"), kRestrito}, {QStringLiteral("P"), permissao::Nenhuma()}});
         m_dm.Conexao().commit();
-        const QString usuario = m_dm.Usuario;
-        m_dm.Usuario = kRestrito;
-        const auto devolver = qScopeGuard([&] { m_dm.Usuario = usuario; });
+        const QString usuario = m_dm.sessao.Usuario;
+        m_dm.sessao.Usuario = kRestrito;
+        const auto devolver = qScopeGuard([&] { m_dm.sessao.Usuario = usuario; });
 
         std::unique_ptr<TfBase> w;
         if (janela == QLatin1String("fPrincipal")) {

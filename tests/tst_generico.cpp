@@ -46,14 +46,11 @@ void apagarUsuario(const QString &nome)
 
 } // namespace
 
-class TstGenerico : public QObject
+class TstGenerico : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int executar(const QString &sql) { return m_dm.Conexao().execute(sql); }
 
@@ -85,8 +82,7 @@ private slots:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         teclado::substituir([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        m_params = testdb::createDatabase(QStringLiteral("tst_generico"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_generico")));
         // F9 opens the saved searches' window through the program's factory.
         instalarFabricaJanelas(&janelasDoPrograma());
         // No key: rows alike are possible, as in any table a query may show.
@@ -97,7 +93,7 @@ private slots:
     {
         generico::fechar(m_dm);
         m_dm.cdsPesquisa->close();
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
         apagarUsuario(kUsuario);
     }
 

@@ -85,15 +85,12 @@ QString distrib(int produto, int edicao, const QString &nome, const QString &lan
 
 } // namespace
 
-class TstImportarCE : public QObject
+class TstImportarCE : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
     QTemporaryDir m_pasta;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
@@ -156,10 +153,9 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_importarce"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
-        m_dm.Data = QDate(2026, 12, 11);
-        m_dm.ZerarUltimos();
+        QVERIFY(criarBanco(QStringLiteral("tst_importarce")));
+        m_dm.sessao.Data = QDate(2026, 12, 11);
+        m_dm.ultimos.zerar(m_dm.sessao.Data);
         const char *const fornecedores[] = {"11, 'Lumentra Sul', 500, 'Lumentra'", "12, 'Publicações SIC', 600, 'SIC'",
                                             "13, 'Transbanca Norte', 700, 'Transbanca'", "14, 'Distrib Leste', 800, 'Distrib'"};
         for (const char *f : fornecedores) {

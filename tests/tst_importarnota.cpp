@@ -72,15 +72,12 @@ QString transbanca(const QString &ponto, int nota, int produto, int edicao, cons
 
 } // namespace
 
-class TstImportarNota : public QObject
+class TstImportarNota : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
     QTemporaryDir m_pasta;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
@@ -137,10 +134,9 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_importarnota"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
-        m_dm.Data = QDate(2026, 12, 11);
-        m_dm.ZerarUltimos();
+        QVERIFY(criarBanco(QStringLiteral("tst_importarnota")));
+        m_dm.sessao.Data = QDate(2026, 12, 11);
+        m_dm.ultimos.zerar(m_dm.sessao.Data);
         executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CODIGOF, TIPO_ARQUIVO) VALUES "
                                 "(11, 'Lumentra Sul', 500, 'Lumentra')"));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CODIGOF, TIPO_ARQUIVO) VALUES "
@@ -406,7 +402,7 @@ private slots:
         executar(QStringLiteral("CREATE TRIGGER TR_TESTE_REMESSA FOR NOTA_ITEM BEFORE INSERT AS BEGIN "
                                 "IF (NEW.REMESSA = 666) THEN EXCEPTION E_TESTE_REMESSA; END"));
         const QString antes = contagem();
-        const int itemAntes = m_dm.Item;
+        const int itemAntes = m_dm.ultimos.Item;
         const auto sempre = [](RecordSet &) { return true; };
         try {
             ImportarArquivoNota(m_dm, distribuidor::Tipo::Sic, dados, fornecedor, sempre);
@@ -418,7 +414,7 @@ private slots:
         QCOMPARE(contagem(), antes);
         QCOMPARE(itens.recordCount(), 0);
         QCOMPARE(itens.changeCount(), 0);
-        QCOMPARE(m_dm.Item, itemAntes);
+        QCOMPARE(m_dm.ultimos.Item, itemAntes);
         QVERIFY(!m_dm.cdsImportar->active());
 
         executar(QStringLiteral("DROP TRIGGER TR_TESTE_REMESSA"));
@@ -460,7 +456,7 @@ private slots:
         // The lines as the server keeps them, and the next typed line follows them.
         QCOMPARE(itens.fieldByName(QStringLiteral("PRODUTO_NOME")).asString(), QStringLiteral("Nova Quatro"));
         QVERIFY(itens.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0);
-        QCOMPARE(m_dm.Item, itemAntes + 4);
+        QCOMPARE(m_dm.ultimos.Item, itemAntes + 4);
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
                                         "WHERE P.CODIGOF = 6303")),
                  666);

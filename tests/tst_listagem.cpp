@@ -207,13 +207,13 @@ private slots:
             "CEP = '01310100', CNPJ = '12345678909' WHERE ID = 1"));
         // Prices of four decimals on the first products.
         m_dm.Conexao().execute(QStringLiteral("UPDATE PRODUTO SET PRECO = PRECO + CODIGO * 0.0001 WHERE CODIGO <= 200"));
-        m_dm.NomeBanca = QStringLiteral("Banca São Jorge");
-        m_dm.FonteNome = QStringLiteral("Arial");
-        m_dm.FonteTamanho = 9;
+        m_dm.config.NomeBanca = QStringLiteral("Banca São Jorge");
+        m_dm.preferencias.FonteNome = QStringLiteral("Arial");
+        m_dm.preferencias.FonteTamanho = 9;
         rel::SaidaQt::instalar();
         rel::ListarImpressoras() = [] { return QStringList(); };
         rel::Impressao medida;
-        medida.SetFont(m_dm.FonteNome, m_dm.FonteTamanho);
+        medida.SetFont(m_dm.preferencias.FonteNome, m_dm.preferencias.FonteTamanho);
         m_letra = LarguraLetra(medida);
         QVERIFY(m_letra > 1 && m_letra < 3);
     }
@@ -228,9 +228,9 @@ private slots:
     {
         m_respostas.planejadas.clear();
         m_respostas.vistas.clear();
-        m_dm.LinhaSeparadora = false;
-        m_dm.ConfigurarImpressao = false;
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.LinhaSeparadora = false;
+        m_dm.preferencias.ConfigurarImpressao = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
     }
 
     // The user puts "Nome" above "Código" and checks name, code and price
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(campos.first(), campo(rs, "NOME"));
         QCOMPARE(campos.mid(1), (QList<int>{campo(rs, "CODIGO"), campo(rs, "PRECO")}));
 
-        m_dm.LinhaSeparadora = true;
+        m_dm.preferencias.LinhaSeparadora = true;
         const rel::Documento d = gerar(rs, campos);
         const QList<PaginaPdf> paginas = pdf(d, QStringLiteral("produtos.pdf"));
         QCOMPARE(std::size_t(paginas.size()), d.paginas.size());
@@ -444,7 +444,7 @@ private slots:
         const PaginaPdf &pg = paginas.first();
         const double fimNome = Margem + LarguraColuna(rs.field(campos[0]), m_letra);
         rel::Impressao medida;
-        medida.SetFont(m_dm.FonteNome, m_dm.FonteTamanho);
+        medida.SetFont(m_dm.preferencias.FonteNome, m_dm.preferencias.FonteTamanho);
         QVERIFY(medida.TextWidth(longo) > 1.5 * (fimNome - Margem)); // far wider than its column
 
         const PaginaPdf primeira = linha(pg, QStringLiteral("WWWWWWWWWW"));
@@ -557,7 +557,7 @@ private slots:
         QFETCH(QStringList, vistas);
         QFETCH(int, previas);
         QFETCH(bool, aberta);
-        m_dm.RetornarJanelaAnterior = retornar;
+        m_dm.preferencias.RetornarJanelaAnterior = retornar;
         RecordSet &rs = *m_dm.cdsProduto;
         abrir(rs, produtos(5));
         TfRelatorio janela(m_dm, rs, QStringLiteral("Produto"));

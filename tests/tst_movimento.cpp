@@ -45,14 +45,11 @@ void apagarUsuario(db::Services &s, const QString &nome)
 
 } // namespace
 
-class TstMovimento : public QObject
+class TstMovimento : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     int m_cliente = 0;       // CODIGO of the customer of the tests
     int m_outroVendedor = 0; // CODIGO of a seller other than SYSDBA
     int m_fornecedor = 0;    // CODIGO of the supplier of edition 8801
@@ -97,8 +94,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_movimento"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_movimento")));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         m_fornecedor = escalar(QStringLiteral("SELECT MAX(CODIGO) FROM FORNECEDOR")).toInt();
         executar(QStringLiteral(
@@ -585,7 +581,7 @@ private slots:
         QVERIFY(testdb::ativar(w));
         QVERIFY(rs.active() && rs.isEmpty());
         QVERIFY(qAbs(w.hora.dtpDe->time().secsTo(criada)) <= 2);
-        QCOMPARE(w.data.dtpAte->date(), m_dm.Data);
+        QCOMPARE(w.data.dtpAte->date(), m_dm.sessao.Data);
         w.pcCadastro->setCurrentWidget(w.tsPesquisa);
 
         QSet<int> dentro;
@@ -606,7 +602,7 @@ private slots:
             w.eHistoricoAte->setText(QStringLiteral("1"));
             dentro = {pagamento, antiga, hoje};
         } else if (caso == u"data de") {
-            w.data.dtpDe->setDate(m_dm.Data.addDays(-5));
+            w.data.dtpDe->setDate(m_dm.sessao.Data.addDays(-5));
             w.data.cbDe->setChecked(true);
             dentro = {antiga, hoje};
             fora = {pagamento};
@@ -633,7 +629,7 @@ private slots:
             } else if (caso == u"historico") {
                 QCOMPARE(valor("HISTORICO_CODIGO").toInt(), 1);
             } else if (caso == u"data de") {
-                QVERIFY(valor("DATA").toDate() >= m_dm.Data.addDays(-5));
+                QVERIFY(valor("DATA").toDate() >= m_dm.sessao.Data.addDays(-5));
             } else {
                 QVERIFY(valor("HORA").toTime() <= QTime(13, 0));
             }

@@ -22,14 +22,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TstNota : public QObject
+class TstNota : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
@@ -45,8 +42,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_nota"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_nota")));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME, DESCONTO) VALUES ('Distribuidora', 30)"));
         executar(QStringLiteral(
             "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
@@ -83,8 +79,8 @@ private slots:
         QVERIFY(rs.active() && rs.isEmpty());
         w.bInserir->click();
         QCOMPARE(rs.state(), DataState::Insert);
-        QCOMPARE(w.dbeEmissao->text(), m_dm.Data.toString(QStringLiteral("dd/MM/yyyy")));
-        QCOMPARE(rs.fieldByName(QStringLiteral("ALTERACAO")).asDate(), m_dm.Data);
+        QCOMPARE(w.dbeEmissao->text(), m_dm.sessao.Data.toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(rs.fieldByName(QStringLiteral("ALTERACAO")).asDate(), m_dm.sessao.Data);
         QCOMPARE(w.dbcbFechada->currentText(), QStringLiteral("N"));
         QVERIFY(w.dbeCodigo->isReadOnly());
         rs.cancel();
@@ -103,7 +99,7 @@ private slots:
         QVERIFY(w.eCodigofDe->text().isEmpty());
         w.painel->rbFiltro->click();
         QVERIFY(!w.aPesquisar->isEnabled());
-        QCOMPARE(w.emissao.dtpAte->date(), m_dm.Data);
+        QCOMPARE(w.emissao.dtpAte->date(), m_dm.sessao.Data);
         w.emissao.cbAte->setChecked(true);
         QVERIFY(w.aPesquisar->isEnabled());
         w.aPesquisar->trigger();
@@ -120,7 +116,7 @@ private slots:
     {
         const int outrasAbertas = escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE FECHADA = 'N'"));
         QVERIFY(outrasAbertas >= 2);
-        m_dm.FecharNota = true;
+        m_dm.config.FecharNota = true;
         auto w = std::make_unique<TfNotaItem>(m_dm);
         QVERIFY(testdb::ativar(*w));
         RecordSet &rs = *m_dm.cdsNotaItem;
@@ -174,7 +170,7 @@ private slots:
         QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM NOTA WHERE CODIGOF = 555"))->field(0).asString(),
                  QStringLiteral("S"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE FECHADA = 'N'")), outrasAbertas);
-        m_dm.FecharNota = false;
+        m_dm.config.FecharNota = false;
     }
 
     // A note that still has lines is not deleted: the refusal says why.

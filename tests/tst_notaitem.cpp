@@ -31,14 +31,11 @@ Currency dinheiro(const char *texto)
 
 } // namespace
 
-class TstNotaItem : public QObject
+class TstNotaItem : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
     int m_ativo = 0;   // supplier code
     int m_inativo = 0; // supplier code
 
@@ -89,8 +86,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_notaitem"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_notaitem")));
         db::Connection &c = m_dm.Conexao();
         c.execute(QStringLiteral("INSERT INTO FORNECEDOR (NOME, CODIGOF, DESCONTO) VALUES ('Distribuidora Ativa', 77, 30)"));
         c.execute(QStringLiteral("INSERT INTO FORNECEDOR (NOME, ATIVO) VALUES ('Distribuidora Parada', 'N')"));
@@ -121,7 +117,7 @@ private slots:
 
     void init()
     {
-        m_dm.ZerarUltimos();
+        m_dm.ultimos.zerar(m_dm.sessao.Data);
         abrirVazio();
     }
 
@@ -157,8 +153,8 @@ private slots:
         const int edicao = campo("EDICAO_CODIGO").asInteger();
         QCOMPARE(campo("EDICAO_CAPA").asString(), QString::number(edicao));
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(edicao)), 10);
-        QCOMPARE(m_dm.NotaCodigo, nota);
-        QCOMPARE(m_dm.Item, 1);
+        QCOMPARE(m_dm.ultimos.NotaCodigo, nota);
+        QCOMPARE(m_dm.ultimos.Item, 1);
 
         // A known periodical by its 18-digit code: product, cover number,
         // shelf, minimum and discount from the product, which the save
@@ -233,7 +229,7 @@ private slots:
             c.execute(QStringLiteral("DROP TRIGGER TR_TESTE_EDICAO"));
             c.execute(QStringLiteral("DROP EXCEPTION E_TESTE_EDICAO"));
         });
-        m_dm.Item = 41;
+        m_dm.ultimos.Item = 41;
         const int notas = contar("NOTA");
         const int produtos = contar("PRODUTO");
         const int edicoes = contar("EDICAO");
@@ -248,8 +244,8 @@ private slots:
         QCOMPARE(contar("EDICAO"), edicoes);
         QCOMPARE(contar("NOTA_ITEM"), linhas);
         QCOMPARE(itens().changeCount(), 1);
-        QCOMPARE(m_dm.Item, 41);
-        QCOMPARE(m_dm.NotaID, 0);
+        QCOMPARE(m_dm.ultimos.Item, 41);
+        QCOMPARE(m_dm.ultimos.NotaID, 0);
 
         // Corrected, the same line saves whole.
         itens().edit();
@@ -259,8 +255,8 @@ private slots:
         QCOMPARE(contar("NOTA"), notas + 1);
         QCOMPARE(contar("PRODUTO"), produtos + 1);
         QCOMPARE(contar("EDICAO"), edicoes + 1);
-        QCOMPARE(m_dm.Item, 42);
-        QVERIFY(m_dm.NotaID > 0);
+        QCOMPARE(m_dm.ultimos.Item, 42);
+        QVERIFY(m_dm.ultimos.NotaID > 0);
     }
 
     // An inactive supplier refuses the look-up and leaves the line as it

@@ -62,13 +62,9 @@ QVector<bool> marcas(const Arvore &a)
 
 } // namespace
 
-class TstPermissao : public QObject
+class TstPermissao : public testdb::Banco
 {
     Q_OBJECT
-
-    db::ConnectionParams m_params;
-    TdmA m_dm; // SYSDBA
-    testdb::Respostas m_respostas;
 
     // Runs `sql` on a connection as `usuario`: "" when it ran, else the
     // right the server found missing ("UPDATE", "SELECT"...).
@@ -108,8 +104,7 @@ class TstPermissao : public QObject
 private slots:
     void initTestCase()
     {
-        m_params = testdb::createDatabase(QStringLiteral("tst_permissao"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_permissao")));
         for (const QString &u : {kCaixa, kOutro, kSemServidor, kClone}) {
             apagarUsuario(u);
         }
@@ -120,7 +115,7 @@ private slots:
         for (const QString &u : {kCaixa, kOutro, kSemServidor, kClone}) {
             apagarUsuario(u);
         }
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     void init()

@@ -42,15 +42,12 @@ const QByteArray RespostaCEP = R"({"cep": "01310-100", "logradouro": " Avenida P
 
 } // namespace
 
-class TstPessoas : public QObject
+class TstPessoas : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
     HttpServer m_http;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int executar(const QString &sql) { return m_dm.Conexao().execute(sql); }
 
@@ -71,8 +68,7 @@ private slots:
         settings.setValue(QStringLiteral("Servicos/CEP"), m_http.url(QString()));
         settings.setValue(QStringLiteral("Servicos/CNPJ"), m_http.url(QStringLiteral("/")));
         DefinirTemposWeb(1000, 3000);
-        m_params = testdb::createDatabase(QStringLiteral("tst_pessoas"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_pessoas")));
         executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL, CEP, ENDERECO, NUMERO, CIDADE, UF) "
                                 "VALUES (100, 100, 'Ana', 'ana@exemplo.com', '01310100', 'Rua A', '10', 'Santos', 'SP')"));
         executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (101, 101, 'Bruno Sem Email')"));
@@ -86,7 +82,7 @@ private slots:
         for (RecordSet *rs : {m_dm.cdsCliente, m_dm.cdsVendedor, m_dm.cdsFornecedor}) {
             rs->close();
         }
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     void init()
@@ -287,7 +283,7 @@ private slots:
         };
         m_respostas.digitar = QStringLiteral("Promoção");
         w.aEnviarEmailExecute();
-        const QString corpo = QStringLiteral("Prezado Cliente,\n\nPromoção\n\n------------\n") + m_dm.NomeBanca;
+        const QString corpo = QStringLiteral("Prezado Cliente,\n\nPromoção\n\n------------\n") + m_dm.config.NomeBanca;
         QCOMPARE(enviados, (QStringList{"ana@exemplo.com|Promoção|" + corpo, "carla@exemplo.com|Promoção|" + corpo}));
         QCOMPARE(m_respostas.vistas.constLast(),
                  QStringLiteral("Email|Email enviado: 2\n\nErro: Email não cadastrado: 101 Bruno Sem Email\n"));
@@ -317,10 +313,10 @@ private slots:
         JanelaProgresso::instalar();
         const auto semJanela = qScopeGuard([] { ui::setFabricaProgresso(nullptr); });
         // The local test server takes the connection and never greets.
-        m_dm.ServidorSMTP = QStringLiteral("127.0.0.1");
-        m_dm.Porta = QString::number(m_http.port());
-        m_dm.SSL.clear();
-        m_dm.ServidorSMTPLogin.clear();
+        m_dm.config.ServidorSMTP = QStringLiteral("127.0.0.1");
+        m_dm.config.Porta = QString::number(m_http.port());
+        m_dm.config.SSL.clear();
+        m_dm.config.ServidorSMTPLogin.clear();
         TfCliente w(m_dm);
         abrirClientes(w);
         w.show();

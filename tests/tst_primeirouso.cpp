@@ -142,8 +142,8 @@ private slots:
         // With his own password the built-in one is not proposed: it would fail.
         QCOMPARE(login.visto.senha, senha.isEmpty() ? SenhaPadrao() : QString());
         QVERIFY(dm.Conexao().isOpen());
-        QVERIFY(dm.VendedorID > 0);
-        QCOMPARE(dm.VersaoBancoDados, db::latestSchemaVersion());
+        QVERIFY(dm.sessao.VendedorID > 0);
+        QCOMPARE(dm.sessao.VersaoBancoDados, db::latestSchemaVersion());
     }
 
     void senhasDiferentes()

@@ -62,14 +62,11 @@ QString permiteRestrito()
 
 } // namespace
 
-class TstPrincipal : public QObject
+class TstPrincipal : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm; // SYSDBA
-    testdb::Respostas m_respostas;
     QList<QUrl> m_abertas;
 
     QSettings settings() { return QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")); }
@@ -117,8 +114,7 @@ private slots:
             m_abertas << url;
             return true;
         });
-        m_params = testdb::createDatabase(QStringLiteral("tst_principal"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_principal")));
 
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
         db::Connection &c = m_dm.Conexao();
@@ -149,7 +145,7 @@ private slots:
     void cleanupTestCase()
     {
         m_dm.cdsAssunto->close();
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
         apagarUsuario(s, kRestrito);
         apagarUsuario(s, kLivre);
@@ -165,7 +161,7 @@ private slots:
 
     void captionNamesShopServerDatabaseAndUser()
     {
-        m_dm.NomeBanca = QStringLiteral("Banca Central");
+        m_dm.config.NomeBanca = QStringLiteral("Banca Central");
         TfPrincipal p(m_dm);
         QCOMPARE(p.windowTitle(), QStringLiteral("Velto  Banca Central  %1  %2  SYSDBA").arg(testdb::server(), m_params.database));
         p.show();
@@ -263,13 +259,13 @@ private slots:
     void emptySettingsGiveTheDefaults()
     {
         TfPrincipal p(m_dm);
-        QCOMPARE(p.dm().FonteNome, QStringLiteral("Arial"));
-        QCOMPARE(p.dm().FonteTamanho, 9);
+        QCOMPARE(p.dm().preferencias.FonteNome, QStringLiteral("Arial"));
+        QCOMPARE(p.dm().preferencias.FonteTamanho, 9);
         for (const char *nome : {"aRelatorioConfigurarImpressao", "aRelatorioLinhaSeparadora",
                                  "aRelatorioRetornarJanelaAnterior"}) {
             QVERIFY2(!p.acao(QString::fromLatin1(nome))->isChecked(), nome);
         }
-        QVERIFY(!p.dm().ConfigurarImpressao && !p.dm().LinhaSeparadora && !m_dm.RetornarJanelaAnterior);
+        QVERIFY(!p.dm().preferencias.ConfigurarImpressao && !p.dm().preferencias.LinhaSeparadora && !m_dm.preferencias.RetornarJanelaAnterior);
     }
 
     void checkItemsAreStoredOnEachToggle_data()
@@ -289,9 +285,9 @@ private slots:
         QFETCH(int, vezes);
         const bool esperado = vezes % 2 == 1;
         auto flag = [&](const TfPrincipal &p) {
-            return chave == QLatin1String("ConfigurarImpressao") ? p.dm().ConfigurarImpressao
-                   : chave == QLatin1String("LinhaSeparadora")   ? p.dm().LinhaSeparadora
-                                                                 : m_dm.RetornarJanelaAnterior;
+            return chave == QLatin1String("ConfigurarImpressao") ? p.dm().preferencias.ConfigurarImpressao
+                   : chave == QLatin1String("LinhaSeparadora")   ? p.dm().preferencias.LinhaSeparadora
+                                                                 : m_dm.preferencias.RetornarJanelaAnterior;
         };
         {
             TfPrincipal p(m_dm);
@@ -308,7 +304,7 @@ private slots:
         outra.show();
         QCOMPARE(outra.acao(acao)->isChecked(), esperado);
         QCOMPARE(flag(outra), esperado);
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
     }
 
     void reportFontIsStoredOnOkOnly()
@@ -331,8 +327,8 @@ private slots:
         QCOMPARE(settings().value(QStringLiteral("Fonte/Nome")).toString(), QStringLiteral("DejaVu Sans"));
         QCOMPARE(settings().value(QStringLiteral("Fonte/Tamanho")).toInt(), 12);
         TfPrincipal outra(m_dm);
-        QCOMPARE(outra.dm().FonteNome, QStringLiteral("DejaVu Sans"));
-        QCOMPARE(outra.dm().FonteTamanho, 12);
+        QCOMPARE(outra.dm().preferencias.FonteNome, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(outra.dm().preferencias.FonteTamanho, 12);
     }
 
     void rollPrinterDestination()
@@ -485,8 +481,8 @@ private slots:
         QCOMPARE(linhas.size(), 2);
         QVERIFY2(QRegularExpression(QStringLiteral("^Versão Velto: \\d+\\.\\d+\\.\\d+\\.\\d+$")).match(linhas[0]).hasMatch(),
                  qPrintable(linhas[0]));
-        QCOMPARE(linhas[1], QStringLiteral("Versão Banco Dados: %1").arg(m_dm.VersaoBancoDados));
-        QVERIFY(m_dm.VersaoBancoDados > 0);
+        QCOMPARE(linhas[1], QStringLiteral("Versão Banco Dados: %1").arg(m_dm.sessao.VersaoBancoDados));
+        QVERIFY(m_dm.sessao.VersaoBancoDados > 0);
     }
 
     void siteOpensTheConfiguredAddress()

@@ -28,14 +28,11 @@ const QString Nome28 = QStringLiteral("Editora de nome bem comprido");
 
 } // namespace
 
-class TstProduto : public QObject
+class TstProduto : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
     QVariant escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).value(); }
@@ -59,8 +56,7 @@ private slots:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         teclado::substituir([] { return Qt::KeyboardModifiers(Qt::NoModifier); });
-        m_params = testdb::createDatabase(QStringLiteral("tst_produto"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_produto")));
 
         for (const char *tabela : {"EDITORA", "AUTOR", "ASSUNTO", "GRUPO"}) {
             const QString t = QLatin1String(tabela);
@@ -82,7 +78,7 @@ private slots:
         for (RecordSet *rs : {m_dm.cdsProduto, m_dm.cdsFornecedor, m_dm.cdsEditora}) {
             rs->close();
         }
-        m_dm.Conexao().dropDatabase();
+        apagarBanco();
     }
 
     void init()

@@ -96,15 +96,12 @@ protected:
 
 } // namespace
 
-class TstRelatorio : public QObject
+class TstRelatorio : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
     QTemporaryDir m_pasta;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
 
@@ -172,8 +169,7 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_relatorio"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
+        QVERIFY(criarBanco(QStringLiteral("tst_relatorio")));
         // The shop: a CPF as registration number, no second telephone.
         executar(QStringLiteral(
             "UPDATE CONFIGURAR SET ENDERECO = 'Rua das Flores', NUMERO = '123', CIDADE = 'São Paulo', UF = 'SP', "
@@ -184,10 +180,10 @@ private slots:
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 180) DO BEGIN "
             "INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, PRECO) "
             "SELECT :I, 'Revista Ação Época ' || :I, MAX(ID), 1, 1, 1, 1, :I * 1.5 FROM FORNECEDOR; I = I + 1; END END"));
-        m_dm.NomeBanca = QStringLiteral("Banca São Jorge");
-        m_dm.FonteNome = QStringLiteral("Arial");
-        m_dm.FonteTamanho = 9;
-        m_dm.PastaDocumentos = m_pasta.filePath(QStringLiteral("Documentos")) + u'/';
+        m_dm.config.NomeBanca = QStringLiteral("Banca São Jorge");
+        m_dm.preferencias.FonteNome = QStringLiteral("Arial");
+        m_dm.preferencias.FonteTamanho = 9;
+        m_dm.config.PastaDocumentos = m_pasta.filePath(QStringLiteral("Documentos")) + u'/';
         rel::SaidaQt::instalar();
         // A computer without printer (and no printer of the test machine's).
         rel::ListarImpressoras() = [] { return QStringList(); };
@@ -199,9 +195,9 @@ private slots:
     {
         m_respostas.planejadas.clear();
         m_respostas.vistas.clear();
-        m_dm.LinhaSeparadora = false;
-        m_dm.ConfigurarImpressao = false;
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.LinhaSeparadora = false;
+        m_dm.preferencias.ConfigurarImpressao = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
     }
 
     // Several pages: the header on every page where the reader finds it, the
@@ -227,7 +223,7 @@ private slots:
             QVERIFY(!l1.isEmpty());
             QVERIFY(perto(l1.first().x0, Esquerda));
             QCOMPARE(textos(l1).mid(0, 3), QStringList({"Banca", "São", "Jorge"}));
-            QCOMPARE(textos(l1).mid(3, 2), QStringList({"Emissão", fmt::data(m_dm.Data)}));
+            QCOMPARE(textos(l1).mid(3, 2), QStringList({"Emissão", fmt::data(m_dm.sessao.Data)}));
             QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(l1.at(5).texto).hasMatch());
             QCOMPARE(textos(l1).mid(6), QStringList({"Página", QStringLiteral("%1").arg(p + 1, 3, 10, QLatin1Char('0'))}));
             QVERIFY2(perto(l1.last().x1, Direita), qPrintable(QString::number(l1.last().x1)));
@@ -273,7 +269,7 @@ private slots:
         // Pages are full before they break, and nothing goes below the
         // bottom margin (5 mm without a printer).
         const double base = 297 - 5;
-        const double altura = rel::saida().medidor().alturaLinha({m_dm.FonteNome, 9.0});
+        const double altura = rel::saida().medidor().alturaLinha({m_dm.preferencias.FonteNome, 9.0});
         for (int p = 0; p <= ultima; ++p) {
             double abaixo = 0;
             for (const rel::Operacao *op : operacoes(d.paginas[std::size_t(p)], rel::Operacao::Tipo::Texto)) {
@@ -322,7 +318,7 @@ private slots:
         QFETCH(int, linhas);
         QFETCH(bool, ligada);
         QFETCH(int, separadores);
-        m_dm.LinhaSeparadora = ligada;
+        m_dm.preferencias.LinhaSeparadora = ligada;
         const rel::Documento d = gerar(linhas);
         QCOMPARE(d.paginas.size(), std::size_t(1));
         // Two rules close the header and the column heads, one the rows.
@@ -479,7 +475,7 @@ private slots:
     void configurarImpressao()
     {
         QFETCH(QString, destino);
-        m_dm.ConfigurarImpressao = true;
+        m_dm.preferencias.ConfigurarImpressao = true;
         const QString arquivo = m_pasta.filePath(QStringLiteral("configurado.txt"));
         QFile::remove(arquivo);
         int visualizacoes = 0;
@@ -609,7 +605,7 @@ private slots:
                 QSKIP("No way to make a folder read-only for this user here");
             }
         }
-        m_dm.PastaDocumentos = documentos;
+        m_dm.config.PastaDocumentos = documentos;
         for (QString &e : esperadas) {
             e.replace(QStringLiteral("%1"), documentos);
         }
@@ -693,7 +689,7 @@ private slots:
         QFETCH(QString, ate);
         QFETCH(bool, aberta);
         QFETCH(QStringList, vistas);
-        m_dm.RetornarJanelaAnterior = retornar;
+        m_dm.preferencias.RetornarJanelaAnterior = retornar;
         int visualizacoes = 0;
         Vigia vigia([&](QWidget &w) {
             if (auto *v = qobject_cast<TfVisualizacao *>(&w)) {

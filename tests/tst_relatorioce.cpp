@@ -242,9 +242,9 @@ private slots:
         w.eCECodigo->setText(QStringLiteral("70"));
         w.cbBobina->setChecked(true);
         QVERIFY(w.gbListarSegundaLinha->isVisibleTo(&w));
-        m_dm.RetornarJanelaAnterior = true;
+        m_dm.preferencias.RetornarJanelaAnterior = true;
         w.aOK->trigger();
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
         QFile f(arquivo);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -272,8 +272,8 @@ private slots:
         TdmA dm;
         FakePrompt prompt;
         QCOMPARE(iniciar(dm, valores(kOutro.toLower(), QStringLiteral("senha1")), prompt), QString());
-        QCOMPARE(dm.Usuario, kOutro);
-        QCOMPARE(dm.VendedorID, m_admin.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :N"),
+        QCOMPARE(dm.sessao.Usuario, kOutro);
+        QCOMPARE(dm.sessao.VendedorID, m_admin.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :N"),
                                                {{"N", kOutro}}).toInt());
         QCOMPARE(dm.Conexao().scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(),
                  kOutro);
@@ -290,26 +290,26 @@ private slots:
         TdmA dm;
         FakePrompt prompt;
         QCOMPARE(iniciar(dm, valores(), prompt), QString());
-        QCOMPARE(dm.NomeBanca, QStringLiteral("Banca da Praça"));
-        QCOMPARE(dm.ServidorSMTPSenha, QStringLiteral("sénha"));
-        QCOMPARE(dm.Porta, QStringLiteral("587"));
-        QCOMPARE(dm.SSL, QStringLiteral("1"));
-        QCOMPARE(dm.PastaDocumentos, PastaMeusDocumentos() + QStringLiteral("/Velto/"));
-        QCOMPARE(dm.PastaCapa, QStringLiteral("/capas"));
-        QVERIFY(dm.FecharNota && !dm.FecharCE && !dm.Dicas && !dm.Expurgo);
-        QCOMPARE(dm.VersaoBancoDados, 7);
+        QCOMPARE(dm.config.NomeBanca, QStringLiteral("Banca da Praça"));
+        QCOMPARE(dm.config.ServidorSMTPSenha, QStringLiteral("sénha"));
+        QCOMPARE(dm.config.Porta, QStringLiteral("587"));
+        QCOMPARE(dm.config.SSL, QStringLiteral("1"));
+        QCOMPARE(dm.config.PastaDocumentos, PastaMeusDocumentos() + QStringLiteral("/Velto/"));
+        QCOMPARE(dm.config.PastaCapa, QStringLiteral("/capas"));
+        QVERIFY(dm.config.FecharNota && !dm.config.FecharCE && !dm.config.Dicas && !dm.config.Expurgo);
+        QCOMPARE(dm.sessao.VersaoBancoDados, 7);
         const QDate hoje = m_admin.scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
-        QCOMPARE(dm.Data, hoje);
-        QCOMPARE(dm.Lancamento, hoje);
-        QCOMPARE(dm.Recolhimento, hoje);
-        QCOMPARE(dm.Item, 0);
-        QVERIFY(!dm.RetornarJanelaAnterior);
+        QCOMPARE(dm.sessao.Data, hoje);
+        QCOMPARE(dm.ultimos.Lancamento, hoje);
+        QCOMPARE(dm.ultimos.Recolhimento, hoje);
+        QCOMPARE(dm.ultimos.Item, 0);
+        QVERIFY(!dm.preferencias.RetornarJanelaAnterior);
 
         // A password that is not Base64 leaves the SMTP password empty.
         m_admin.execute(QStringLiteral("UPDATE CONFIGURAR SET SENHA = '***', PASTA_DOCUMENTOS = '/docs/' WHERE ID = 1"));
         dm.CarregarConfiguracao();
-        QCOMPARE(dm.ServidorSMTPSenha, QString());
-        QCOMPARE(dm.PastaDocumentos, QStringLiteral("/docs/"));
+        QCOMPARE(dm.config.ServidorSMTPSenha, QString());
+        QCOMPARE(dm.config.PastaDocumentos, QStringLiteral("/docs/"));
 
         // The administrator is attached; the program itself is not counted.
         QCOMPARE(dm.ConexaoAtiva(), 1);
@@ -397,7 +397,7 @@ private slots:
         const QString texto = iniciar(dm, {QString(), local().database, usuario, senha}, prompt);
         if (erro.isEmpty()) {
             QCOMPARE(texto, QString());
-            QCOMPARE(dm.Usuario, usuario.toUpper());
+            QCOMPARE(dm.sessao.Usuario, usuario.toUpper());
             QCOMPARE(dm.Conexao().scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(),
                      usuario.toUpper());
             // Opened in this process, not through a server.
@@ -511,11 +511,11 @@ private slots:
         TdmA dm;
         FakePrompt prompt;
         QCOMPARE(iniciar(dm, valores(), prompt), QString());
-        QVERIFY(dm.NomeBanca.isEmpty());
-        QCOMPARE(dm.VersaoBancoDados, 0);
-        QVERIFY(!dm.Expurgo);
-        QVERIFY(dm.PastaDocumentos.endsWith(QStringLiteral("/Velto/")));
-        QCOMPARE(dm.Data, m_admin.scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate());
+        QVERIFY(dm.config.NomeBanca.isEmpty());
+        QCOMPARE(dm.sessao.VersaoBancoDados, 0);
+        QVERIFY(!dm.config.Expurgo);
+        QVERIFY(dm.config.PastaDocumentos.endsWith(QStringLiteral("/Velto/")));
+        QCOMPARE(dm.sessao.Data, m_admin.scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate());
     }
 };
 

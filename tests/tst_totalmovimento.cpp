@@ -116,8 +116,8 @@ private slots:
     void init()
     {
         m_respostas.vistas.clear();
-        m_dm.LinhaSeparadora = false;
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.LinhaSeparadora = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
     }
 
     // Each dimension over seller 900: what it leaves out (movements without
@@ -209,7 +209,7 @@ private slots:
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(QStringLiteral("total.pdf"));
         for (const bool separar : {false, true}) {
-            m_dm.LinhaSeparadora = separar;
+            m_dm.preferencias.LinhaSeparadora = separar;
             TdmR dmR(m_dm);
             PrepararTotalMovimento(dmR, rs, QStringLiteral("Histórico"), QStringLiteral("900"),
                                    QStringLiteral("Vendedor Teste"));
@@ -320,7 +320,7 @@ private slots:
         TfRelatorioTotalMovimento w(m_dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.dtpInicio->date(), m_dm.Data);
+        QCOMPARE(w.dtpInicio->date(), m_dm.sessao.Data);
         QVERIFY(w.agrupar[totalmov::AgruparPadrao]->isChecked());
         QCOMPARE(w.agrupar[totalmov::AgruparPadrao]->text(), QStringLiteral("Histórico"));
 
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(w.eVendedorNome->text(), QStringLiteral("Vendedor Teste"));
 
         // The working date's period has no movement of this seller.
-        m_dm.RetornarJanelaAnterior = true;
+        m_dm.preferencias.RetornarJanelaAnterior = true;
         w.aOK->trigger();
         QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Erro|Não encontrou registro")});
         QVERIFY(w.isVisible());
@@ -398,7 +398,7 @@ private slots:
         }
         QVERIFY2(igual, impresso.constData());
         QVERIFY(w.isVisible());
-        m_dm.RetornarJanelaAnterior = false;
+        m_dm.preferencias.RetornarJanelaAnterior = false;
     }
 };
 

@@ -28,14 +28,11 @@ Currency dinheiro(const char *texto)
 
 } // namespace
 
-class TstVenda : public QObject
+class TstVenda : public testdb::Banco
 {
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    db::ConnectionParams m_params;
-    TdmA m_dm;
-    testdb::Respostas m_respostas;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
@@ -72,9 +69,8 @@ private slots:
     void initTestCase()
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        m_params = testdb::createDatabase(QStringLiteral("tst_venda"));
-        QVERIFY(testdb::iniciar(m_dm, m_respostas, m_params));
-        QVERIFY(m_dm.VendedorID > 0);
+        QVERIFY(criarBanco(QStringLiteral("tst_venda")));
+        QVERIFY(m_dm.sessao.VendedorID > 0);
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         for (const auto &[codigo, nome] : {std::pair{801, "Veja Semanal"}, {802, "Revista da Veja"}, {803, "Quatro Rodas"}}) {
             executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, "
@@ -186,7 +182,7 @@ private slots:
         QCOMPARE(m->field(0).asInteger(), 3);
         QCOMPARE(m->field(1).asCurrency(), dinheiro("4.5"));
         QCOMPARE(m->field(2).asInteger(), 1);
-        QCOMPARE(m->field(3).asInteger(), m_dm.VendedorID);
+        QCOMPARE(m->field(3).asInteger(), m_dm.sessao.VendedorID);
         QCOMPARE(m->field(4).asInteger(), 1);
         QVERIFY(v.linhas().isEmpty());
         QCOMPARE(v.cliente.id, 1);
@@ -312,7 +308,7 @@ private slots:
         outra.startTransaction();
         outra.execute(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, "
                                      "VALOR) SELECT %1, 1, ID, 1, 2, 3 FROM EDICAO WHERE CODIGO = %2")
-                          .arg(m_dm.VendedorID)
+                          .arg(m_dm.sessao.VendedorID)
                           .arg(ed));
         // The other counter commits a moment later, while this one waits.
         std::thread primeira([&outra] {

@@ -165,11 +165,11 @@ std::optional<FornecedorArquivo> iniciarImportacao(TdmA &dm, const db::Connectio
                                                    const QDate &data)
 {
     dm.Conexao().open(params);
-    dm.Usuario = params.user.toUpper();
+    dm.sessao.Usuario = params.user.toUpper();
     dm.CarregarConfiguracao();
     if (data.isValid()) {
-        dm.Data = data;
-        dm.ZerarUltimos();
+        dm.sessao.Data = data;
+        dm.ultimos.zerar(dm.sessao.Data);
     }
     dm.CriarRegistros();
     if (codigoFornecedor) {
