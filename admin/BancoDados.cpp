@@ -99,15 +99,26 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
     pcBancoDados = new QTabWidget(this);
     pcBancoDados->setObjectName(QStringLiteral("pcBancoDados"));
     layout->addWidget(pcBancoDados);
-    const auto pagina = [this](const char *nome, const QString &titulo, QStyle::StandardPixmap imagem) {
-        auto *w = new QWidget(pcBancoDados);
-        w->setObjectName(QString::fromLatin1(nome));
-        pcBancoDados->addTab(w, style()->standardIcon(imagem), titulo);
-        return w;
-    };
+    criarBackup();
+    criarRestaurar();
+    criarReparar();
+    criarFerramentas();
+    criarMonitor();
+}
 
-    // --- Backup --------------------------------------------------------------------------------
-    tsBackup = pagina("tsBackup", QStringLiteral("&Backup"), QStyle::SP_DialogSaveButton);
+// A page of the window.
+QWidget *TfBancoDados::novaPagina(const char *nome, const QString &titulo, QStyle::StandardPixmap imagem)
+{
+    auto *w = new QWidget(pcBancoDados);
+    w->setObjectName(QString::fromLatin1(nome));
+    pcBancoDados->addTab(w, style()->standardIcon(imagem), titulo);
+    return w;
+}
+
+// Backup
+void TfBancoDados::criarBackup()
+{
+    tsBackup = novaPagina("tsBackup", QStringLiteral("&Backup"), QStyle::SP_DialogSaveButton);
     {
         auto *grade = new QGridLayout(tsBackup);
         eBackupOrigem = campoArquivo(tsBackup, grade, 0, "eBackupOrigem", QStringLiteral("&Origem"), sbtBackupOrigem,
@@ -138,9 +149,12 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
                                eBackupDestino->text().trimmed(), opcoesBackup(), *dm().prompt(), m);
         });
     }
+}
 
-    // --- Restaurar -----------------------------------------------------------------------------
-    tsRestaurar = pagina("tsRestaurar", QStringLiteral("&Restaurar"), QStyle::SP_BrowserReload);
+// Restaurar
+void TfBancoDados::criarRestaurar()
+{
+    tsRestaurar = novaPagina("tsRestaurar", QStringLiteral("&Restaurar"), QStyle::SP_BrowserReload);
     {
         auto *grade = new QGridLayout(tsRestaurar);
         eRestaurarOrigem = campoArquivo(tsRestaurar, grade, 0, "eRestaurarOrigem", QStringLiteral("&Origem"),
@@ -210,9 +224,12 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
             });
         });
     }
+}
 
-    // --- Reparar -------------------------------------------------------------------------------
-    tsReparar = pagina("tsReparar", QStringLiteral("R&eparar"), QStyle::SP_DialogApplyButton);
+// Reparar
+void TfBancoDados::criarReparar()
+{
+    tsReparar = novaPagina("tsReparar", QStringLiteral("R&eparar"), QStyle::SP_DialogApplyButton);
     {
         auto *v = new QVBoxLayout(tsReparar);
         gbReparar = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsReparar);
@@ -230,9 +247,12 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
         aReparar = novaAcao("aReparar", QStringLiteral("&Reparar"), b,
                             [this](manutencao::Monitor &m) { manutencao::Reparar(dm(), opcoesReparar(), m); });
     }
+}
 
-    // --- Ferramentas ---------------------------------------------------------------------------
-    tsFerramentas = pagina("tsFerramentas", QStringLiteral("&Ferramentas"), QStyle::SP_FileDialogDetailedView);
+// Ferramentas
+void TfBancoDados::criarFerramentas()
+{
+    tsFerramentas = novaPagina("tsFerramentas", QStringLiteral("&Ferramentas"), QStyle::SP_FileDialogDetailedView);
     {
         auto *grade = new QGridLayout(tsFerramentas);
         int n = 0;
@@ -296,9 +316,12 @@ TfBancoDados::TfBancoDados(TdmA &modulo, QWidget *parent)
             }
         });
     }
+}
 
-    // --- Monitor -------------------------------------------------------------------------------
-    tsMonitor = pagina("tsMonitor", QStringLiteral("&Monitor"), QStyle::SP_FileDialogContentsView);
+// Monitor
+void TfBancoDados::criarMonitor()
+{
+    tsMonitor = novaPagina("tsMonitor", QStringLiteral("&Monitor"), QStyle::SP_FileDialogContentsView);
     {
         auto *v = new QVBoxLayout(tsMonitor);
         mMonitor = new QPlainTextEdit(tsMonitor);

@@ -2,6 +2,8 @@
 
 #include "forms/Base.h"
 
+#include <QStyle>
+
 #include <QList>
 
 #include <functional>
@@ -123,6 +125,13 @@ protected:
     void done(int result) override;
 
 private:
+    // The constructor's parts, in order.
+    void criarBackup();
+    void criarRestaurar();
+    void criarReparar();
+    void criarFerramentas();
+    void criarMonitor();
+    QWidget *novaPagina(const char *nome, const QString &titulo, QStyle::StandardPixmap imagem);
     void executar(const std::function<void(manutencao::Monitor &)> &acao);
     QAction *novaAcao(const char *nome, const QString &texto, QPushButton *botao,
                       const std::function<void(manutencao::Monitor &)> &trabalho);

@@ -1,5 +1,7 @@
 #include "data/Consultas.h"
 
+#include <QHash>
+
 namespace {
 
 Consulta criar(const char *nome, const char *tabela, const QString &base)
@@ -222,4 +224,94 @@ const Consulta *consulta(const QString &nome)
         if (nome.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+namespace {
+
+using Tipo = CriterioPesquisa::Tipo;
+
+// The product's catalogues, by code; `juncoes` when the window's statement
+// does not join them already (each joined only when one of its edits is
+// filled, in this order).
+QVector<CriterioPesquisa> catalogos(const char *fornecedor, const char *editora, const char *autor,
+                                    const char *assunto, const char *grupo, bool juncoes)
+{
+    const auto j = [juncoes](const char *juncao) { return juncoes ? juncao : ""; };
+    return {{Tipo::Faixa, fornecedor, "eFornecedor", "F.CODIGO", "FORNECEDOR_CODIGO",
+             j("JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ")},
+            {Tipo::Faixa, editora, "eEditora", "D.CODIGO", "EDITORA_CODIGO", j("JOIN EDITORA D ON D.ID = P.EDITORA_ID ")},
+            {Tipo::Faixa, autor, "eAutor", "U.CODIGO", "AUTOR_CODIGO", j("JOIN AUTOR U ON U.ID = P.AUTOR_ID ")},
+            {Tipo::Faixa, assunto, "eAssunto", "A.CODIGO", "ASSUNTO_CODIGO", j("JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ")},
+            {Tipo::Faixa, grupo, "eGrupo", "G.CODIGO", "GRUPO_CODIGO", j("JOIN GRUPO G ON G.ID = P.GRUPO_ID ")}};
+}
+
+// The product's and the edition's codes and names, as the item and movement
+// windows show them.
+QVector<CriterioPesquisa> produtoEEdicao(const char *codigoEdicao, const char *tituloCapa)
+{
+    return {{Tipo::Faixa, "Código Produto", "eProdutoCodigo", "P.CODIGO", "PRODUTO_CODIGO"},
+            {Tipo::Faixa, "Códigof Produto", "eProdutoCodigof", "P.CODIGOF", "PRODUTO_CODIGOF"},
+            {Tipo::Nome, "&Nome Produto", "eProdutoNome", "P.NOME LIKE :NOME ", "NOME"},
+            {Tipo::Faixa, codigoEdicao, "eEdicaoCodigo", "E.CODIGO", "EDICAO_CODIGO"},
+            {Tipo::Faixa, "Códigof Edição", "eEdicaoCodigof", "E.CODIGOF", "EDICAO_CODIGOF"},
+            {Tipo::Nome, tituloCapa, "eEdicaoTituloCapa", "E.TITULO_CAPA LIKE :TITULO_CAPA ", "TITULO_CAPA"}};
+}
+
+// The lines' document (note or return call), then what the lines refer to.
+QVector<CriterioPesquisa> itens(const char *codigo, const char *codigof, const char *objeto, const char *objetof,
+                                const char *coluna, const char *colunaf, const char *parametro, const char *parametrof)
+{
+    QVector<CriterioPesquisa> c = {{Tipo::Faixa, codigo, objeto, coluna, parametro},
+                                   {Tipo::Faixa, codigof, objetof, colunaf, parametrof}};
+    c += produtoEEdicao("Có&digo Edição", "Tít&ulo Capa");
+    c += catalogos("Fo&rnecedor", "&Editora", "&Autor", "Assunto", "&Grupo", false);
+    return c;
+}
+
+QHash<QString, QVector<CriterioPesquisa>> montarCriterios()
+{
+    QHash<QString, QVector<CriterioPesquisa>> t;
+    t.insert(QStringLiteral("fProduto"),
+             QVector<CriterioPesquisa>{{Tipo::Faixa, "&Código Produto", "eCodigo", "P.CODIGO", "CODIGO"},
+                                       {Tipo::Faixa, "Có&digof Produto", "eCodigof", "P.CODIGOF", "CODIGOF"},
+                                       {Tipo::Nome, "No&me Produto", "eNome", "P.NOME LIKE :NOME ", "NOME"}}
+                 + catalogos("For&necedor", "&Editora", "&Autor", "Ass&unto", "&Grupo", false));
+    t.insert(QStringLiteral("fEdicao"),
+             QVector<CriterioPesquisa>{
+                 {Tipo::Faixa, "&Produto Código", "eProdutoCodigo", "P.CODIGO", "PRODUTO_CODIGO"},
+                 {Tipo::Faixa, "Produto Códigof", "eProdutoCodigof", "P.CODIGOF", "PRODUTO_CODIGOF"},
+                 {Tipo::Nome, "&Nome Produto", "eProdutoNome", "P.NOME LIKE :NOME ", "NOME"},
+                 {Tipo::Faixa, "&Edição Código", "eEdicaoCodigo", "E.CODIGO", "EDICAO_CODIGO"},
+                 {Tipo::Faixa, "Edição Códigof", "eEdicaoCodigof", "E.CODIGOF", "EDICAO_CODIGOF"},
+                 {Tipo::Nome, "Título Capa", "eEdicaoTituloCapa", "E.TITULO_CAPA LIKE :TITULO_CAPA ", "TITULO_CAPA"}}
+                 + catalogos("&Fornecedor", "E&ditora", "&Autor", "Ass&unto", "&Grupo", true)
+                 + QVector<CriterioPesquisa>{{Tipo::Faixa, "N&ota", "eNota", "N.CODIGO", "NOTA_CODIGO"},
+                                             {Tipo::Faixa, "C&hamada Encalhe", "eCE", "C.CODIGO", "CE_CODIGO"}});
+    t.insert(QStringLiteral("fMovimento"),
+             QVector<CriterioPesquisa>{
+                 {Tipo::Faixa, "&Código Produto", "eProdutoCodigo", "P.CODIGO", "PRODUTO_CODIGO"},
+                 {Tipo::Faixa, "Códigof Produto", "eProdutoCodigof", "P.CODIGOF", "PRODUTO_CODIGOF"},
+                 {Tipo::Nome, "&Nome Produto", "eProdutoNome", "P.NOME LIKE :NOME ", "NOME"},
+                 {Tipo::Faixa, "Có&digo Edição", "eEdicaoCodigo", "E.CODIGO", "EDICAO_CODIGO"},
+                 {Tipo::Faixa, "Códigof Edição", "eEdicaoCodigof", "E.CODIGOF", "EDICAO_CODIGOF"},
+                 {Tipo::Nome, "Tít&ulo Capa", "eEdicaoTituloCapa", "E.TITULO_CAPA LIKE :TITULO_CAPA ", "TITULO_CAPA"},
+                 {Tipo::Faixa, "&Vendedor", "eVendedor", "V.CODIGO", "VENDEDOR_CODIGO"},
+                 {Tipo::Faixa, "Cliente", "eCliente", "L.CODIGO", "CLIENTE_CODIGO"},
+                 {Tipo::Faixa, "&Histórico", "eHistorico", "H.CODIGO", "HISTORICO_CODIGO"}}
+                 + catalogos("Fornecedor", "&Editora", "&Autor", "Assunto", "&Grupo", true));
+    t.insert(QStringLiteral("fNotaItem"), itens("&Código Nota", "Códigof Nota", "eNotaCodigo", "eNotaCodigof", "N.CODIGO", "N.CODIGOF",
+                                                "NOTA_CODIGO", "NOTA_CODIGOF"));
+    t.insert(QStringLiteral("fCEItem"), itens("&Código Chamada", "Códigof Chamada", "eCECodigo", "eCECodigof", "C.CODIGO",
+                                              "C.CODIGOF", "CE_CODIGO", "CE_CODIGOF"));
+    return t;
+}
+
+} // namespace
+
+const QVector<CriterioPesquisa> &criteriosPesquisa(const QString &janela)
+{
+    static const QHash<QString, QVector<CriterioPesquisa>> tabela = montarCriterios();
+    static const QVector<CriterioPesquisa> nenhum;
+    const auto it = tabela.constFind(janela);
+    return it == tabela.cend() ? nenhum : *it;
 }

@@ -50,3 +50,23 @@ const QVector<Consulta> &consultas();
 // The entry of the record set (name compared without regard to case), or
 // nullptr for a record set without one (cdsImportar, cdsRelatorio).
 const Consulta *consulta(const QString &nome);
+
+// A code-range or name criterion of a window's search panel, declared with
+// the statements it filters: the label (with its accelerator), the object
+// name (a range's two edits are `objeto` + "De" and `objeto` + "Ate"), the
+// column (a range: "<coluna> >= :<parametro>_DE ", "<coluna> <= :<parametro>_ATE ")
+// or the whole condition (a name: "P.NOME LIKE :NOME "), the parameter, and
+// the join the condition needs, added once when a criterion naming it is filled.
+struct CriterioPesquisa {
+    enum class Tipo { Faixa, Nome };
+    Tipo tipo;
+    const char *rotulo; // UTF-8
+    const char *objeto;
+    const char *coluna;
+    const char *parametro;
+    const char *juncao = "";
+};
+
+// The code and name criteria of a window's search panel ("fEdicao"), in the
+// panel's order; empty for a window that declares none.
+const QVector<CriterioPesquisa> &criteriosPesquisa(const QString &janela);

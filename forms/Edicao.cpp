@@ -102,44 +102,29 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     painel = new TPainelPesquisa(*this, QStringLiteral("Edição"), QStringLiteral("EDICAO"));
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
+    criarPesquisa();
+    criarAcoes();
+    criarFormulario();
+    criarLista();
+    criarCapa();
+}
 
-    // --- Search tab ----------------------------------------------------------
-    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe,
-                              QLineEdit *&eAte, const char *coluna, const char *parametro, const char *juncao = "") {
-        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate),
-                                                     QString::fromLatin1(coluna), QString::fromLatin1(parametro),
-                                                     QString::fromLatin1(juncao));
-    };
-    const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
-                             const char *parametro) {
-        e = painel->adicionarNome(rotulo, QString::fromLatin1(objeto), QString::fromLatin1(condicao),
-                                  QString::fromLatin1(parametro));
-    };
-    faixa(QStringLiteral("&Produto Código"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe,
-          eProdutoCodigoAte, "P.CODIGO", "PRODUTO_CODIGO");
-    faixa(QStringLiteral("Produto Códigof"), "eProdutoCodigofDe", "eProdutoCodigofAte", eProdutoCodigofDe,
-          eProdutoCodigofAte, "P.CODIGOF", "PRODUTO_CODIGOF");
-    nome(QStringLiteral("&Nome Produto"), "eProdutoNome", eProdutoNome, "P.NOME LIKE :NOME ", "NOME");
-    faixa(QStringLiteral("&Edição Código"), "eEdicaoCodigoDe", "eEdicaoCodigoAte", eEdicaoCodigoDe, eEdicaoCodigoAte,
-          "E.CODIGO", "EDICAO_CODIGO");
-    faixa(QStringLiteral("Edição Códigof"), "eEdicaoCodigofDe", "eEdicaoCodigofAte", eEdicaoCodigofDe,
-          eEdicaoCodigofAte, "E.CODIGOF", "EDICAO_CODIGOF");
-    nome(QStringLiteral("Título Capa"), "eEdicaoTituloCapa", eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ",
-         "TITULO_CAPA");
-    // The catalogue tables are joined in this order, each only when one of
-    // its edits is filled.
-    faixa(QStringLiteral("&Fornecedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte, "F.CODIGO",
-          "FORNECEDOR_CODIGO", "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ");
-    faixa(QStringLiteral("E&ditora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte, "D.CODIGO",
-          "EDITORA_CODIGO", "JOIN EDITORA D ON D.ID = P.EDITORA_ID ");
-    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO",
-          "JOIN AUTOR U ON U.ID = P.AUTOR_ID ");
-    faixa(QStringLiteral("Ass&unto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte, "A.CODIGO",
-          "ASSUNTO_CODIGO", "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ");
-    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO",
-          "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
-    faixa(QStringLiteral("N&ota"), "eNotaDe", "eNotaAte", eNotaDe, eNotaAte, "N.CODIGO", "NOTA_CODIGO");
-    faixa(QStringLiteral("C&hamada Encalhe"), "eCEDe", "eCEAte", eCEDe, eCEAte, "C.CODIGO", "CE_CODIGO");
+// Search tab
+void TfEdicao::criarPesquisa()
+{
+    // The catalogue tables are joined in the table's order, each only when
+    // one of its edits is filled.
+    painel->adicionarCriterios(criteriosPesquisa(objectName()));
+    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"}, {&eProdutoCodigoAte, "eProdutoCodigoAte"},
+                   {&eProdutoCodigofDe, "eProdutoCodigofDe"}, {&eProdutoCodigofAte, "eProdutoCodigofAte"},
+                   {&eProdutoNome, "eProdutoNome"}, {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
+                   {&eFornecedorDe, "eFornecedorDe"}, {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"}, {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"}, {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"},
+                   {&eGrupoAte, "eGrupoAte"}, {&eNotaDe, "eNotaDe"}, {&eNotaAte, "eNotaAte"}, {&eCEDe, "eCEDe"},
+                   {&eCEAte, "eCEAte"}});
 
     const QDate hoje = this->dm().sessao.Data.isValid() ? this->dm().sessao.Data : QDate::currentDate();
     const auto lancamento = painel->adicionarDatas(
@@ -173,8 +158,11 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     for (QRadioButton *rb : {painel->rbFiltro, painel->rbTodos, painel->rbPersonalizada}) {
         connect(rb, &QRadioButton::clicked, this, [this] { cbEstoque->setCurrentIndex(-1); });
     }
+}
 
-    // --- Actions -------------------------------------------------------------
+// Actions
+void TfEdicao::criarAcoes()
+{
     const auto acao = [this](const char *nome, const QString &texto) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
@@ -201,7 +189,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         aInserirEdicaoCE->setEnabled(pode);
         aInserirEdicaoCETodos->setEnabled(pode);
     };
-    for (RecordSet *rs : {&registros(), dm.cdsCEItem}) {
+    for (RecordSet *rs : {&registros(), dm().cdsCEItem}) {
         for (auto sinal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
             connect(rs, sinal, this, atualizarInserir);
         }
@@ -291,13 +279,13 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         return [this, nome]() -> TfCadastro * { return criarCadastro(QString::fromLatin1(nome), this->dm()); };
     };
     m_ligacoes = {
-        {dm.cdsFornecedor, eFornecedorDe, eFornecedorAte, fabrica("fFornecedor"), nullptr},
-        {dm.cdsEditora, eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }, nullptr},
-        {dm.cdsAutor, eAutorDe, eAutorAte, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }, nullptr},
-        {dm.cdsAssunto, eAssuntoDe, eAssuntoAte, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }, nullptr},
-        {dm.cdsGrupo, eGrupoDe, eGrupoAte, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }, nullptr},
-        {dm.cdsNota, eNotaDe, eNotaAte, fabrica("fNota"), "NOTA_CODIGO"},
-        {dm.cdsCE, eCEDe, eCEAte, fabrica("fCE"), "CE_CODIGO"},
+        {dm().cdsFornecedor, eFornecedorDe, eFornecedorAte, fabrica("fFornecedor"), nullptr},
+        {dm().cdsEditora, eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }, nullptr},
+        {dm().cdsAutor, eAutorDe, eAutorAte, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }, nullptr},
+        {dm().cdsAssunto, eAssuntoDe, eAssuntoAte, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }, nullptr},
+        {dm().cdsGrupo, eGrupoDe, eGrupoAte, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }, nullptr},
+        {dm().cdsNota, eNotaDe, eNotaAte, fabrica("fNota"), "NOTA_CODIGO"},
+        {dm().cdsCE, eCEDe, eCEAte, fabrica("fCE"), "CE_CODIGO"},
     };
     connect(aProduto, &QAction::triggered, this, [this] { escolherProduto(); });
     const std::pair<QAction *, Catalogo> seletores[] = {{aFornecedor, Fornecedor}, {aEditora, Editora}, {aAutor, Autor},
@@ -307,8 +295,11 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         connect(a, &QAction::triggered, this, [this, c = c] { escolher(c); });
     }
     connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
+}
 
-    // --- Form tab ------------------------------------------------------------
+// Form tab
+void TfEdicao::criarFormulario()
+{
     m_formulario = new QFormLayout(tsFormulario);
     const auto campo = [this](const char *nome, const QString &rotulo, const QString &dica = QString()) {
         auto *e = new TDBEdit(tsFormulario);
@@ -340,7 +331,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     tipo->setObjectName(QStringLiteral("dbcbTipoRecolhimento"));
     tipo->setItems({QStringLiteral("Parcial"), QStringLiteral("Total")});
     tipo->setDataField(&registros(), QStringLiteral("TIPO_RECOLHIMENTO"));
-    tipo->setPrompt(dm.prompt());
+    tipo->setPrompt(dm().prompt());
     m_formulario->addRow(QStringLiteral("Tipo Recolhimento"), tipo);
     campo("REMESSA", QStringLiteral("Remessa"));
     campo("ENCALHE", QStringLiteral("Encalhe"));
@@ -387,8 +378,11 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
         Colorir(e, CorInformacao());
     }
     setFocusProxy(produto);
+}
 
-    // --- List tab ------------------------------------------------------------
+// List tab
+void TfEdicao::criarLista()
+{
     for (const char *nome : {"ID", "PRODUTO_ID", "NOTA_ID", "CE_ID"}) {
         const int c = dbgLista->colunaDoCampo(QString::fromLatin1(nome));
         if (c >= 0) {
@@ -414,7 +408,11 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
             f->displayLabel = QString::fromUtf8(titulo);
         }
     }
-    // --- Cover tab -------------------------------------------------------------
+}
+
+// Cover tab
+void TfEdicao::criarCapa()
+{
     tsCapa = new QWidget;
     tsCapa->setObjectName(QStringLiteral("tsCapa"));
     imgCapa = new TImagemCapa(tsCapa);

@@ -133,6 +133,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts, in order.
+    void criarPesquisa();
+    void criarAcoes();
+    void criarFormulario();
+    void criarLista();
+    void criarCapa();
     void pesquisar();
     void atualizarPesquisar();
     void pintarVenda(bool ligado);

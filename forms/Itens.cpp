@@ -9,6 +9,7 @@
 #include "widgets/MDBGrid.h"
 #include "forms/Produto.h"
 
+#include "data/Consultas.h"
 #include "data/ModuloDados.h"
 #include "data/Rotinas.h"
 #include "base/Prompt.h"
@@ -55,41 +56,23 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     // --- Search tab ------------------------------------------------------------------------------
-    const auto faixa = [this](const QString &rotulo, const QString &objeto, QLineEdit *&eDe, QLineEdit *&eAte,
-                              const QString &coluna, const QString &parametro) {
-        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QStringLiteral("e%1De").arg(objeto),
-                                                     QStringLiteral("e%1Ate").arg(objeto), coluna, parametro);
+    painel->adicionarCriterios(criteriosPesquisa(d.nome));
+    const auto documento = [this, &d](const char *sufixo) {
+        return painel->edit(QStringLiteral("e") + d.objeto + QString::fromLatin1(sufixo));
     };
-    const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
-                             const char *parametro) {
-        e = painel->adicionarNome(rotulo, QString::fromLatin1(objeto), QString::fromLatin1(condicao),
-                                  QString::fromLatin1(parametro));
-    };
-    faixa(QStringLiteral("&Código ") + d.rotulo, d.objeto + QStringLiteral("Codigo"), eDocumentoCodigoDe,
-          eDocumentoCodigoAte, d.alias + QStringLiteral(".CODIGO"), d.prefixo + QStringLiteral("_CODIGO"));
-    faixa(QStringLiteral("Códigof ") + d.rotulo, d.objeto + QStringLiteral("Codigof"), eDocumentoCodigofDe,
-          eDocumentoCodigofAte, d.alias + QStringLiteral(".CODIGOF"), d.prefixo + QStringLiteral("_CODIGOF"));
-    faixa(QStringLiteral("Código Produto"), QStringLiteral("ProdutoCodigo"), eProdutoCodigoDe, eProdutoCodigoAte,
-          QStringLiteral("P.CODIGO"), QStringLiteral("PRODUTO_CODIGO"));
-    faixa(QStringLiteral("Códigof Produto"), QStringLiteral("ProdutoCodigof"), eProdutoCodigofDe, eProdutoCodigofAte,
-          QStringLiteral("P.CODIGOF"), QStringLiteral("PRODUTO_CODIGOF"));
-    nome(QStringLiteral("&Nome Produto"), "eProdutoNome", eProdutoNome, "P.NOME LIKE :NOME ", "NOME");
-    faixa(QStringLiteral("Có&digo Edição"), QStringLiteral("EdicaoCodigo"), eEdicaoCodigoDe, eEdicaoCodigoAte,
-          QStringLiteral("E.CODIGO"), QStringLiteral("EDICAO_CODIGO"));
-    faixa(QStringLiteral("Códigof Edição"), QStringLiteral("EdicaoCodigof"), eEdicaoCodigofDe, eEdicaoCodigofAte,
-          QStringLiteral("E.CODIGOF"), QStringLiteral("EDICAO_CODIGOF"));
-    nome(QStringLiteral("Tít&ulo Capa"), "eEdicaoTituloCapa", eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ",
-         "TITULO_CAPA");
-    faixa(QStringLiteral("Fo&rnecedor"), QStringLiteral("Fornecedor"), eFornecedorDe, eFornecedorAte,
-          QStringLiteral("F.CODIGO"), QStringLiteral("FORNECEDOR_CODIGO"));
-    faixa(QStringLiteral("&Editora"), QStringLiteral("Editora"), eEditoraDe, eEditoraAte, QStringLiteral("D.CODIGO"),
-          QStringLiteral("EDITORA_CODIGO"));
-    faixa(QStringLiteral("&Autor"), QStringLiteral("Autor"), eAutorDe, eAutorAte, QStringLiteral("U.CODIGO"),
-          QStringLiteral("AUTOR_CODIGO"));
-    faixa(QStringLiteral("Assunto"), QStringLiteral("Assunto"), eAssuntoDe, eAssuntoAte, QStringLiteral("A.CODIGO"),
-          QStringLiteral("ASSUNTO_CODIGO"));
-    faixa(QStringLiteral("&Grupo"), QStringLiteral("Grupo"), eGrupoDe, eGrupoAte, QStringLiteral("G.CODIGO"),
-          QStringLiteral("GRUPO_CODIGO"));
+    eDocumentoCodigoDe = documento("CodigoDe");
+    eDocumentoCodigoAte = documento("CodigoAte");
+    eDocumentoCodigofDe = documento("CodigofDe");
+    eDocumentoCodigofAte = documento("CodigofAte");
+    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"}, {&eProdutoCodigoAte, "eProdutoCodigoAte"},
+                   {&eProdutoCodigofDe, "eProdutoCodigofDe"}, {&eProdutoCodigofAte, "eProdutoCodigofAte"},
+                   {&eProdutoNome, "eProdutoNome"}, {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
+                   {&eFornecedorDe, "eFornecedorDe"}, {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"}, {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"}, {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"},
+                   {&eGrupoAte, "eGrupoAte"}});
     const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     const auto datas = [&](const QString &rotulo, const QString &objeto, const QString &coluna, const QString &p) {
         return painel->adicionarDatas(rotulo, objeto, hoje, QStringLiteral("%1 >= :%2_DE ").arg(coluna, p),

@@ -64,58 +64,42 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     painel = new TPainelPesquisa(*this, QStringLiteral("Movimento"), QStringLiteral("MOVIMENTO"));
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
+    criarPesquisa();
+    criarAcoes();
+    criarFormulario();
+    criarLista();
+}
 
-    // --- Search tab ------------------------------------------------------------------------------
-    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
-                              const char *coluna, const char *parametro, const char *juncao = "") {
-        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate),
-                                                     QString::fromLatin1(coluna), QString::fromLatin1(parametro),
-                                                     QString::fromLatin1(juncao));
-    };
-    const auto nome = [this](const QString &rotulo, const char *objeto, QLineEdit *&e, const char *condicao,
-                             const char *parametro) {
-        e = painel->adicionarNome(rotulo, QString::fromLatin1(objeto), QString::fromLatin1(condicao),
-                                  QString::fromLatin1(parametro));
-    };
-    faixa(QStringLiteral("&Código Produto"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe,
-          eProdutoCodigoAte, "P.CODIGO", "PRODUTO_CODIGO");
-    faixa(QStringLiteral("Códigof Produto"), "eProdutoCodigofDe", "eProdutoCodigofAte", eProdutoCodigofDe,
-          eProdutoCodigofAte, "P.CODIGOF", "PRODUTO_CODIGOF");
-    nome(QStringLiteral("&Nome Produto"), "eProdutoNome", eProdutoNome, "P.NOME LIKE :NOME ", "NOME");
-    faixa(QStringLiteral("Có&digo Edição"), "eEdicaoCodigoDe", "eEdicaoCodigoAte", eEdicaoCodigoDe, eEdicaoCodigoAte,
-          "E.CODIGO", "EDICAO_CODIGO");
-    faixa(QStringLiteral("Códigof Edição"), "eEdicaoCodigofDe", "eEdicaoCodigofAte", eEdicaoCodigofDe,
-          eEdicaoCodigofAte, "E.CODIGOF", "EDICAO_CODIGOF");
-    nome(QStringLiteral("Tít&ulo Capa"), "eEdicaoTituloCapa", eEdicaoTituloCapa, "E.TITULO_CAPA LIKE :TITULO_CAPA ",
-         "TITULO_CAPA");
-    faixa(QStringLiteral("&Vendedor"), "eVendedorDe", "eVendedorAte", eVendedorDe, eVendedorAte, "V.CODIGO",
-          "VENDEDOR_CODIGO");
-    faixa(QStringLiteral("Cliente"), "eClienteDe", "eClienteAte", eClienteDe, eClienteAte, "L.CODIGO",
-          "CLIENTE_CODIGO");
-    faixa(QStringLiteral("&Histórico"), "eHistoricoDe", "eHistoricoAte", eHistoricoDe, eHistoricoAte, "H.CODIGO",
-          "HISTORICO_CODIGO");
-    // The product's catalogues are joined in this order, each only when one
-    // of its edits is filled; the inner joins leave out the movements
-    // without an edition.
-    faixa(QStringLiteral("Fornecedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte, "F.CODIGO",
-          "FORNECEDOR_CODIGO", "JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ");
-    faixa(QStringLiteral("&Editora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte, "D.CODIGO",
-          "EDITORA_CODIGO", "JOIN EDITORA D ON D.ID = P.EDITORA_ID ");
-    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO",
-          "JOIN AUTOR U ON U.ID = P.AUTOR_ID ");
-    faixa(QStringLiteral("Assunto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte, "A.CODIGO",
-          "ASSUNTO_CODIGO", "JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ");
-    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO",
-          "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
-    const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
+// Search tab
+void TfMovimento::criarPesquisa()
+{
+    // The product's catalogues are joined in the table's order, each only
+    // when one of its edits is filled; the inner joins leave out the
+    // movements without an edition.
+    painel->adicionarCriterios(criteriosPesquisa(objectName()));
+    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"}, {&eProdutoCodigoAte, "eProdutoCodigoAte"},
+                   {&eProdutoCodigofDe, "eProdutoCodigofDe"}, {&eProdutoCodigofAte, "eProdutoCodigofAte"},
+                   {&eProdutoNome, "eProdutoNome"}, {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
+                   {&eVendedorDe, "eVendedorDe"}, {&eVendedorAte, "eVendedorAte"}, {&eClienteDe, "eClienteDe"},
+                   {&eClienteAte, "eClienteAte"}, {&eHistoricoDe, "eHistoricoDe"}, {&eHistoricoAte, "eHistoricoAte"},
+                   {&eFornecedorDe, "eFornecedorDe"}, {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"}, {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"}, {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"},
+                   {&eGrupoAte, "eGrupoAte"}});
+    const QDate hoje = dm().sessao.Data.isValid() ? dm().sessao.Data : QDate::currentDate();
     data = painel->adicionarDatas(QStringLiteral("Data"), QStringLiteral("Data"), hoje,
                                   QStringLiteral("M.DATA >= :DATA_DE "), QStringLiteral("DATA_DE"),
                                   QStringLiteral("M.DATA <= :DATA_ATE "), QStringLiteral("DATA_ATE"));
     hora = painel->adicionarHoras(QStringLiteral("Hora"), QStringLiteral("Hora"), QTime::currentTime(),
                                   QStringLiteral("M.HORA >= :HORA_DE "), QStringLiteral("HORA_DE"),
                                   QStringLiteral("M.HORA <= :HORA_ATE "), QStringLiteral("HORA_ATE"));
+}
 
-    // --- Actions ---------------------------------------------------------------------------------
+// Actions
+void TfMovimento::criarAcoes()
+{
     aCliente = novoSeletor("aCliente", QStringLiteral("F3"), QStringLiteral("Cliente"), QKeySequence(Qt::Key_F3));
     aVendedor = novoSeletor("aVendedor", QStringLiteral("F4"), QStringLiteral("Vendedor"), QKeySequence(Qt::Key_F4));
     aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5));
@@ -154,37 +138,40 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
                                           : QStringList{};
     // In the order of Catalogo.
     m_seletores = {
-        {aProduto, janela([](TdmA &d) { return new TfProduto(d); }), dm.cdsProduto, "PRODUTO_CODIGO", {}, {},
+        {aProduto, janela([](TdmA &d) { return new TfProduto(d); }), dm().cdsProduto, "PRODUTO_CODIGO", {}, {},
          {eProdutoCodigoDe, eProdutoCodigoAte}, {eProdutoCodigofDe, eProdutoCodigofAte}, eProdutoNome, "NOME"},
-        {aEdicao, janela([](TdmA &d) { return new TfEdicao(d); }), dm.cdsEdicao, "EDICAO_CODIGO",
+        {aEdicao, janela([](TdmA &d) { return new TfEdicao(d); }), dm().cdsEdicao, "EDICAO_CODIGO",
          {QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_CODIGOF"), QStringLiteral("PRODUTO_NOME"),
           QStringLiteral("EDICAO_CODIGO"), QStringLiteral("EDICAO_CODIGOF"), QStringLiteral("TITULO_CAPA"),
           QStringLiteral("EDICAO_CAPA"), QStringLiteral("VALOR")},
          EdicaoNoMovimento, {eEdicaoCodigoDe, eEdicaoCodigoAte}, {eEdicaoCodigofDe, eEdicaoCodigofAte},
          eEdicaoTituloCapa, "TITULO_CAPA"},
-        {aVendedor, janela([](TdmA &d) { return new TfVendedor(d); }), dm.cdsVendedor, "VENDEDOR_CODIGO", vendedor,
+        {aVendedor, janela([](TdmA &d) { return new TfVendedor(d); }), dm().cdsVendedor, "VENDEDOR_CODIGO", vendedor,
          catalogo("VENDEDOR"), {eVendedorDe, eVendedorAte}},
-        {aCliente, janela([](TdmA &d) { return new TfCliente(d); }), dm.cdsCliente, "CLIENTE_CODIGO",
+        {aCliente, janela([](TdmA &d) { return new TfCliente(d); }), dm().cdsCliente, "CLIENTE_CODIGO",
          {QStringLiteral("CLIENTE_CODIGO"), QStringLiteral("CLIENTE_NOME")}, catalogo("CLIENTE"),
          {eClienteDe, eClienteAte}},
-        {aHistorico, janela([](TdmA &d) { return new TfHistorico(d); }), dm.cdsHistorico, "HISTORICO_CODIGO",
+        {aHistorico, janela([](TdmA &d) { return new TfHistorico(d); }), dm().cdsHistorico, "HISTORICO_CODIGO",
          {QStringLiteral("HISTORICO_CODIGO"), QStringLiteral("HISTORICO_NOME"), QStringLiteral("CREDITO_DEBITO")},
          HistoricoNoMovimento, {eHistoricoDe, eHistoricoAte}},
-        {aFornecedor, janela([](TdmA &d) { return new TfFornecedor(d); }), dm.cdsFornecedor, nullptr, {}, {},
+        {aFornecedor, janela([](TdmA &d) { return new TfFornecedor(d); }), dm().cdsFornecedor, nullptr, {}, {},
          {eFornecedorDe, eFornecedorAte}},
-        {aEditora, janela([](TdmA &d) { return new TfEditora(d); }), dm.cdsEditora, nullptr, {}, {},
+        {aEditora, janela([](TdmA &d) { return new TfEditora(d); }), dm().cdsEditora, nullptr, {}, {},
          {eEditoraDe, eEditoraAte}},
-        {aAutor, janela([](TdmA &d) { return new TfAutor(d); }), dm.cdsAutor, nullptr, {}, {}, {eAutorDe, eAutorAte}},
-        {aAssunto, janela([](TdmA &d) { return new TfAssunto(d); }), dm.cdsAssunto, nullptr, {}, {},
+        {aAutor, janela([](TdmA &d) { return new TfAutor(d); }), dm().cdsAutor, nullptr, {}, {}, {eAutorDe, eAutorAte}},
+        {aAssunto, janela([](TdmA &d) { return new TfAssunto(d); }), dm().cdsAssunto, nullptr, {}, {},
          {eAssuntoDe, eAssuntoAte}},
-        {aGrupo, janela([](TdmA &d) { return new TfGrupo(d); }), dm.cdsGrupo, nullptr, {}, {}, {eGrupoDe, eGrupoAte}},
+        {aGrupo, janela([](TdmA &d) { return new TfGrupo(d); }), dm().cdsGrupo, nullptr, {}, {}, {eGrupoDe, eGrupoAte}},
     };
     for (int i = 0; i < m_seletores.size(); ++i) {
         connect(m_seletores[i].acao, &QAction::triggered, this, [this, i] { escolher(static_cast<Catalogo>(i)); });
     }
     connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
+}
 
-    // --- Form tab --------------------------------------------------------------------------------
+// Form tab
+void TfMovimento::criarFormulario()
+{
     auto *formulario = new QFormLayout(tsFormulario);
     // One row of the form: its label and the edits of its fields, each after
     // a label of its own when it has one.
@@ -250,8 +237,11 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
         }
     }
     setFocusProxy(edit(QStringLiteral("HISTORICO_CODIGO")));
+}
 
-    // --- List tab --------------------------------------------------------------------------------
+// List tab
+void TfMovimento::criarLista()
+{
     int posicao = 0;
     for (const char *n : ColunasLista) {
         const int c = dbgLista->colunaDoCampo(QString::fromLatin1(n));

@@ -82,6 +82,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's parts, in order.
+    void criarPesquisa();
+    void criarAcoes();
+    void criarFormulario();
+    void criarLista();
 
     QVector<Seletor> m_seletores;
     bool m_sysdba;

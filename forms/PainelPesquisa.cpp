@@ -1,5 +1,7 @@
 #include "forms/PainelPesquisa.h"
 
+#include "data/Consultas.h"
+
 #include "forms/Base.h"
 #include "forms/Cadastro.h"
 #include "forms/Janelas.h"
@@ -145,6 +147,32 @@ void TPainelPesquisa::comCodigoENome()
                                                      QStringLiteral("CODIGO"));
     eNome = adicionarNome(QStringLiteral("&Nome"), QStringLiteral("eNome"), QStringLiteral("NOME LIKE :NOME "),
                           QStringLiteral("NOME"));
+}
+
+void TPainelPesquisa::adicionarCriterios(const QVector<CriterioPesquisa> &criterios)
+{
+    for (const CriterioPesquisa &c : criterios) {
+        const QString rotulo = QString::fromUtf8(c.rotulo);
+        const QString objeto = QString::fromLatin1(c.objeto);
+        if (c.tipo == CriterioPesquisa::Tipo::Faixa) {
+            adicionarFaixa(rotulo, objeto + QStringLiteral("De"), objeto + QStringLiteral("Ate"),
+                           QString::fromLatin1(c.coluna), QString::fromLatin1(c.parametro), QString::fromLatin1(c.juncao));
+        } else {
+            adicionarNome(rotulo, objeto, QString::fromLatin1(c.coluna), QString::fromLatin1(c.parametro));
+        }
+    }
+}
+
+QLineEdit *TPainelPesquisa::edit(const QString &nome) const
+{
+    return findChild<QLineEdit *>(nome);
+}
+
+void TPainelPesquisa::ligar(std::initializer_list<std::pair<QLineEdit **, const char *>> edits) const
+{
+    for (const auto &[membro, nome] : edits) {
+        *membro = edit(QString::fromLatin1(nome));
+    }
 }
 
 QLineEdit *TPainelPesquisa::adicionarNome(const QString &rotulo, const QString &objeto, const QString &condicao,

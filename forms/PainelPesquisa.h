@@ -3,6 +3,9 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
+
+#include <initializer_list>
+#include <utility>
 #include <QWidget>
 
 class QAction;
@@ -13,6 +16,7 @@ class QDateEdit;
 class QDateTimeEdit;
 class QGridLayout;
 class QLineEdit;
+struct CriterioPesquisa;
 class QPushButton;
 class QRadioButton;
 class QTime;
@@ -92,6 +96,13 @@ public:
     // text typed. Returns the edit.
     QLineEdit *adicionarNome(const QString &rotulo, const QString &objeto, const QString &condicao,
                              const QString &parametro);
+    // Adds the code ranges and names a window declares with its statements
+    // (data/Consultas), in order; their edits are found with edit().
+    void adicionarCriterios(const QVector<CriterioPesquisa> &criterios);
+    // An edit of the panel by its object name ("eProdutoCodigoDe"), or null.
+    QLineEdit *edit(const QString &nome) const;
+    // Points each of a window's members at the panel's edit of its name.
+    void ligar(std::initializer_list<std::pair<QLineEdit **, const char *>> edits) const;
     // Adds a row "rotulo" with a date range whose pickers start at `inicial`
     // unticked (named cb/dtp + `nome` + De/Ate), and its two criteria: the
     // conditions with their parameters, applied when ticked. The time of day

@@ -48,22 +48,12 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
 
-    const auto faixa = [this](const QString &rotulo, const char *de, const char *ate, QLineEdit *&eDe, QLineEdit *&eAte,
-                              const char *coluna, const char *parametro) {
-        std::tie(eDe, eAte) = painel->adicionarFaixa(rotulo, QString::fromLatin1(de), QString::fromLatin1(ate),
-                                                     QString::fromLatin1(coluna), QString::fromLatin1(parametro));
-    };
-    faixa(QStringLiteral("&Código Produto"), "eCodigoDe", "eCodigoAte", eCodigoDe, eCodigoAte, "P.CODIGO", "CODIGO");
-    faixa(QStringLiteral("Có&digof Produto"), "eCodigofDe", "eCodigofAte", eCodigofDe, eCodigofAte, "P.CODIGOF",
-          "CODIGOF");
-    eNome = painel->adicionarNome(QStringLiteral("No&me Produto"), QStringLiteral("eNome"),
-                                  QStringLiteral("P.NOME LIKE :NOME "), QStringLiteral("NOME"));
-    faixa(QStringLiteral("For&necedor"), "eFornecedorDe", "eFornecedorAte", eFornecedorDe, eFornecedorAte, "F.CODIGO",
-          "FORNECEDOR_CODIGO");
-    faixa(QStringLiteral("&Editora"), "eEditoraDe", "eEditoraAte", eEditoraDe, eEditoraAte, "D.CODIGO", "EDITORA_CODIGO");
-    faixa(QStringLiteral("&Autor"), "eAutorDe", "eAutorAte", eAutorDe, eAutorAte, "U.CODIGO", "AUTOR_CODIGO");
-    faixa(QStringLiteral("Ass&unto"), "eAssuntoDe", "eAssuntoAte", eAssuntoDe, eAssuntoAte, "A.CODIGO", "ASSUNTO_CODIGO");
-    faixa(QStringLiteral("&Grupo"), "eGrupoDe", "eGrupoAte", eGrupoDe, eGrupoAte, "G.CODIGO", "GRUPO_CODIGO");
+    painel->adicionarCriterios(criteriosPesquisa(objectName()));
+    painel->ligar({{&eCodigoDe, "eCodigoDe"}, {&eCodigoAte, "eCodigoAte"}, {&eCodigofDe, "eCodigofDe"},
+                   {&eCodigofAte, "eCodigofAte"}, {&eNome, "eNome"}, {&eFornecedorDe, "eFornecedorDe"},
+                   {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"}, {&eEditoraAte, "eEditoraAte"},
+                   {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"}, {&eAssuntoDe, "eAssuntoDe"},
+                   {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"}, {&eGrupoAte, "eGrupoAte"}});
 
     // --- Actions ---------------------------------------------------------
     aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QString(), QKeySequence(Qt::Key_F5));

@@ -62,9 +62,18 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     , m_venda(std::make_unique<Venda>(dm))
 {
     setWindowTitle(QStringLiteral("Venda"));
-    RecordSet &rs = m_venda->linhas();
+    criarAcoes();
+    criarCliente();
+    criarCapaEGrade();
+    criarPagamento();
+    criarBarraStatus();
+    criarMenu();
+    ligarComportamento();
+}
 
-    // --- Actions -----------------------------------------------------------------------------
+// Actions
+void TfVenda::criarAcoes()
+{
     const auto acao = [this](const char *nome, const QString &texto, const QString &dica, const QKeySequence &tecla) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
@@ -101,8 +110,11 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
             aCancelar->trigger();
         }
     });
+}
 
-    // --- Top: customer and payment kind ---------------------------------------------------------
+// Top: customer and payment kind
+void TfVenda::criarCliente()
+{
     auto *layout = new QVBoxLayout(this);
     auto *topo = new QHBoxLayout;
     auto *rotuloCliente = new QLabel(QStringLiteral("&Cliente"), this);
@@ -137,8 +149,13 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     rgHistorico->setItemIndex(0);
     topo->addWidget(rgHistorico);
     layout->addLayout(topo);
+}
 
-    // --- Middle: cover and grid -------------------------------------------------------------------
+// Middle: cover and grid
+void TfVenda::criarCapaEGrade()
+{
+    RecordSet &rs = m_venda->linhas();
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
     spCapa = new QSplitter(Qt::Horizontal, this);
     spCapa->setObjectName(QStringLiteral("spCapa"));
     iCapa = new QLabel(spCapa);
@@ -149,7 +166,7 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     dbgVenda = new TMDBGrid(spCapa);
     dbgVenda->setObjectName(QStringLiteral("dbgVenda"));
     dbgVenda->setRecordSet(&rs);
-    dbgVenda->setPrompt(dm.prompt());
+    dbgVenda->setPrompt(dm().prompt());
     dbgVenda->setToolTip(QStringLiteral("Informar código barras, código edição, nome produto ou título capa\n"
                                         "Ctrl Delete para deletar um registro\nF5 para selecionar a grade"));
     // A scanner types into the cell at once.
@@ -164,8 +181,12 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     }
     spCapa->setStretchFactor(1, 1);
     layout->addWidget(spCapa, 1);
+}
 
-    // --- Bottom: amount paid and the buttons ------------------------------------------------------
+// Bottom: amount paid and the buttons
+void TfVenda::criarPagamento()
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
     auto *base = new QHBoxLayout;
     base->addStretch();
     auto *rotuloTotal = new QLabel(QStringLiteral("&Total"), this);
@@ -195,8 +216,12 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     base->addWidget(bAplicar);
     base->addWidget(bCancelar);
     layout->addLayout(base);
+}
 
-    // --- Status bar ---------------------------------------------------------------------------------
+// Status bar
+void TfVenda::criarBarraStatus()
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
     sbVenda = new QStatusBar(this);
     sbVenda->setObjectName(QStringLiteral("sbVenda"));
     sbVenda->setSizeGripEnabled(false);
@@ -217,8 +242,11 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     pMensagem = novoPainel("pMensagem", 4);
     sbVenda->installEventFilter(this);
     layout->addWidget(sbVenda);
+}
 
-    // --- Context menu -------------------------------------------------------------------------------
+// Context menu
+void TfVenda::criarMenu()
+{
     auto *menu = new QMenu(this);
     for (QAction *a : {aEstoque, aPintarVenda, aCapa, aEdicao}) {
         menu->addAction(a);
@@ -231,8 +259,12 @@ TfVenda::TfVenda(TdmA &dm, QWidget *parent)
     dbgVenda->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbgVenda, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &p) { menu->popup(dbgVenda->viewport()->mapToGlobal(p)); });
+}
 
-    // --- Behaviour ----------------------------------------------------------------------------------
+// Behaviour
+void TfVenda::ligarComportamento()
+{
+    RecordSet &rs = m_venda->linhas();
     mostrarModal = [](TfCadastro &w) { w.exec(); };
     m_venda->aviso = [this](const QString &texto) {
         mensagem(texto);

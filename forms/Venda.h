@@ -81,6 +81,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts, in order.
+    void criarAcoes();
+    void criarCliente();
+    void criarCapaEGrade();
+    void criarPagamento();
+    void criarBarraStatus();
+    void criarMenu();
+    void ligarComportamento();
     void aposMudarLinhas();
     void mostrarCliente();
     void lerTotal();
