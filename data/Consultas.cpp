@@ -67,6 +67,7 @@ QVector<Consulta> montar()
         c.escritas = {"ID", "CODIGO", "CODIGOF", "NOME", "FORNECEDOR_ID", "EDITORA_ID",
                       "AUTOR_ID", "ASSUNTO_ID", "GRUPO_ID", "CODIGO_BARRAS", "ISBN",
                       "PRECO", "DESCONTO", "MINIMO", "LOCALIZACAO", "OBSERVACAO"};
+        c.porCodigo = "P.CODIGO";
         lista.append(c);
     }
 
@@ -95,6 +96,7 @@ QVector<Consulta> montar()
                       "NOTA_ID", "CE_ID", "CAPA", "OBSERVACAO"};
         c.calculados = {{"ESTOQUE", FieldType::Integer}, {"PERDIDO", FieldType::Integer}};
         c.calculados += remessa + encalheVenda;
+        c.porCodigo = "E.CODIGO";
         lista.append(c);
     }
 
@@ -112,6 +114,7 @@ QVector<Consulta> montar()
                                   "JOIN VENDEDOR V ON V.ID = O.VENDEDOR_ID "));
         c.escritas = {"ID", "CODIGO", "PRODUTO_ID", "CLIENTE_ID", "VENDEDOR_ID", "CADASTRO",
                       "PEDIDO", "ESTOQUE", "ENTREGA", "EMAIL", "OBSERVACAO"};
+        c.porCodigo = "O.CODIGO";
         lista.append(c);
     }
 

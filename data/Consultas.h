@@ -40,8 +40,16 @@ struct Consulta
     const char *semLinhas = "WHERE 1 = 2";
     QStringList escritas;
     QVector<CampoCalculado> calculados;
+    // The column a window finds one row by its code with ("E.CODIGO"), for
+    // the statement of a window opened on a code; null: none.
+    const char *porCodigo = nullptr;
 
     QString vazia() const { return base + QLatin1String(semLinhas); }
+    // The row of one code (":CODIGO"); empty without `porCodigo`.
+    QString umCodigo() const
+    {
+        return porCodigo ? base + QStringLiteral("WHERE %1 = :CODIGO").arg(QLatin1String(porCodigo)) : QString();
+    }
 };
 
 // Every record set of the data module that has a statement at design time.

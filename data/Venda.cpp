@@ -1,5 +1,6 @@
 #include "data/Venda.h"
 
+#include "data/Consultas.h"
 #include "data/ModuloDados.h"
 #include "base/Prompt.h"
 #include "data/Referencias.h"
@@ -27,6 +28,8 @@ enum class Entrada { Barras, Codigo, Nome, Titulo };
 
 struct Venda::Dados {
     std::unique_ptr<RecordSet> linhas;
+    // The product bar code whose editions F7 lists (see edicoesParaEscolher).
+    QString produtoBarras;
     // The edition found by the last look-up. The look-ups run at every scan:
     // one record set and one provider keep their fields and statements.
     RecordSet achado{QStringLiteral("cdsVendaEdicao")};
@@ -100,6 +103,7 @@ Venda::Venda(TdmA &dm)
         if (t.isEmpty()) {
             return;
         }
+        d->produtoBarras.clear();
         const QString estoqueSql = estoque ? ComEstoque : QString();
         const RecordSet *achado = nullptr;
         switch (entrada) {
@@ -177,20 +181,44 @@ RecordSet &Venda::linhas() const
     return *d->linhas;
 }
 
+namespace {
+
+const QString CondicaoEdicoesDoProduto = QStringLiteral(
+    "WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS AND E.REMESSA - E.ENCALHE - E.VENDA > 0 ");
+
+} // namespace
+
 bool Venda::edicoesDoProduto(const QString &barras)
 {
-    RecordSet &edicoes = *m_dm.cdsEdicao;
-    // An editions window with changes not yet saved keeps its list.
-    if (edicoes.state() == DataState::Edit || edicoes.state() == DataState::Insert || edicoes.changeCount() > 0) {
+    const auto r = m_dm.Pesquisar(QStringLiteral("SELECT FIRST 1 E.ID FROM EDICAO E "
+                                                 "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ")
+                                      + CondicaoEdicoesDoProduto,
+                                  {barras});
+    if (r->isEmpty()) {
         return false;
     }
-    edicoes.close();
-    edicoes.commandText = edicoes.baseSql
-                          + QStringLiteral("WHERE P.CODIGO_BARRAS = :CODIGO_BARRAS "
-                                           "AND E.REMESSA - E.ENCALHE - E.VENDA > 0 ORDER BY E.ID DESC");
-    edicoes.params = {{QStringLiteral("CODIGO_BARRAS"), barras}};
-    edicoes.open();
-    return !edicoes.isEmpty();
+    d->produtoBarras = barras;
+    return true;
+}
+
+std::optional<Venda::ListaEdicoes> Venda::edicoesParaEscolher() const
+{
+    const Consulta *c = consulta(QStringLiteral("cdsEdicao"));
+    if (d->produtoBarras.isEmpty() || !c) {
+        return std::nullopt;
+    }
+    return ListaEdicoes{c->base + CondicaoEdicoesDoProduto + QStringLiteral("ORDER BY E.ID DESC"),
+                        {{QStringLiteral("CODIGO_BARRAS"), d->produtoBarras}}};
+}
+
+bool Venda::edicaoDoCodigo(int codigo)
+{
+    RecordSet &rs = linhas();
+    if (rs.state() != DataState::Insert || codigo <= 0) {
+        return false;
+    }
+    rs.fieldByName("EDICAO_CODIGO").setText(QString::number(codigo));
+    return rs.fieldByName("EDICAO_CODIGO").asInteger() == codigo;
 }
 
 int Venda::quantidade() const

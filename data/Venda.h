@@ -4,10 +4,12 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Prompt;
 class RecordSet;
@@ -79,6 +81,19 @@ public:
     // The line being inserted takes the current edition of an edition record
     // set (cdsEdicao), with 1 copy; false when it has none.
     bool edicaoDe(const RecordSet &edicoes);
+    // The line being inserted takes the edition of this code, with 1 copy,
+    // as typing the code does; false when no line is being inserted.
+    bool edicaoDoCodigo(int codigo);
+
+    // The in-stock editions of the product whose bar code the last scan
+    // found without an edition of its own: what F7 lists for the clerk to
+    // choose (the statement of the editions window and its parameters).
+    // None once another code was read.
+    struct ListaEdicoes {
+        QString sql;
+        QVariantMap params;
+    };
+    std::optional<ListaEdicoes> edicoesParaEscolher() const;
 
     // Whether "Aplicar" may run: a posted line, or a payment into the account
     // of a customer (no lines, an amount, a paying kind).
@@ -102,8 +117,8 @@ public:
     void limpar();
 
 private:
-    // Opens the edition record set on the in-stock editions of the product
-    // with this bar code; true when there is any.
+    // Whether the product with this bar code has editions in stock; when it
+    // has, they are what edicoesParaEscolher() lists.
     bool edicoesDoProduto(const QString &barras);
 
     struct Dados;

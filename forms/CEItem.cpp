@@ -65,8 +65,7 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
               parent)
 {
     definirImportacao(QStringLiteral("Chamada Encalhe"), QStringLiteral("rcl"));
-    SelectTodos = consulta(QStringLiteral("cdsCEItem"))->base;
-    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
+    usarConsulta(QStringLiteral("cdsCEItem"));
     aCE = findChild<QAction *>(QStringLiteral("aCE"));
     connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
 

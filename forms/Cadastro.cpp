@@ -5,6 +5,7 @@
 #include "widgets/MDBGrid.h"
 #include "forms/Relatorio.h"
 
+#include "data/Consultas.h"
 #include "data/ModuloDados.h"
 #include "data/Exportar.h"
 #include "base/Prompt.h"
@@ -320,12 +321,79 @@ bool temLinhas(const RecordSet *rs)
 
 } // namespace
 
+TRegistrosDeVolta::TRegistrosDeVolta(RecordSet &rs)
+    : m_rs(rs)
+    , m_ativo(rs.active())
+    , m_sql(rs.commandText)
+    , m_params(rs.params)
+    , m_ordem(rs.indexFieldNames())
+{
+    if (m_ativo && !rs.isEmpty() && rs.findField("ID")) {
+        m_id = rs.fieldByName("ID").value();
+    }
+}
+
+TRegistrosDeVolta::~TRegistrosDeVolta()
+{
+    try {
+        if (m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert || m_rs.changeCount() > 0) {
+            return; // the picker's window left changes: they stay in sight
+        }
+        if (!m_ativo) {
+            if (m_rs.active()) {
+                m_rs.close();
+            }
+            m_rs.commandText = m_sql;
+            m_rs.params = m_params;
+            return;
+        }
+        if (!m_rs.active() || m_rs.commandText != m_sql || m_rs.params != m_params) {
+            m_rs.close();
+            m_rs.commandText = m_sql;
+            m_rs.params = m_params;
+            m_rs.open();
+        }
+        if (m_rs.indexFieldNames() != m_ordem) {
+            m_rs.setIndexFieldNames(m_ordem);
+        }
+        if (m_id.isValid()) {
+            m_rs.locate(QStringLiteral("ID"), {m_id});
+        }
+    } catch (const Erro &) {
+        // The list is read again when its window next searches.
+    }
+}
+
+std::optional<TRegistrosDeVolta::Escolha> TRegistrosDeVolta::escolha() const
+{
+    if (!m_rs.active() || m_rs.isEmpty() || !m_rs.findField("CODIGO") || !m_rs.findField("ID")) {
+        return std::nullopt;
+    }
+    const int codigo = m_rs.fieldByName("CODIGO").asInteger();
+    if (codigo <= 0) {
+        return std::nullopt;
+    }
+    return Escolha{m_rs.fieldByName("ID").asInteger(), codigo};
+}
+
+void TfCadastro::usarConsulta(const QString &registro)
+{
+    const Consulta *c = consulta(registro);
+    if (!c) {
+        return;
+    }
+    SelectTodos = c->base;
+    SelectNenhum = c->vazia();
+    SelectPesquisa = c->umCodigo();
+}
+
 void TfCadastro::escolher(const Seletor &s)
 {
     std::unique_ptr<TfCadastro> janela(s.criar ? s.criar() : nullptr);
     if (!janela) {
         return;
     }
+    const TRegistrosDeVolta volta(janela->registros());
     if (s.campoCodigo && (temLinhas(&m_rs) || m_rs.state() == DataState::Insert)) {
         janela->Codigo = m_rs.fieldByName(QString::fromLatin1(s.campoCodigo)).asInteger();
     }
@@ -422,9 +490,16 @@ void TfCadastro::showEvent(QShowEvent *event)
     pBotoes->setVisible(true);
     executar([this] {
         m_rs.setIndexFieldNames(QString());
+        const bool pendente = m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert
+                              || m_rs.changeCount() > 0;
         if (Codigo >= 1 && !SelectPesquisa.isEmpty()) {
             m_rs.commandText = SelectPesquisa;
             m_rs.params = {{QStringLiteral("CODIGO"), Codigo}};
+            m_rs.open();
+        } else if (!SelectInicial.isEmpty() && !pendente) {
+            m_rs.close();
+            m_rs.commandText = SelectInicial;
+            m_rs.params = ParametrosIniciais;
             m_rs.open();
         } else if (!m_rs.active()) {
             m_rs.commandText = SelectNenhum.isEmpty() ? m_rs.commandText : SelectNenhum;

@@ -3,10 +3,12 @@
 #include "forms/Base.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 #include <QTabWidget>
 
 #include <functional>
+#include <optional>
 
 enum class FormatoExportar;
 class QKeySequence;
@@ -40,6 +42,39 @@ public:
     int indexOf(const QWidget *conteudo) const;
 };
 
+// Puts a record set of the data module back as it was once a picker is done
+// with it. The window of that table shares the set, and a picker opens it on
+// rows of its own (one code, a product's editions): made before the picker
+// is shown, this remembers the statement, its parameters, the order and the
+// current row, and when it goes (after the caller has read the chosen row)
+// the set is opened on them again at that row, or closed when it was closed,
+// unless the picker left changes to save. escolha() is the row the picker
+// left current.
+class TRegistrosDeVolta
+{
+public:
+    explicit TRegistrosDeVolta(RecordSet &rs);
+    ~TRegistrosDeVolta();
+    TRegistrosDeVolta(const TRegistrosDeVolta &) = delete;
+    TRegistrosDeVolta &operator=(const TRegistrosDeVolta &) = delete;
+
+    // The ID and CODIGO of the row the picker left current; none when it
+    // left no row with a code.
+    struct Escolha {
+        int id = 0;
+        int codigo = 0;
+    };
+    std::optional<Escolha> escolha() const;
+
+private:
+    RecordSet &m_rs;
+    bool m_ativo;
+    QString m_sql;
+    QVariantMap m_params;
+    QString m_ordem;
+    QVariant m_id;
+};
+
 // The base of the registration windows: one record set of the data module
 // edited on three tabs ("&Pesquisa", "&Formulário", "&Lista"), a navigator,
 // "&Aplicar"/"Cancela&r" of the cached changes, and the shared actions
@@ -55,6 +90,14 @@ public:
 
     // When 1 or more before the window is shown, only the row with that CODIGO.
     int Codigo = 0;
+    // The three statements below from the record set's declared statement
+    // (data/Consultas): every row, no row, the row of one code.
+    void usarConsulta(const QString &registro);
+    // Otherwise, when set before the window is shown, the rows of this
+    // statement (a picker listing what its caller chose, such as a product's
+    // editions), unless the record set has changes to save.
+    QString SelectInicial;
+    QVariantMap ParametrosIniciais;
     QString SelectNenhum;
     QString SelectPesquisa;
     QString SelectTodos;

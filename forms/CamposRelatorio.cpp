@@ -54,6 +54,7 @@ SeletorCodigo::SeletorCodigo(QWidget &dono, TdmA &dm, Definicao definicao)
 
     connect(acao, &QAction::triggered, this, [this] {
         std::unique_ptr<TfCadastro> janela(m_def.janela(m_dm));
+        const TRegistrosDeVolta volta(janela->registros());
         janela->Codigo = eCodigo->text().toInt();
         mostrarModal(*janela);
         janela.reset();

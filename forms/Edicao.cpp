@@ -95,9 +95,7 @@ TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fEdicao"), *dm.cdsEdicao, parent)
 {
     setWindowTitle(QStringLiteral("Edição"));
-    SelectTodos = consulta(QStringLiteral("cdsEdicao"))->base;
-    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
-    SelectPesquisa = SelectTodos + QStringLiteral("WHERE E.CODIGO = :CODIGO");
+    usarConsulta(QStringLiteral("cdsEdicao"));
 
     painel = new TPainelPesquisa(*this, QStringLiteral("Edição"), QStringLiteral("EDICAO"));
     aContar = painel->aContar;
@@ -647,6 +645,7 @@ void TfEdicao::escolher(Catalogo c)
     if (!janela) {
         return;
     }
+    const TRegistrosDeVolta volta(janela->registros());
     RecordSet &rs = registros();
     if (l.campoCodigo && temRegistro(&rs)) {
         janela->Codigo = rs.fieldByName(QString::fromLatin1(l.campoCodigo)).asInteger();

@@ -44,9 +44,7 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     : TfCadastro(dm, QStringLiteral("fEncomenda"), *dm.cdsEncomenda, parent)
 {
     setWindowTitle(QStringLiteral("Encomenda"));
-    SelectTodos = consulta(QStringLiteral("cdsEncomenda"))->base;
-    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
-    SelectPesquisa = SelectTodos + QStringLiteral("WHERE O.CODIGO = :CODIGO");
+    usarConsulta(QStringLiteral("cdsEncomenda"));
 
     painel = new TPainelPesquisa(*this, QStringLiteral("Encomenda"), QStringLiteral("ENCOMENDA"));
     aContar = painel->aContar;
@@ -226,6 +224,10 @@ void TfEncomenda::escolher(Catalogo c)
 {
     const Seletor &s = m_seletores[c];
     std::unique_ptr<TfCadastro> janela(s.criar());
+    if (!janela) {
+        return;
+    }
+    const TRegistrosDeVolta volta(janela->registros());
     RecordSet &rs = registros();
     if (temRegistro(&rs) || rs.state() == DataState::Insert) {
         janela->Codigo = rs.fieldByName(s.prefixo + QStringLiteral("_CODIGO")).asInteger();

@@ -191,11 +191,13 @@ std::optional<FornecedorArquivo> TfItens::fornecedorDoArquivo(distribuidor::Tipo
         return doTipo.first();
     }
     // None, several, or Shift: the user picks one in the suppliers' window.
+    int codigo = 0;
     if (std::unique_ptr<TfCadastro> janela{criarCadastro(QStringLiteral("fFornecedor"), dm())}) {
+        const TRegistrosDeVolta volta(janela->registros());
         mostrarModal(*janela);
+        janela.reset();
+        codigo = volta.escolha() ? volta.escolha()->codigo : 0;
     }
-    RecordSet *f = dm().cdsFornecedor;
-    const int codigo = f && f->active() && !f->isEmpty() ? f->fieldByName(QStringLiteral("CODIGO")).asInteger() : 0;
     auto escolhido = codigo >= 1 ? FornecedorDoCodigo(dm(), codigo) : std::nullopt;
     if (!escolhido) {
         throw Erro(QStringLiteral("Não selecionou fornecedor"));

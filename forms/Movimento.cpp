@@ -58,8 +58,7 @@ TfMovimento::TfMovimento(TdmA &dm, QWidget *parent)
     , m_sysdba(dm.sessao.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
 {
     setWindowTitle(QStringLiteral("Movimento"));
-    SelectTodos = consulta(QStringLiteral("cdsMovimento"))->base;
-    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
+    usarConsulta(QStringLiteral("cdsMovimento"));
 
     painel = new TPainelPesquisa(*this, QStringLiteral("Movimento"), QStringLiteral("MOVIMENTO"));
     aContar = painel->aContar;

@@ -40,8 +40,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
                &ValoresConfiguracao::FecharNota, QStringLiteral("Fechar Nota"), QStringLiteral("Fechar Nota?"), FecharNotas},
               parent)
 {
-    SelectTodos = consulta(QStringLiteral("cdsNotaItem"))->base;
-    SelectNenhum = SelectTodos + QStringLiteral("WHERE 1 = 2");
+    usarConsulta(QStringLiteral("cdsNotaItem"));
     aNota = findChild<QAction *>(QStringLiteral("aNota"));
     connect(aColar, &QAction::triggered, this, [this] { executar([this] { colar(); }); });
 

@@ -37,11 +37,7 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Produto"));
 
-    const QString todos = consulta(QStringLiteral("cdsProduto"))->base;
-    SelectTodos = todos;
-    SelectNenhum = todos + QStringLiteral("WHERE 1 = 2");
-    SelectPesquisa = todos + QStringLiteral("WHERE P.CODIGO = :CODIGO");
-
+    usarConsulta(QStringLiteral("cdsProduto"));
 
     // --- Search criteria -------------------------------------------------
     painel = new TPainelPesquisa(*this, QStringLiteral("Produto"), QStringLiteral("PRODUTO"));
@@ -213,6 +209,7 @@ void TfProduto::escolher(Referencia r)
     if (!janela) {
         return;
     }
+    const TRegistrosDeVolta volta(janela->registros());
     janela->Codigo = registros().active() ? registros().fieldByName(l.prefixo + QStringLiteral("_CODIGO")).asInteger() : 0;
     mostrarModal(*janela);
     janela.reset();

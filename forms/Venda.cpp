@@ -535,11 +535,16 @@ void TfVenda::escolherCliente()
     if (!janela) {
         return;
     }
+    // The customers' list is the customers window's: it is put back once
+    // the choice is read.
+    const TRegistrosDeVolta volta(janela->registros());
     janela->Codigo = eClienteCodigo->text().toInt();
     mostrarModal(*janela);
     janela.reset();
-    if (m_venda->clienteDe(*dm().cdsCliente)) {
-        mostrarCliente();
+    if (const auto escolha = volta.escolha()) {
+        if (executar([&] { m_venda->clientePorCodigo(QString::number(escolha->codigo)); })) {
+            mostrarCliente();
+        }
     }
 }
 
@@ -547,20 +552,31 @@ void TfVenda::escolherEdicao()
 {
     RecordSet &rs = m_venda->linhas();
     std::unique_ptr<TfEdicao> janela(new TfEdicao(dm()));
+    // The editions' list is the editions window's: it is put back once the
+    // choice is read.
+    const TRegistrosDeVolta volta(janela->registros());
     const int codigo = rs.active() ? rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() : 0;
     janela->Codigo = codigo;
-    RecordSet &edicoes = *dm().cdsEdicao;
-    // The editions a product's code left in the list are shown as a list;
-    // none, the search; a line's edition, its form.
-    QWidget *aba = !edicoes.active() || edicoes.isEmpty() ? janela->tsPesquisa
+    // The editions in stock of a product whose own code was just scanned
+    // are shown as a list; else a line's edition in its form, the editions
+    // window's list, or the search when it has none.
+    const auto lista = codigo < 1 ? m_venda->edicoesParaEscolher() : std::nullopt;
+    if (lista) {
+        janela->SelectInicial = lista->sql;
+        janela->ParametrosIniciais = lista->params;
+    }
+    const RecordSet &edicoes = janela->registros();
+    QWidget *aba = lista                                  ? janela->tsLista
+                   : !edicoes.active() || edicoes.isEmpty() ? janela->tsPesquisa
                    : codigo < 1                           ? janela->tsLista
                                                           : janela->tsFormulario;
     TfEdicao *w = janela.get();
     QTimer::singleShot(0, w, [w, aba] { w->pcCadastro->setCurrentWidget(aba); });
     mostrarModal(*janela);
     janela.reset();
+    const auto escolha = volta.escolha();
     if (executar([&] {
-            if (!m_venda->edicaoDe(edicoes)) {
+            if (!escolha || !m_venda->edicaoDoCodigo(escolha->codigo)) {
                 throw ErroSilencioso();
             }
             rs.post();

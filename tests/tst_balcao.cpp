@@ -13,6 +13,7 @@
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "widgets/MDBGrid.h"
+#include "forms/Cadastro.h"
 #include "forms/Venda.h"
 #include "reports/Arquivos.h"
 #include "reports/ModuloRelatorio.h"
@@ -184,6 +185,77 @@ private slots:
     // F12 prints the sale on the roll printer this user set, and leaves the
     // sale on screen; a printer that is not there comes in the error box.
     // "Recibo" (F11) stays disabled while there is no page receipt.
+    // F3 and F7 choose a customer and an edition in their windows; the
+    // customers' and editions' windows keep the lists they showed, however
+    // the pickers opened them (on one code, on a product's editions).
+    void seletoresDevolvemAsListas()
+    {
+        instalarFabricaJanelas(&janelasDoPrograma());
+        m_dm.Conexao().execute(QStringLiteral("UPDATE PRODUTO SET CODIGO_BARRAS = '7891000000999' WHERE CODIGO = 901"));
+        const auto mostrar = [](RecordSet &r, const QString &condicao) {
+            r.setIndexFieldNames(QString());
+            r.close();
+            r.commandText = r.baseSql + condicao;
+            r.params.clear();
+            r.open();
+        };
+        // What the two windows show.
+        RecordSet &clientes = *m_dm.cdsCliente;
+        mostrar(clientes, QString());
+        const int todosClientes = clientes.recordCount();
+        QVERIFY(todosClientes >= 2);
+        RecordSet &edicoes = *m_dm.cdsEdicao;
+        mostrar(edicoes, QStringLiteral("WHERE E.CODIGO_BARRAS = '7891000000001'"));
+        const QString listaEdicoes = edicoes.commandText;
+        QCOMPARE(edicoes.recordCount(), 1);
+
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        QString escolher;
+        QList<int> mostradas;
+        w.mostrarModal = [&](TfCadastro &janela) {
+            janela.show(); // opens on what the sale asked for
+            RecordSet &r = janela.registros();
+            mostradas << r.recordCount();
+            const QString coluna = &r == &clientes ? QStringLiteral("CODIGO") : QStringLiteral("CODIGO_BARRAS");
+            if (!r.locate(coluna, {escolher})) {
+                mostrar(r, QString()); // "Todos", as the clerk would
+                QVERIFY(r.locate(coluna, {escolher}));
+            }
+            janela.hide();
+        };
+
+        // F3 opens the picker on the sale's customer (the consumer, then the
+        // one chosen): one row each time.
+        escolher = QStringLiteral("25");
+        w.aCliente->trigger();
+        QCOMPARE(w.eClienteCodigo->text(), QStringLiteral("25"));
+        QCOMPARE(clientes.recordCount(), todosClientes);
+        w.aCliente->trigger();
+        QCOMPARE(mostradas, (QList<int>{1, 1}));
+        QCOMPARE(w.eClienteCodigo->text(), QStringLiteral("25"));
+        QVERIFY(clientes.active());
+        QCOMPARE(clientes.recordCount(), todosClientes);
+
+        // The product's own code, then F7: its editions in stock, one chosen.
+        RecordSet &rs = w.venda().linhas();
+        ler(w, QStringLiteral("7891000000999"));
+        QCOMPARE(w.pMensagem->text(), QStringLiteral("7891000000999 Edição F7"));
+        mostradas.clear();
+        escolher = QStringLiteral("7891000000002");
+        w.aEdicao->trigger();
+        QCOMPARE(mostradas, QList<int>{2});
+        QCOMPARE(rs.recordCount(), 1);
+        rs.first();
+        QCOMPARE(rs.fieldByName(QStringLiteral("CODIGO_BARRAS")).asString(), QStringLiteral("7891000000002"));
+        QCOMPARE(edicoes.commandText, listaEdicoes);
+        QCOMPARE(edicoes.recordCount(), 1);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        m_dm.Conexao().execute(QStringLiteral("UPDATE PRODUTO SET CODIGO_BARRAS = NULL WHERE CODIGO = 901"));
+        clientes.close();
+        edicoes.close();
+    }
+
     void reciboBobina()
     {
         InstalarRecibos();

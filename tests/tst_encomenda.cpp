@@ -456,14 +456,23 @@ private slots:
         w.pcCadastro->setCurrentWidget(w.tsFormulario);
         TDBEdit *eCodigo = w.edit(prefixo + QStringLiteral("_CODIGO"));
         eCodigo->setFocus();
+        const bool origemAtiva = origem.active();
+        const QString origemSql = origem.commandText;
         seletor->trigger();
         QCOMPARE(aberto, atual);
         QCOMPARE(f("_ID").value(), antes);
         QCOMPARE(f("_CODIGO").asInteger(), atual);
         QCOMPARE(rs.state(), DataState::Browse);
         QCOMPARE(rs.changeCount(), 0);
+        // The picker's rows are not left in the catalogue's shared list.
+        QCOMPARE(origem.active(), origemAtiva);
+        QCOMPARE(origem.commandText, origemSql);
 
-        // "Colar" in the same place: only in edit mode.
+        // "Colar" in the same place (the row the catalogue's window shows):
+        // only in edit mode.
+        origem.close();
+        origem.commandText = origem.baseSql + selecao;
+        origem.open();
         w.aColar->trigger();
         QCOMPARE(f("_CODIGO").asInteger(), atual);
         rs.edit();

@@ -125,15 +125,29 @@ private slots:
         executar(QStringLiteral("UPDATE PRODUTO SET CODIGO_BARRAS = '7890000000803' WHERE CODIGO = 803"));
         QCOMPARE(achou("CODIGO_BARRAS", QStringLiteral("7890000000803")), 0);
         QCOMPARE(avisos.takeLast(), QStringLiteral("7890000000803 Edição F7"));
-        QVERIFY(m_dm.cdsEdicao->locate(QStringLiteral("CODIGO"), {velha}));
-        QVERIFY(!m_dm.cdsEdicao->locate(QStringLiteral("CODIGO"), {esgotada}));
+        // F7 lists them (in stock only); the editions window's own list is
+        // not touched.
+        QVERIFY(!m_dm.cdsEdicao->active());
+        const auto lista = v.edicoesParaEscolher();
+        QVERIFY(lista);
+        const db::QueryResult listadas = m_dm.Conexao().query(lista->sql, lista->params);
+        QList<int> codigos;
+        for (const auto &linha : listadas.rows) {
+            codigos << linha.value(listadas.indexOf(QStringLiteral("CODIGO"))).toInt();
+        }
+        QVERIFY(codigos.contains(velha));
+        QVERIFY(!codigos.contains(esgotada));
         rs.append();
-        QVERIFY(v.edicaoDe(*m_dm.cdsEdicao));
+        QVERIFY(v.edicaoDoCodigo(velha));
         QCOMPARE(rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger(), velha);
+        QCOMPARE(rs.fieldByName(QStringLiteral("QUANTIDADE")).asInteger(), 1);
         rs.cancel();
-        m_dm.cdsEdicao->close();
+        // Another code read: F7 lists nothing of that product any more.
+        QCOMPARE(achou("CODIGO_BARRAS", QStringLiteral("7899999999999")), 0);
+        avisos.clear();
+        QVERIFY(!v.edicoesParaEscolher());
 
-        // An editions window with changes not saved keeps its list.
+        // An editions window with changes not saved keeps them and its list.
         RecordSet &edicoes = *m_dm.cdsEdicao;
         edicoes.close();
         edicoes.commandText = edicoes.baseSql + QStringLiteral("WHERE E.CODIGO = %1").arg(velha);
@@ -141,8 +155,9 @@ private slots:
         edicoes.edit();
         edicoes.fieldByName(QStringLiteral("OBSERVACAO")).setText(QStringLiteral("em edição"));
         QCOMPARE(achou("CODIGO_BARRAS", QStringLiteral("7890000000803")), 0);
-        QCOMPARE(avisos.takeLast(), QStringLiteral("7890000000803 Não encontrou"));
+        QCOMPARE(avisos.takeLast(), QStringLiteral("7890000000803 Edição F7"));
         QCOMPARE(edicoes.state(), DataState::Edit);
+        QCOMPARE(edicoes.recordCount(), 1);
         QCOMPARE(edicoes.fieldByName(QStringLiteral("OBSERVACAO")).asString(), QStringLiteral("em edição"));
         edicoes.cancel();
         edicoes.close();
