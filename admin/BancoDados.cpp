@@ -82,9 +82,9 @@ TfBancoDados::EscolherArquivo &TfBancoDados::escolherArquivo()
     static EscolherArquivo f = [](QWidget *janela, const QString &titulo, const QString &pasta, const QString &atual,
                                   const QString &filtro, bool gravar) {
         const QString inicio = atual.isEmpty() ? pasta : QFileInfo(pasta, QFileInfo(atual).fileName()).filePath();
-        return gravar ? QFileDialog::getSaveFileName(janela, titulo, inicio, filtro, nullptr,
-                                                     QFileDialog::DontConfirmOverwrite)
-                      : QFileDialog::getOpenFileName(janela, titulo, inicio, filtro);
+        return gravar
+                   ? QFileDialog::getSaveFileName(janela, titulo, inicio, filtro, nullptr, QFileDialog::DontConfirmOverwrite)
+                   : QFileDialog::getOpenFileName(janela, titulo, inicio, filtro);
     };
     return f;
 }
@@ -123,8 +123,8 @@ void TfBancoDados::criarBackup()
         auto *grade = new QGridLayout(tsBackup);
         eBackupOrigem = campoArquivo(tsBackup, grade, 0, "eBackupOrigem", QStringLiteral("&Origem"), sbtBackupOrigem,
                                      "sbtBackupOrigem");
-        eBackupDestino = campoArquivo(tsBackup, grade, 1, "eBackupDestino", QStringLiteral("&Destino"),
-                                      sbtBackupDestino, "sbtBackupDestino");
+        eBackupDestino = campoArquivo(tsBackup, grade, 1, "eBackupDestino", QStringLiteral("&Destino"), sbtBackupDestino,
+                                      "sbtBackupDestino");
         auto *b = botao(tsBackup, "bBackup", QStringLiteral("&Backup"));
         grade->addWidget(b, 2, 1, Qt::AlignLeft);
         gbBackup = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsBackup);
@@ -163,8 +163,8 @@ void TfBancoDados::criarRestaurar()
                                          sbtRestaurarDestino, "sbtRestaurarDestino");
         cbPageSize = new QComboBox(tsRestaurar);
         cbPageSize->setObjectName(QStringLiteral("cbPageSize"));
-        cbPageSize->addItems({QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
-                              QStringLiteral("8192"), QStringLiteral("16384")});
+        cbPageSize->addItems({QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"), QStringLiteral("8192"),
+                              QStringLiteral("16384")});
         cbPageSize->setCurrentText(QStringLiteral("8192"));
         auto *lPageSize = new QLabel(QStringLiteral("&Page Size"), tsRestaurar);
         lPageSize->setBuddy(cbPageSize);
@@ -264,8 +264,7 @@ void TfBancoDados::criarFerramentas()
             ++n;
         };
         const auto ferramenta = [&](const char *acao, const char *nome, const QString &texto,
-                                    const std::function<void(manutencao::Monitor &)> &trabalho,
-                                    QWidget *ao = nullptr) {
+                                    const std::function<void(manutencao::Monitor &)> &trabalho, QWidget *ao = nullptr) {
             QPushButton *b = botao(tsFerramentas, nome, texto);
             colocar(b, ao);
             return novaAcao(acao, texto, b, trabalho);
@@ -275,14 +274,15 @@ void TfBancoDados::criarFerramentas()
         ePageBuffers = new QLineEdit(QStringLiteral("10000"), tsFerramentas);
         ePageBuffers->setObjectName(QStringLiteral("ePageBuffers"));
         somenteDigitos(ePageBuffers);
-        aPageBuffers = ferramenta("aPageBuffers", "bPageBuffers", QStringLiteral("Page B&uffers"),
-                                  [this](manutencao::Monitor &m) { manutencao::PageBuffers(dm(), ePageBuffers->text(), m); },
-                                  ePageBuffers);
+        aPageBuffers = ferramenta(
+            "aPageBuffers", "bPageBuffers", QStringLiteral("Page B&uffers"),
+            [this](manutencao::Monitor &m) { manutencao::PageBuffers(dm(), ePageBuffers->text(), m); }, ePageBuffers);
         eSweep = new QLineEdit(QStringLiteral("20000"), tsFerramentas);
         eSweep->setObjectName(QStringLiteral("eSweep"));
         somenteDigitos(eSweep);
-        aSweep = ferramenta("aSweep", "bSweep", QStringLiteral("&Sweep"),
-                            [this](manutencao::Monitor &m) { manutencao::Sweep(dm(), eSweep->text(), m); }, eSweep);
+        aSweep = ferramenta(
+            "aSweep", "bSweep", QStringLiteral("&Sweep"),
+            [this](manutencao::Monitor &m) { manutencao::Sweep(dm(), eSweep->text(), m); }, eSweep);
         aShutdown = ferramenta("aShutdown", "bShutdown", QStringLiteral("S&hutdown"), {});
         aStart = ferramenta("aStart", "bStart", QStringLiteral("S&tart"),
                             [this](manutencao::Monitor &m) { manutencao::Start(dm(), m); });
@@ -306,12 +306,14 @@ void TfBancoDados::criarFerramentas()
         grade->setRowStretch(7, 1);
         grade->setColumnStretch(4, 1);
         connect(aShutdown, &QAction::triggered, this, [this] {
-            if (confirmar(QStringLiteral("Shutdown"), QStringLiteral("Solicitar aos usuários sairem do Velto.\n\nContinuar?"))) {
+            if (confirmar(QStringLiteral("Shutdown"),
+                          QStringLiteral("Solicitar aos usuários sairem do Velto.\n\nContinuar?"))) {
                 executar([this](manutencao::Monitor &m) { manutencao::Shutdown(dm(), m); });
             }
         });
         connect(aCompactar, &QAction::triggered, this, [this] {
-            if (confirmar(QStringLiteral("Compactar"), QStringLiteral("Solicitar aos usuários sairem do Velto.\n\nContinuar?"))) {
+            if (confirmar(QStringLiteral("Compactar"),
+                          QStringLiteral("Solicitar aos usuários sairem do Velto.\n\nContinuar?"))) {
                 executar([this](manutencao::Monitor &m) { manutencao::Compactar(dm(), PastaBackup, m); });
             }
         });
@@ -382,7 +384,7 @@ void TfBancoDados::executar(const std::function<void(manutencao::Monitor &)> &ac
 bool TfBancoDados::confirmar(const QString &titulo, const QString &texto)
 {
     return dm().prompt()
-        && dm().prompt()->mensagem(titulo, texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar) == Prompt::Ok;
+           && dm().prompt()->mensagem(titulo, texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar) == Prompt::Ok;
 }
 
 void TfBancoDados::reabrirConexao()

@@ -205,9 +205,8 @@ TfConfigurarSistema::TfConfigurarSistema(TdmA &dm, QWidget *parent)
     cidade->setStretch(0, 1);
     form->addRow(rotulo(QStringLiteral("Ci&dade"), eCidade), cidade);
     form->addRow(rotulo(QStringLiteral("&Fone 1"), meFone1),
-                 linha(this, {{QString(), meFone1},
-                              {QStringLiteral("F&one 2"), meFone2},
-                              {QStringLiteral("Fon&e 3"), meFone3}}));
+                 linha(this,
+                       {{QString(), meFone1}, {QStringLiteral("F&one 2"), meFone2}, {QStringLiteral("Fon&e 3"), meFone3}}));
     auto *documentos = linha(this, {{QString(), meCNPJ}});
     documentos->addWidget(botao(this, aCNPJ));
     documentos->addLayout(linha(this, {{QStringLiteral("&IE"), eIE}}));
@@ -218,9 +217,8 @@ TfConfigurarSistema::TfConfigurarSistema(TdmA &dm, QWidget *parent)
     auto *smtp = new QGroupBox(QStringLiteral("Servidor SMTP"), this);
     auto *formSmtp = new QFormLayout(smtp);
     formSmtp->addRow(rotulo(QStringLiteral("Ser&vidor"), eServidorSMTP),
-                     linha(this, {{QString(), eServidorSMTP},
-                                  {QStringLiteral("&Porta"), ePorta},
-                                  {QStringLiteral("SSL"), cbSSL}}));
+                     linha(this,
+                           {{QString(), eServidorSMTP}, {QStringLiteral("&Porta"), ePorta}, {QStringLiteral("SSL"), cbSSL}}));
     formSmtp->addRow(rotulo(QStringLiteral("Lo&gin"), eLogin),
                      linha(this, {{QString(), eLogin}, {QStringLiteral("Sen&ha"), eSenha}}));
     ePorta->setMaximumWidth(80);
@@ -315,8 +313,7 @@ bool TfConfigurarSistema::eventFilter(QObject *watched, QEvent *event)
     if (watched == meCNPJ) {
         if (event->type() == QEvent::FocusIn) {
             meCNPJEnter();
-        } else if (event->type() == QEvent::FocusOut
-                   && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        } else if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             meCNPJExit();
         }
     }

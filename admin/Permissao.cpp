@@ -32,9 +32,7 @@ bool confirmar(Prompt *prompt, const QString &titulo, const QString &usuario, co
 
 } // namespace
 
-TfPermissao::TfPermissao(TdmA &dm, QWidget *parent)
-    : TfBase(dm, QStringLiteral("fPermissao"), parent)
-    , m_permissoes(dm)
+TfPermissao::TfPermissao(TdmA &dm, QWidget *parent) : TfBase(dm, QStringLiteral("fPermissao"), parent), m_permissoes(dm)
 {
     setWindowTitle(QStringLiteral("Permissão"));
     mostrarUsuario = [](TfUsuario &d) { return d.exec() == QDialog::Accepted; };
@@ -131,8 +129,7 @@ TfPermissao::TfPermissao(TdmA &dm, QWidget *parent)
     resize(520, 640);
 
     connect(tvPermissao, &QTreeWidget::itemChanged, this, &TfPermissao::itemAlterado);
-    connect(cbUsuario, &QComboBox::currentIndexChanged, this,
-            [this] { executar([this] { usuarioEscolhido(); }); });
+    connect(cbUsuario, &QComboBox::currentIndexChanged, this, [this] { executar([this] { usuarioEscolhido(); }); });
 
     construirArvore();
     preencherUsuarios(QString());

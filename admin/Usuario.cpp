@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-TfUsuario::TfUsuario(TdmA &dm, const QString &titulo, QWidget *parent)
-    : TfDialogo(dm, QStringLiteral("fUsuario"), parent)
+TfUsuario::TfUsuario(TdmA &dm, const QString &titulo, QWidget *parent) : TfDialogo(dm, QStringLiteral("fUsuario"), parent)
 {
     setWindowTitle(titulo);
     auto *form = new QFormLayout;
@@ -18,8 +17,7 @@ TfUsuario::TfUsuario(TdmA &dm, const QString &titulo, QWidget *parent)
     eUsuario->setMaxLength(31);
     eUsuario->setToolTip(QStringLiteral("Não usar acento no nome do usuário."));
     // Letters without accents, digits and "_", shown in upper case as typed.
-    eUsuario->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_]*")), eUsuario));
+    eUsuario->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_]*")), eUsuario));
     connect(eUsuario, &QLineEdit::textEdited, this, [this](const QString &texto) {
         const QString maiusculas = texto.toUpper();
         if (maiusculas != texto) {

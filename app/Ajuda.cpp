@@ -32,8 +32,7 @@ QToolButton *botao(QWidget *pai, QLayout *layout, const char *nome, const QStrin
 
 } // namespace
 
-TfAjuda::TfAjuda(QWidget *parent)
-    : QDialog(parent)
+TfAjuda::TfAjuda(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fAjuda"));
     setWindowFlags(Qt::Window);

@@ -5,8 +5,7 @@
 
 #include <exception>
 
-Aplicacao::Aplicacao(int &argc, char **argv)
-    : QApplication(argc, argv)
+Aplicacao::Aplicacao(int &argc, char **argv) : QApplication(argc, argv)
 {
 }
 

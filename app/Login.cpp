@@ -14,8 +14,7 @@
 
 #include <utility>
 
-TfLogin::TfLogin(QWidget *parent)
-    : QDialog(parent)
+TfLogin::TfLogin(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Login"));
     setProperty("helpContext", HelpContext);

@@ -36,11 +36,32 @@ const char *const kSeparadoresMenu[] = {"aSair", "aRelatorioConfigurarImpressao"
 
 // The tool bar; an empty name is a separator.
 const char *const kBarra[] = {
-    "aNota", "aNotaItem", "",
-    "aCE", "aCEItem", "",
-    "aVenda", "aCliente", "aVendedor", "aFornecedor", "aProduto", "aEdicao", "aAutor", "aPesquisa",
-    "aAssunto", "aEditora", "aGrupo", "aHistorico", "aMovimento", "aEncomenda", "aGenerico", "",
-    "aRelatorioExtratoCliente", "aRelatorioExtratoEdicao", "aRelatorioTotalMovimento", "aRelatorioCE",
+    "aNota",
+    "aNotaItem",
+    "",
+    "aCE",
+    "aCEItem",
+    "",
+    "aVenda",
+    "aCliente",
+    "aVendedor",
+    "aFornecedor",
+    "aProduto",
+    "aEdicao",
+    "aAutor",
+    "aPesquisa",
+    "aAssunto",
+    "aEditora",
+    "aGrupo",
+    "aHistorico",
+    "aMovimento",
+    "aEncomenda",
+    "aGenerico",
+    "",
+    "aRelatorioExtratoCliente",
+    "aRelatorioExtratoEdicao",
+    "aRelatorioTotalMovimento",
+    "aRelatorioCE",
 };
 
 // The three check items and the settings they keep.
@@ -70,8 +91,7 @@ void AbrirAjuda(int contexto)
     TfAjuda::mostrar(contexto);
 }
 
-TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
-    : TfBase(dm, QStringLiteral("fPrincipal"), parent)
+TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent) : TfBase(dm, QStringLiteral("fPrincipal"), parent)
 {
     TfBase::configurarPermissao() = [](TfBase &janela) { ConfigurarPermissao(janela.dm(), janela); };
     TfBase::abrirAjuda() = [](int contexto) { AbrirAjuda(contexto); };
@@ -88,7 +108,8 @@ TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
     };
 
     setWindowFlags(Qt::Window);
-    QStringList titulo{QStringLiteral("Velto"), dm.config.NomeBanca, dm.sessao.Servidor, dm.sessao.BancoDados, dm.sessao.Usuario};
+    QStringList titulo{QStringLiteral("Velto"), dm.config.NomeBanca, dm.sessao.Servidor, dm.sessao.BancoDados,
+                       dm.sessao.Usuario};
     setWindowTitle(titulo.join(QStringLiteral("  ")));
     setWindowIcon(QIcon(QStringLiteral(":/icones/internet-news-reader.png")));
 
@@ -96,7 +117,8 @@ TfPrincipal::TfPrincipal(TdmA &dm, QWidget *parent)
     criarMenus();
 
     // The work of the window itself.
-    registrarAcao(QStringLiteral("aConfigurarImpressaoBobina"), [](TfPrincipal &p) { p.aConfigurarImpressaoBobinaExecute(); });
+    registrarAcao(QStringLiteral("aConfigurarImpressaoBobina"),
+                  [](TfPrincipal &p) { p.aConfigurarImpressaoBobinaExecute(); });
     registrarAcao(QStringLiteral("aFonte"), [](TfPrincipal &p) { p.aFonteExecute(); });
     registrarAcao(QStringLiteral("aSair"), [](TfPrincipal &p) { p.close(); });
     registrarAcao(QStringLiteral("aAjudaVelto"), [](TfPrincipal &p) { p.aAjudaVeltoExecute(); });
@@ -351,7 +373,8 @@ QString TfPrincipal::rotuloBobina()
         QStringLiteral("C:\\Impressora\\Bobina.txt"),
         QString(),
         QStringLiteral("Impressora Bobina: "),
-    }.join(u'\n');
+    }
+        .join(u'\n');
 }
 
 void TfPrincipal::aFonteExecute()

@@ -128,8 +128,7 @@ TfBase *TJanelasDoPrograma::criar(const QString &nome, TdmA &dm, QWidget *pai)
         {QStringLiteral("fRelatorioTotalMovimento"),
          [](TdmA &d, QWidget *p) -> TfBase * { return new TfRelatorioTotalMovimento(d, p); }},
         {QStringLiteral("fPermissao"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfPermissao(d, p); }},
-        {QStringLiteral("fConfigurarSistema"),
-         [](TdmA &d, QWidget *p) -> TfBase * { return new TfConfigurarSistema(d, p); }},
+        {QStringLiteral("fConfigurarSistema"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfConfigurarSistema(d, p); }},
         {QStringLiteral("fBancoDados"), [](TdmA &d, QWidget *p) -> TfBase * { return new TfBancoDados(d, p); }},
     };
     const Criar criar = janelas.value(nome);
@@ -150,16 +149,16 @@ void registrarJanelas(TfPrincipal &principal)
     // configuration and the maintenance modal, the others modeless, one
     // instance each.
     static const QSet<QString> modais = {QStringLiteral("fRelatorioCE"), QStringLiteral("fRelatorioExtratoCliente"),
-                                        QStringLiteral("fRelatorioTotalMovimento"),
-                                        QStringLiteral("fConfigurarSistema"), QStringLiteral("fBancoDados")};
+                                         QStringLiteral("fRelatorioTotalMovimento"), QStringLiteral("fConfigurarSistema"),
+                                         QStringLiteral("fBancoDados")};
     for (const funcoes::Entrada &e : funcoes::principal()) {
         if (!e.janela) {
             continue;
         }
         const QString nome = QString::fromLatin1(e.janela);
         principal.registrarJanela(
-            QString::fromLatin1(e.acao),
-            [nome](TfPrincipal &p) { return janelasDoPrograma().criar(nome, p.dm(), &p); }, modais.contains(nome));
+            QString::fromLatin1(e.acao), [nome](TfPrincipal &p) { return janelasDoPrograma().criar(nome, p.dm(), &p); },
+            modais.contains(nome));
     }
     // The edition statement: the editions window, modal, to pick the edition,
     // then its own statement of the edition picked.
@@ -204,7 +203,8 @@ int ExecutarPrograma(QApplication &app)
     // The menu entry's name and icon (velto.desktop), the built-in copy when
     // the icon theme has none.
     QApplication::setDesktopFileName(QStringLiteral("velto"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velto"), QIcon(QStringLiteral(":/icones/internet-news-reader.png"))));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("velto"),
+                                                 QIcon(QStringLiteral(":/icones/internet-news-reader.png"))));
     QApplication::setStyle(new Estilo);
     ui::setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     JanelaProgresso::instalar();

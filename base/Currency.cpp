@@ -88,8 +88,7 @@ std::optional<Currency> Currency::parse(QStringView text)
     if (!seenDigit) {
         return std::nullopt;
     }
-    i128 raw = decimals <= Decimals ? digits * pow10(Decimals - decimals)
-                                        : divRound(digits, pow10(decimals - Decimals));
+    i128 raw = decimals <= Decimals ? digits * pow10(Decimals - decimals) : divRound(digits, pow10(decimals - Decimals));
     if (raw > INT64_MAX) {
         return std::nullopt;
     }

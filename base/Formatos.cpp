@@ -128,8 +128,7 @@ QDateTime lerDataHora(QStringView texto, QDate hoje)
 namespace {
 
 // A number as decimal digit text, so rounding for display is exact.
-struct Decimal
-{
+struct Decimal {
     bool negativo = false;
     QByteArray inteiros; // may have leading zeros or be empty
     QByteArray decimais; // may have trailing zeros or be empty
@@ -207,12 +206,11 @@ void arredondar(Decimal &d, int casas)
     d.decimais = todos.right(casas);
 }
 
-struct Padrao
-{
-    int inteiros = 0;      // digit placeholders before the decimal point
-    int minInteiros = 0;   // from the first "0" before the point on
-    int decimais = 0;      // digit placeholders after it
-    int minDecimais = 0;   // up to the last "0" after it
+struct Padrao {
+    int inteiros = 0;    // digit placeholders before the decimal point
+    int minInteiros = 0; // from the first "0" before the point on
+    int decimais = 0;    // digit placeholders after it
+    int minDecimais = 0; // up to the last "0" after it
     bool temPonto = false;
     bool agrupar = false;
 };
@@ -428,8 +426,7 @@ std::optional<Currency> lerMoeda(QStringView texto)
 
 namespace {
 
-struct Mascara
-{
+struct Mascara {
     QStringView padrao;
     bool guardaLiterais = true;
     QChar branco = u'_';

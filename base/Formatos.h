@@ -31,9 +31,9 @@ bool instalarTraducoesQt();
 
 // ---- Dates and times -------------------------------------------------------
 
-QString data(QDate d);                  // "dd/MM/yyyy"; empty when invalid
-QString hora(QTime t);                  // "hh:mm:ss"; empty when invalid
-QString dataHora(const QDateTime &dt);  // "dd/MM/yyyy hh:mm:ss"; empty when invalid
+QString data(QDate d);                 // "dd/MM/yyyy"; empty when invalid
+QString hora(QTime t);                 // "hh:mm:ss"; empty when invalid
+QString dataHora(const QDateTime &dt); // "dd/MM/yyyy hh:mm:ss"; empty when invalid
 
 // A typed date "d/m/y": day and month of one or two digits, the year of one
 // to four digits. A year of one or two digits falls in the century that
@@ -67,7 +67,7 @@ inline constexpr QStringView FormatoEntradaMoeda = u"0.00";
 // digit follows it. A negative value that does not round to zero gets a
 // leading "-". Output separators are "," for decimals and "." for
 // thousands. An empty pattern prints every significant digit.
-QString numero(QStringView formato, Currency valor);  // exact
+QString numero(QStringView formato, Currency valor); // exact
 QString numero(QStringView formato, qint64 valor);
 QString numero(QStringView formato, int valor);
 // Doubles are taken at 15 significant digits before rounding, so 2.675

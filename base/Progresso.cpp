@@ -44,8 +44,7 @@ bool interrompido()
     return t_tarefa && t_tarefa->cancelado();
 }
 
-ExecutandoPara::ExecutandoPara(const Progresso *p)
-    : m_anterior(t_tarefa)
+ExecutandoPara::ExecutandoPara(const Progresso *p) : m_anterior(t_tarefa)
 {
     t_tarefa = p;
 }

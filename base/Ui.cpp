@@ -28,17 +28,22 @@ bool naInterface()
 
 } // namespace
 
-void setUrlOpener(UrlOpener o) { opener() = std::move(o); }
+void setUrlOpener(UrlOpener o)
+{
+    opener() = std::move(o);
+}
 
 bool openUrl(const QUrl &url)
 {
     return opener() ? opener()(url) : false;
 }
 
-void setBusyHook(BusyHook hook) { busy() = std::move(hook); }
+void setBusyHook(BusyHook hook)
+{
+    busy() = std::move(hook);
+}
 
-CursorEspera::CursorEspera()
-    : m_ativo(busy() && naInterface())
+CursorEspera::CursorEspera() : m_ativo(busy() && naInterface())
 {
     if (m_ativo) {
         busy()(true);

@@ -16,10 +16,7 @@ class SaidaGui : public rel::Saida
 {
 public:
     const rel::Medidor &medidor() const override { return m_medidor; }
-    void gravarPdf(const rel::Documento &documento, QIODevice &destino) const override
-    {
-        rel::GravarPdf(documento, destino);
-    }
+    void gravarPdf(const rel::Documento &documento, QIODevice &destino) const override { rel::GravarPdf(documento, destino); }
 
 private:
     rel::MedidorQt m_medidor;

@@ -81,7 +81,8 @@ int main(int argc, char *argv[])
     }
     const db::ConnectionParams p{QString(), restaurado, QStringLiteral("SYSDBA"), parser.value(password), 0};
     try {
-        db::Services servicos = db::Services::forConnection({QString(), copia, QStringLiteral("SYSDBA"), parser.value(password), 0});
+        db::Services servicos = db::Services::forConnection({QString(), copia, QStringLiteral("SYSDBA"),
+                                                             parser.value(password), 0});
         std::vector<double> nosso;
         std::vector<double> deles;
         qint64 edicoes = 0;

@@ -41,8 +41,8 @@ int main(int argc, char *argv[])
         apoio::iniciar(dm, caixas, parser.value(database), parser.value(user), parser.value(password));
         RecordSet &rs = *dm.cdsEdicao;
         const QString base = consulta(QStringLiteral("cdsEdicao"))->base;
-        const auto amostra = dm.Pesquisar(QStringLiteral(
-            "SELECT FIRST 1 SKIP 4321 CODIGO_BARRAS, CODIGO FROM EDICAO ORDER BY ID"));
+        const auto amostra = dm.Pesquisar(
+            QStringLiteral("SELECT FIRST 1 SKIP 4321 CODIGO_BARRAS, CODIGO FROM EDICAO ORDER BY ID"));
         const QString barras = amostra->field(0).asString();
         const int codigo = amostra->field(1).asInteger();
         struct Caso {
@@ -51,11 +51,16 @@ int main(int argc, char *argv[])
             QVariantMap params;
         };
         const std::vector<Caso> casos = {
-            {"product name fragment '%Rodas%'", QStringLiteral("WHERE P.NOME LIKE :NOME "), {{"NOME", QStringLiteral("%Rodas%")}}},
+            {"product name fragment '%Rodas%'",
+             QStringLiteral("WHERE P.NOME LIKE :NOME "),
+             {{"NOME", QStringLiteral("%Rodas%")}}},
             {"scanned bar code", QStringLiteral("WHERE E.CODIGO_BARRAS = :B "), {{"B", barras}}},
-            {"edition code range (500)", QStringLiteral("WHERE E.CODIGO >= :DE AND E.CODIGO <= :ATE "),
+            {"edition code range (500)",
+             QStringLiteral("WHERE E.CODIGO >= :DE AND E.CODIGO <= :ATE "),
              {{"DE", codigo}, {"ATE", codigo + 499}}},
-            {"cover title fragment '%Natal%'", QStringLiteral("WHERE E.TITULO_CAPA LIKE :T "), {{"T", QStringLiteral("%Natal%")}}},
+            {"cover title fragment '%Natal%'",
+             QStringLiteral("WHERE E.TITULO_CAPA LIKE :T "),
+             {{"T", QStringLiteral("%Natal%")}}},
         };
         out << "editions: " << dm.Pesquisar(QStringLiteral("SELECT COUNT(*) FROM EDICAO"))->field(0).asInteger()
             << ", median of " << parser.value(runs) << " runs\n";
@@ -75,7 +80,9 @@ int main(int argc, char *argv[])
             }
             std::sort(t.begin(), t.end());
             out << QStringLiteral("%1: %2 rows in %3 ms\n")
-                       .arg(QString::fromLatin1(c.nome), -34).arg(rs.recordCount(), 6).arg(t[t.size() / 2], 7, 'f', 1);
+                       .arg(QString::fromLatin1(c.nome), -34)
+                       .arg(rs.recordCount(), 6)
+                       .arg(t[t.size() / 2], 7, 'f', 1);
             rs.close();
         }
     } catch (const Erro &e) {

@@ -59,8 +59,8 @@ qint64 PdfDireto(const rel::Documento &doc, QBuffer &destino, bool porTexto = fa
     pdf.setResolution(Resolucao);
     pdf.setTitle(doc.titulo);
     pdf.setCreator(QStringLiteral("Velto"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.largura, doc.altura), QPageSize::Millimeter),
-                                  QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.largura, doc.altura), QPageSize::Millimeter), QPageLayout::Portrait,
+                                  QMarginsF(), QPageLayout::Millimeter));
     const double k = Resolucao / rel::MmPorPolegada;
     QPainter p(&pdf);
     p.setBrush(Qt::NoBrush);

@@ -57,10 +57,10 @@ struct Fornecedor {
 
 // What the database holds that the file refers to, read once from a copy.
 struct Banco {
-    QHash<QString, Fornecedor> fornecedorDoTipo;       // by kind name, the first active supplier
-    QHash<int, QVector<QPair<int, int>>> produtos;     // by supplier ID: (CODIGOF, ID), CODIGOF unique
+    QHash<QString, Fornecedor> fornecedorDoTipo;         // by kind name, the first active supplier
+    QHash<int, QVector<QPair<int, int>>> produtos;       // by supplier ID: (CODIGOF, ID), CODIGOF unique
     int editora = 0, autor = 0, grupo = 0, assunto1 = 0; // IDs of the catalogues of code 1
-    QHash<int, int> assuntoPorCodigo;                  // subject code → ID
+    QHash<int, int> assuntoPorCodigo;                    // subject code → ID
 };
 
 // One row of the file as written.
@@ -68,8 +68,8 @@ struct Linha {
     int nota = 0;
     int produto = 0; // distributor's product code
     QString nome;
-    int edicao = 0;  // distributor's edition code
-    QString capa;    // the edition on the cover
+    int edicao = 0; // distributor's edition code
+    QString capa;   // the edition on the cover
     QString titulo;
     int remessa = 0;
     int precoCentavos = 0;
@@ -82,11 +82,11 @@ struct Linha {
 
 QString nomeProduto(QRandomGenerator &g, int n)
 {
-    static const char16_t *const primeiras[] = {u"Revista", u"Coleção", u"Almanaque", u"Guia", u"Caderno",
-                                                u"Álbum", u"Manual", u"Enciclopédia", u"Atlas", u"Gibi"};
-    static const char16_t *const segundas[] = {u"Ação", u"Culinária", u"Saúde", u"Pássaros", u"Crochê", u"Decoração",
-                                               u"Jardinagem", u"Férias", u"Ciência", u"Música", u"Viagens",
-                                               u"Educação", u"Ortografia", u"Mecânica", u"Pôneis", u"Caça-Palavras"};
+    static const char16_t *const primeiras[] = {u"Revista", u"Coleção", u"Almanaque",    u"Guia",  u"Caderno",
+                                                u"Álbum",   u"Manual",  u"Enciclopédia", u"Atlas", u"Gibi"};
+    static const char16_t *const segundas[] = {
+        u"Ação",    u"Culinária", u"Saúde",   u"Pássaros", u"Crochê",     u"Decoração", u"Jardinagem", u"Férias",
+        u"Ciência", u"Música",    u"Viagens", u"Educação", u"Ortografia", u"Mecânica",  u"Pôneis",     u"Caça-Palavras"};
     const QString nome = QStringLiteral("%1 %2 nº %3")
                              .arg(QString::fromUtf16(primeiras[g.bounded(int(std::size(primeiras)))]),
                                   QString::fromUtf16(segundas[g.bounded(int(std::size(segundas)))]))
@@ -100,11 +100,11 @@ QString nomeProduto(QRandomGenerator &g, int n)
 QVector<Linha> gerar(Tipo tipo, int n, const QVector<QPair<int, int>> &existentes)
 {
     QRandomGenerator g(2026 + int(tipo));
-    static const char16_t *const titulos[] = {u"Especial de Natal", u"Edição de Colecionador", u"Promoção Férias",
-                                              u"Lições de Matemática", u"Receitas da Vovó", u"Pôster Grátis"};
-    static const char16_t *const assuntos[] = {u"Revista", u"Jornal", u"Gibi", u"Livro", u"Colecionável",
-                                               u"Figurinhas", u"Palavras Cruzadas", u"Culinária", u"Automóveis",
-                                               u"Esportes", u"Tecnologia"};
+    static const char16_t *const titulos[] = {u"Especial de Natal",    u"Edição de Colecionador", u"Promoção Férias",
+                                              u"Lições de Matemática", u"Receitas da Vovó",       u"Pôster Grátis"};
+    static const char16_t *const assuntos[] = {
+        u"Revista",           u"Jornal",    u"Gibi",       u"Livro",    u"Colecionável", u"Figurinhas",
+        u"Palavras Cruzadas", u"Culinária", u"Automóveis", u"Esportes", u"Tecnologia"};
     // Notes: two per file when the file numbers them, else the working date's.
     const bool numeradas = tipo == Tipo::Lumentra || tipo == Tipo::Transbanca;
     QVector<Linha> linhas;
@@ -184,23 +184,51 @@ QByteArray escrever(Tipo tipo, const QVector<Linha> &linhas, const Fornecedor &f
         switch (tipo) {
         case Tipo::Lumentra: {
             const QString desconto = reais((l.precoCentavos - l.custoCentavos) * 10000 / l.precoCentavos);
-            saida << QStringList{QStringLiteral("1"), ponto, QString::number(f.codigo), QString::number(l.nota),
-                                 QStringLiteral("NF"), l.barras, QString::number(l.produto), QStringLiteral("X"),
-                                 l.nome, QString::number(l.edicao), QStringLiteral("X"), l.titulo, l.capa,
-                                 QString::number(l.remessa), QStringLiteral("0"), QStringLiteral("0"),
-                                 reais(l.precoCentavos), desconto, Data.toString(QStringLiteral("dd/MM/yyyy")),
+            saida << QStringList{QStringLiteral("1"),
+                                 ponto,
+                                 QString::number(f.codigo),
+                                 QString::number(l.nota),
+                                 QStringLiteral("NF"),
+                                 l.barras,
+                                 QString::number(l.produto),
+                                 QStringLiteral("X"),
+                                 l.nome,
+                                 QString::number(l.edicao),
+                                 QStringLiteral("X"),
+                                 l.titulo,
+                                 l.capa,
+                                 QString::number(l.remessa),
+                                 QStringLiteral("0"),
+                                 QStringLiteral("0"),
+                                 reais(l.precoCentavos),
+                                 desconto,
+                                 Data.toString(QStringLiteral("dd/MM/yyyy")),
                                  Data.addDays(30).toString(QStringLiteral("dd/MM/yyyy")),
-                                 l.parcial ? QStringLiteral("P") : QStringLiteral("T"), QStringLiteral("X"),
-                                 QStringLiteral("X"), QString::number(l.assunto), l.assuntoNome, QStringLiteral("X"),
+                                 l.parcial ? QStringLiteral("P") : QStringLiteral("T"),
+                                 QStringLiteral("X"),
+                                 QStringLiteral("X"),
+                                 QString::number(l.assunto),
+                                 l.assuntoNome,
+                                 QStringLiteral("X"),
                                  QStringLiteral("%1 edição %2").arg(l.nome.left(15)).arg(l.edicao)}
                          .join(u';');
             break;
         }
         case Tipo::Sic:
-            saida << QStringList{QString::number(l.edicao), QString::number(l.produto), l.nome, QStringLiteral("Edição"),
-                                 l.titulo, l.capa, l.assuntoNome, l.assuntoNome + QStringLiteral(" Semanais"),
-                                 QString::number(l.remessa), reais(l.custoCentavos), QStringLiteral("X"),
-                                 reais(l.precoCentavos), QStringLiteral("X"), l.barras}
+            saida << QStringList{QString::number(l.edicao),
+                                 QString::number(l.produto),
+                                 l.nome,
+                                 QStringLiteral("Edição"),
+                                 l.titulo,
+                                 l.capa,
+                                 l.assuntoNome,
+                                 l.assuntoNome + QStringLiteral(" Semanais"),
+                                 QString::number(l.remessa),
+                                 reais(l.custoCentavos),
+                                 QStringLiteral("X"),
+                                 reais(l.precoCentavos),
+                                 QStringLiteral("X"),
+                                 l.barras}
                          .join(u'|');
             break;
         case Tipo::Transbanca: {
@@ -228,9 +256,15 @@ QByteArray escrever(Tipo tipo, const QVector<Linha> &linhas, const Fornecedor &f
         }
         case Tipo::Distrib: {
             const QString desconto = reais((l.precoCentavos - l.custoCentavos) * 10000 / l.precoCentavos);
-            saida << QStringList{QStringLiteral("2"), ponto, QStringLiteral("X"), QString::number(l.produto),
-                                 QStringLiteral("%1").arg(l.edicao, 4, 10, QLatin1Char('0')), l.nome,
-                                 QString::number(l.precoCentavos), QStringLiteral("X"), desconto,
+            saida << QStringList{QStringLiteral("2"),
+                                 ponto,
+                                 QStringLiteral("X"),
+                                 QString::number(l.produto),
+                                 QStringLiteral("%1").arg(l.edicao, 4, 10, QLatin1Char('0')),
+                                 l.nome,
+                                 QString::number(l.precoCentavos),
+                                 QStringLiteral("X"),
+                                 desconto,
                                  QString::number(l.remessa)}
                          .join(u';');
             break;
@@ -318,12 +352,14 @@ void laco(const db::ConnectionParams &p, const QVector<ItemNota> &itens, const B
                               "ASSUNTO_ID, GRUPO_ID, CODIGO_BARRAS, PRECO, DESCONTO, MINIMO) "
                               "VALUES (NEXT VALUE FOR SEQ_PRODUTO, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) RETURNING ID"));
         db::Statement alterarProduto(
-            c, QStringLiteral("UPDATE PRODUTO SET CODIGO_BARRAS = COALESCE(?, CODIGO_BARRAS), PRECO = ?, DESCONTO = ? WHERE ID = ?"));
+            c, QStringLiteral(
+                   "UPDATE PRODUTO SET CODIGO_BARRAS = COALESCE(?, CODIGO_BARRAS), PRECO = ?, DESCONTO = ? WHERE ID = ?"));
         db::Statement edicao(
             c, QStringLiteral("INSERT INTO EDICAO (ID, CODIGO, PRODUTO_ID, CODIGOF, TITULO_CAPA, EDICAO_CAPA, "
                               "CODIGO_BARRAS, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA) "
                               "VALUES (NEXT VALUE FOR SEQ_EDICAO, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"));
-        db::Statement item(c, QStringLiteral("INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (?, ?, ?, ?)"));
+        db::Statement item(c,
+                           QStringLiteral("INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (?, ?, ?, ?)"));
         int codigoProduto = c.scalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM PRODUTO")).toInt();
         int codigoEdicao = c.scalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM EDICAO")).toInt();
         QHash<int, int> notas;
@@ -360,18 +396,35 @@ void laco(const db::ConnectionParams &p, const QVector<ItemNota> &itens, const B
                 const int assunto = i.assuntoCodigo && banco.assuntoPorCodigo.contains(*i.assuntoCodigo)
                                         ? banco.assuntoPorCodigo.value(*i.assuntoCodigo)
                                         : banco.assunto1;
-                const QVariantList v = {++codigoProduto, i.produtoCodigof, i.produtoNome, f.id, banco.editora,
-                                        banco.autor, assunto, banco.grupo, barrasProduto,
-                                        QVariant::fromValue(i.preco), QVariant::fromValue(i.desconto)};
+                const QVariantList v = {++codigoProduto,
+                                        i.produtoCodigof,
+                                        i.produtoNome,
+                                        f.id,
+                                        banco.editora,
+                                        banco.autor,
+                                        assunto,
+                                        banco.grupo,
+                                        barrasProduto,
+                                        QVariant::fromValue(i.preco),
+                                        QVariant::fromValue(i.desconto)};
                 for (int k = 0; k < v.size(); ++k) {
                     produto.setParam(k, v[k]);
                 }
                 produtoId = umValor(produto);
                 produtos.insert(i.produtoCodigof, produtoId);
             }
-            const QVariantList e = {++codigoEdicao, produtoId, i.edicaoCodigof, texto(i.tituloCapa), i.edicaoCapa,
-                                    texto(i.codigoBarras), QVariant::fromValue(i.preco), i.lancamento,
-                                    i.recolhimento, i.tipoRecolhimento, notaId, texto(i.capa)};
+            const QVariantList e = {++codigoEdicao,
+                                    produtoId,
+                                    i.edicaoCodigof,
+                                    texto(i.tituloCapa),
+                                    i.edicaoCapa,
+                                    texto(i.codigoBarras),
+                                    QVariant::fromValue(i.preco),
+                                    i.lancamento,
+                                    i.recolhimento,
+                                    i.tipoRecolhimento,
+                                    notaId,
+                                    texto(i.capa)};
             for (int k = 0; k < e.size(); ++k) {
                 edicao.setParam(k, e[k]);
             }
@@ -409,7 +462,7 @@ struct Medida {
     double laco = 0;
     double cpuImportar = 0; // ms of processor
     double cpuLaco = 0;
-    QString saida;       // what the command printed
+    QString saida; // what the command printed
 };
 
 } // namespace
@@ -427,7 +480,8 @@ int main(int argc, char *argv[])
                                    QStringLiteral("Lumentra,SIC,Transbanca,Distrib"));
     const QCommandLineOption veltoDb(QStringLiteral("velto-db"), QStringLiteral("PATH"), QStringLiteral("PATH"),
                                      QStringLiteral(VELTO_DB_BIN));
-    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("DIR"), QStringLiteral("DIR"), QStringLiteral("/tmp"));
+    const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("DIR"), QStringLiteral("DIR"),
+                                  QStringLiteral("/tmp"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption keep(QStringLiteral("keep"),
                                   QStringLiteral("Leave the last file and both copies in the work directory."));
@@ -454,8 +508,7 @@ int main(int argc, char *argv[])
                 QFile::remove(a);
             }
         }
-    } apagar{parser.isSet(keep) ? QStringList{copiaLeitura}
-                                : QStringList{copiaImportar, copiaLaco, copiaLeitura, arquivo}};
+    } apagar{parser.isSet(keep) ? QStringList{copiaLeitura} : QStringList{copiaImportar, copiaLaco, copiaLeitura, arquivo}};
 
     try {
         if (!QFile::exists(origem)) {
@@ -604,7 +657,8 @@ int main(int argc, char *argv[])
                     for (const QVariant &v : b) {
                         y << v.toString();
                     }
-                    diferenca = QStringLiteral("  the two copies differ: import %1; loop %2\n").arg(x.join(u' '), y.join(u' '))
+                    diferenca = QStringLiteral("  the two copies differ: import %1; loop %2\n")
+                                    .arg(x.join(u' '), y.join(u' '))
                                 + m.saida;
                 }
                 medidas.push_back(m);

@@ -64,19 +64,31 @@ QStringList chamada(const QString &tipo, const QVector<Linha> &linhas, int ponto
     for (const Linha &l : linhas) {
         ++item;
         if (tipo == u"Lumentra") {
-            out << lumentra({{1, QStringLiteral("3")}, {2, QString::number(ponto)}, {3, QString::number(fornecedor)},
-                             {4, QStringLiteral("0")}, {5, QStringLiteral("7777")}, {7, QString::number(l.produto)},
-                             {9, l.nome}, {10, QString::number(l.edicao)}, {13, QString::number(l.edicao)},
-                             {14, QString::number(l.remessa)}, {17, QStringLiteral("9,90")}, {18, QStringLiteral("25")},
-                             {19, QStringLiteral("01/12/2026")}, {20, QStringLiteral("31/12/2026")},
-                             {21, QStringLiteral("T")}, {26, QString::number(item)}});
+            out << lumentra({{1, QStringLiteral("3")},
+                             {2, QString::number(ponto)},
+                             {3, QString::number(fornecedor)},
+                             {4, QStringLiteral("0")},
+                             {5, QStringLiteral("7777")},
+                             {7, QString::number(l.produto)},
+                             {9, l.nome},
+                             {10, QString::number(l.edicao)},
+                             {13, QString::number(l.edicao)},
+                             {14, QString::number(l.remessa)},
+                             {17, QStringLiteral("9,90")},
+                             {18, QStringLiteral("25")},
+                             {19, QStringLiteral("01/12/2026")},
+                             {20, QStringLiteral("31/12/2026")},
+                             {21, QStringLiteral("T")},
+                             {26, QString::number(item)}});
         } else if (tipo == u"SIC") {
             out << QStringLiteral("x|%1|%2|%3||%1|%4|%5|9,90||R|Revista|Capa")
                        .arg(l.edicao)
                        .arg(l.produto)
                        .arg(l.nome)
                        .arg(l.remessa)
-                       .arg(QStringLiteral("%1,%2").arg(l.remessa * 742 / 100).arg(l.remessa * 742 % 100, 2, 10, QLatin1Char('0')));
+                       .arg(QStringLiteral("%1,%2")
+                                .arg(l.remessa * 742 / 100)
+                                .arg(l.remessa * 742 % 100, 2, 10, QLatin1Char('0')));
         } else if (tipo == u"Transbanca") {
             QString s(196, u' ');
             const auto num = [&s](int de, int ate, int v) {
@@ -131,8 +143,8 @@ int main(int argc, char *argv[])
         out << QStringLiteral("%1 linhas por arquivo\n").arg(n);
         out << QStringLiteral("tipo        velto-db import-return   laço preparado   razão\n");
         int base = 91000000;
-        for (const QString &tipo : {QStringLiteral("Lumentra"), QStringLiteral("SIC"), QStringLiteral("Transbanca"),
-                                   QStringLiteral("Distrib")}) {
+        for (const QString &tipo :
+             {QStringLiteral("Lumentra"), QStringLiteral("SIC"), QStringLiteral("Transbanca"), QStringLiteral("Distrib")}) {
             const auto fornecedores = FornecedoresDoTipo(dm, *distribuidor::TipoPorNome(tipo));
             if (fornecedores.isEmpty()) {
                 throw Erro(QStringLiteral("nenhum fornecedor do tipo %1").arg(tipo));
@@ -143,13 +155,23 @@ int main(int argc, char *argv[])
             QVector<Linha> linhas;
             QStringList entrega;
             for (int i = 0; i < n; ++i) {
-                const Linha l{base + i / 2, 1 + i % 2 + (i / 2) % 4000, QStringLiteral("Título de Banca %1").arg(base + i / 2), 3 + i % 7};
+                const Linha l{base + i / 2, 1 + i % 2 + (i / 2) % 4000,
+                              QStringLiteral("Título de Banca %1").arg(base + i / 2), 3 + i % 7};
                 linhas.append(l);
-                entrega << lumentra({{1, QStringLiteral("2")}, {2, QString::number(f.codigof)}, {3, QString::number(f.codigo)},
-                                     {4, QString::number(base % 100000)}, {7, QString::number(l.produto)}, {9, l.nome},
-                                     {10, QString::number(l.edicao)}, {13, QString::number(l.edicao)},
-                                     {14, QString::number(l.remessa)}, {17, QStringLiteral("9,90")}, {18, QStringLiteral("25")},
-                                     {19, QStringLiteral("01/12/2026")}, {20, QStringLiteral("31/12/2026")}, {21, QStringLiteral("T")}});
+                entrega << lumentra({{1, QStringLiteral("2")},
+                                     {2, QString::number(f.codigof)},
+                                     {3, QString::number(f.codigo)},
+                                     {4, QString::number(base % 100000)},
+                                     {7, QString::number(l.produto)},
+                                     {9, l.nome},
+                                     {10, QString::number(l.edicao)},
+                                     {13, QString::number(l.edicao)},
+                                     {14, QString::number(l.remessa)},
+                                     {17, QStringLiteral("9,90")},
+                                     {18, QStringLiteral("25")},
+                                     {19, QStringLiteral("01/12/2026")},
+                                     {20, QStringLiteral("31/12/2026")},
+                                     {21, QStringLiteral("T")}});
             }
             base += 100000;
             if (!ImportarArquivoNota(dm, distribuidor::Tipo::Lumentra, cp1252(entrega), std::nullopt, {})) {
@@ -183,17 +205,19 @@ int main(int argc, char *argv[])
             t.restart();
             {
                 db::TransactionGuard transacao(c);
-                db::Statement ce(c, QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, FECHADA) VALUES (:C, :E, 'N') RETURNING ID"));
+                db::Statement ce(
+                    c, QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, FECHADA) VALUES (:C, :E, 'N') RETURNING ID"));
                 ce.setParam(QStringLiteral("C"), 7777);
                 ce.setParam(QStringLiteral("E"), hoje);
                 const int ceId = ce.fetchAll().rows.first().value(0).toInt();
-                db::Statement edicoes(c, QStringLiteral(
-                                             "SELECT E.ID, E.CODIGO, E.REMESSA, E.ENCALHE, E.VENDA, E.PAGO FROM EDICAO E "
-                                             "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-                                             "WHERE F.CODIGO = :F AND P.CODIGOF = :P AND E.CODIGOF = :E ORDER BY E.CODIGO"));
+                db::Statement edicoes(
+                    c, QStringLiteral("SELECT E.ID, E.CODIGO, E.REMESSA, E.ENCALHE, E.VENDA, E.PAGO FROM EDICAO E "
+                                      "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                                      "WHERE F.CODIGO = :F AND P.CODIGOF = :P AND E.CODIGOF = :E ORDER BY E.CODIGO"));
                 db::Statement tipoRec(c, QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = 'T' WHERE CODIGO = :C"));
-                db::Statement item(c, QStringLiteral("INSERT INTO CE_ITEM (ID, CE_ID, EDICAO_ID, ITEM, REMESSA, ENCALHE, VENDA) "
-                                                     "VALUES (NEXT VALUE FOR SEQ_CE_ITEM, :CE, :E, :I, :R, :EN, :V)"));
+                db::Statement item(c,
+                                   QStringLiteral("INSERT INTO CE_ITEM (ID, CE_ID, EDICAO_ID, ITEM, REMESSA, ENCALHE, VENDA) "
+                                                  "VALUES (NEXT VALUE FOR SEQ_CE_ITEM, :CE, :E, :I, :R, :EN, :V)"));
                 int numero = 0;
                 for (const Linha &l : std::as_const(linhas)) {
                     ++numero;

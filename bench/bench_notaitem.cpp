@@ -60,7 +60,8 @@ int main(int argc, char *argv[])
         int capa = 0;
         const auto pelaJanela = [&] {
             rs.append();
-            rs.fieldByName(QStringLiteral("CODIGO_BARRAS")).setText(barras + QStringLiteral("%1").arg(++capa % 100000, 5, 10, QLatin1Char('0')));
+            rs.fieldByName(QStringLiteral("CODIGO_BARRAS"))
+                .setText(barras + QStringLiteral("%1").arg(++capa % 100000, 5, 10, QLatin1Char('0')));
             rs.fieldByName(QStringLiteral("REMESSA")).setText(QStringLiteral("10"));
             rs.post();
         };
@@ -69,14 +70,18 @@ int main(int argc, char *argv[])
         // every product column, a new edition (key and code from its
         // trigger) and the line.
         db::Statement notaSt(c, QStringLiteral("UPDATE NOTA SET CODIGOF = ? WHERE ID = ?"));
-        db::Statement produtoSt(c, QStringLiteral(
-            "UPDATE PRODUTO SET CODIGOF = CODIGOF, NOME = NOME, FORNECEDOR_ID = FORNECEDOR_ID, EDITORA_ID = EDITORA_ID, "
-            "AUTOR_ID = AUTOR_ID, ASSUNTO_ID = ASSUNTO_ID, GRUPO_ID = GRUPO_ID, CODIGO_BARRAS = ?, ISBN = ISBN, "
-            "PRECO = PRECO, DESCONTO = DESCONTO, MINIMO = MINIMO, LOCALIZACAO = LOCALIZACAO WHERE ID = ?"));
-        db::Statement edicaoSt(c, QStringLiteral(
-            "INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, RECOLHIMENTO, NOTA_ID) "
-            "VALUES (?, ?, ?, 0, CURRENT_DATE, CURRENT_DATE, ?) RETURNING ID"));
-        db::Statement itemSt(c, QStringLiteral("INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (?, 10, ?, ?)"));
+        db::Statement produtoSt(
+            c,
+            QStringLiteral(
+                "UPDATE PRODUTO SET CODIGOF = CODIGOF, NOME = NOME, FORNECEDOR_ID = FORNECEDOR_ID, EDITORA_ID = EDITORA_ID, "
+                "AUTOR_ID = AUTOR_ID, ASSUNTO_ID = ASSUNTO_ID, GRUPO_ID = GRUPO_ID, CODIGO_BARRAS = ?, ISBN = ISBN, "
+                "PRECO = PRECO, DESCONTO = DESCONTO, MINIMO = MINIMO, LOCALIZACAO = LOCALIZACAO WHERE ID = ?"));
+        db::Statement edicaoSt(
+            c, QStringLiteral(
+                   "INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, RECOLHIMENTO, NOTA_ID) "
+                   "VALUES (?, ?, ?, 0, CURRENT_DATE, CURRENT_DATE, ?) RETURNING ID"));
+        db::Statement itemSt(
+            c, QStringLiteral("INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (?, 10, ?, ?)"));
         const auto aMao = [&] {
             ++capa;
             db::TransactionGuard t(c);

@@ -80,8 +80,12 @@ void report(const char *what, double ours, double other, const char *otherName, 
 {
     const double ratio = ours / other;
     out << QStringLiteral("%1: %2 ms, %3 %4 ms, ratio %5 (target %6) %7\n")
-               .arg(QString::fromLatin1(what)).arg(ours, 0, 'f', 1).arg(QString::fromLatin1(otherName))
-               .arg(other, 0, 'f', 1).arg(ratio, 0, 'f', 2).arg(target, 0, 'f', 2)
+               .arg(QString::fromLatin1(what))
+               .arg(ours, 0, 'f', 1)
+               .arg(QString::fromLatin1(otherName))
+               .arg(other, 0, 'f', 1)
+               .arg(ratio, 0, 'f', 2)
+               .arg(target, 0, 'f', 2)
                .arg(ratio <= target ? QStringLiteral("ok") : QStringLiteral("MISSED"));
 }
 
@@ -140,7 +144,8 @@ int main(int argc, char *argv[])
         // 2. Local index on the product name.
         const int nameField = edicao.fieldByName(QStringLiteral("PRODUTO_NOME")).index();
         const double indexMs = medianMs(runs, [&] {
-            edicao.addIndex({QStringLiteral("INDEX"), QStringLiteral("PRODUTO_NOME"), QString(), QStringLiteral("PRODUTO_NOME")});
+            edicao.addIndex({QStringLiteral("INDEX"), QStringLiteral("PRODUTO_NOME"), QString(),
+                             QStringLiteral("PRODUTO_NOME")});
             edicao.setIndexName(QStringLiteral("INDEX"));
             edicao.setIndexName(QString());
         });
@@ -156,9 +161,8 @@ int main(int argc, char *argv[])
             for (std::size_t i = 0; i < names.size(); ++i) {
                 keys.emplace_back(collator.sortKey(names[i]), static_cast<int>(i));
             }
-            std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
-                return a.first.compare(b.first) < 0;
-            });
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
         });
         report("2. index on PRODUTO_NOME", indexMs, sortMs, "std::stable_sort", 1.5);
 
@@ -192,7 +196,9 @@ int main(int argc, char *argv[])
         const double perRow = static_cast<double>(edicao.rowBytes()) / edicao.recordCount();
         const double rawPerRow = static_cast<double>(raw) / edicao.recordCount();
         out << QStringLiteral("4. memory per edition row: %1 bytes, raw values %2 bytes, ratio %3 (target 3.00) %4\n")
-                   .arg(perRow, 0, 'f', 0).arg(rawPerRow, 0, 'f', 0).arg(perRow / rawPerRow, 0, 'f', 2)
+                   .arg(perRow, 0, 'f', 0)
+                   .arg(rawPerRow, 0, 'f', 0)
+                   .arg(perRow / rawPerRow, 0, 'f', 2)
                    .arg(perRow / rawPerRow <= 3 ? QStringLiteral("ok") : QStringLiteral("MISSED"));
         edicao.close();
 
@@ -213,7 +219,8 @@ int main(int argc, char *argv[])
         t.restart();
         {
             db::TransactionGuard tr(dm.Conexao());
-            db::Statement ins(dm.Conexao(), QStringLiteral("INSERT INTO ASSUNTO (ID, NOME) VALUES (NEXT VALUE FOR SEQ_ASSUNTO, ?)"));
+            db::Statement ins(dm.Conexao(),
+                              QStringLiteral("INSERT INTO ASSUNTO (ID, NOME) VALUES (NEXT VALUE FOR SEQ_ASSUNTO, ?)"));
             for (int i = 0; i < count; ++i) {
                 ins.setParam(0, QStringLiteral("Bench B %1").arg(i));
                 ins.execute();

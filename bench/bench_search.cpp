@@ -65,8 +65,8 @@ int main(int argc, char *argv[])
                 parser.value(password).isEmpty() ? qEnvironmentVariable("ISC_PASSWORD") : parser.value(password), 0});
         const int n = qMax(1, parser.value(runs).toInt());
         const int editions = c.scalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO")).toInt();
-        const auto sample = c.query(QStringLiteral(
-            "SELECT FIRST 1 SKIP 777 E.CODIGO_BARRAS, E.CODIGO FROM EDICAO E ORDER BY E.ID"));
+        const auto sample = c.query(
+            QStringLiteral("SELECT FIRST 1 SKIP 777 E.CODIGO_BARRAS, E.CODIGO FROM EDICAO E ORDER BY E.ID"));
         const QString barcode = sample.rows[0][0].toString();
         const int code = sample.rows[0][1].toInt();
         out << "editions: " << editions << ", runs: " << n << " (median ms)\n";
@@ -78,30 +78,42 @@ int main(int argc, char *argv[])
             QVariantMap params;
         };
         const QVector<Case> cases = {
-            {"bar code", kSelect + QStringLiteral("WHERE E.CODIGO_BARRAS = :B"),
-             kSelect + QStringLiteral("WHERE E.CODIGO_BARRAS || '' = :B"), {{"B", barcode}}},
-            {"code range (100)", kSelect + QStringLiteral("WHERE E.CODIGO BETWEEN :DE AND :ATE"),
-             kSelect + QStringLiteral("WHERE E.CODIGO + 0 BETWEEN :DE AND :ATE"), {{"DE", code}, {"ATE", code + 99}}},
-            {"product name prefix", kSelect + QStringLiteral("WHERE P.NOME STARTING WITH :N"),
-             kSelect + QStringLiteral("WHERE P.NOME || '' STARTING WITH :N"), {{"N", QStringLiteral("Placar Ex")}}},
-            {"next edition code", QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM EDICAO"),
-             QStringLiteral("SELECT COALESCE(MAX(CODIGO + 0), 0) + 1 FROM EDICAO"), {}},
+            {"bar code",
+             kSelect + QStringLiteral("WHERE E.CODIGO_BARRAS = :B"),
+             kSelect + QStringLiteral("WHERE E.CODIGO_BARRAS || '' = :B"),
+             {{"B", barcode}}},
+            {"code range (100)",
+             kSelect + QStringLiteral("WHERE E.CODIGO BETWEEN :DE AND :ATE"),
+             kSelect + QStringLiteral("WHERE E.CODIGO + 0 BETWEEN :DE AND :ATE"),
+             {{"DE", code}, {"ATE", code + 99}}},
+            {"product name prefix",
+             kSelect + QStringLiteral("WHERE P.NOME STARTING WITH :N"),
+             kSelect + QStringLiteral("WHERE P.NOME || '' STARTING WITH :N"),
+             {{"N", QStringLiteral("Placar Ex")}}},
+            {"next edition code",
+             QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM EDICAO"),
+             QStringLiteral("SELECT COALESCE(MAX(CODIGO + 0), 0) + 1 FROM EDICAO"),
+             {}},
         };
         for (const Case &k : cases) {
             const Timing a = measure(c, k.indexed, k.params, n);
             const Timing b = measure(c, k.scan, k.params, n);
             out << QStringLiteral("%1  indexed %2 ms (%3 rows)  without index %4 ms  ratio %5x\n")
                        .arg(QString::fromLatin1(k.name), -22)
-                       .arg(a.medianMs, 8, 'f', 2).arg(a.rows, 5)
-                       .arg(b.medianMs, 8, 'f', 2).arg(b.medianMs / qMax(a.medianMs, 0.001), 0, 'f', 0);
+                       .arg(a.medianMs, 8, 'f', 2)
+                       .arg(a.rows, 5)
+                       .arg(b.medianMs, 8, 'f', 2)
+                       .arg(b.medianMs / qMax(a.medianMs, 0.001), 0, 'f', 0);
         }
         const Timing fragment = measure(c, kSelect + QStringLiteral("WHERE P.NOME LIKE :N"),
                                         {{"N", QStringLiteral("%Rodas%")}}, n);
         out << QStringLiteral("product name fragment (LIKE '%Rodas%')  %1 ms (%2 rows)\n")
-                   .arg(fragment.medianMs, 0, 'f', 2).arg(fragment.rows);
+                   .arg(fragment.medianMs, 0, 'f', 2)
+                   .arg(fragment.rows);
         const Timing all = measure(c, kSelect, {}, qMin(n, 3));
         out << QStringLiteral("every edition with its product  %1 ms (%2 rows, %3 rows/s)\n")
-                   .arg(all.medianMs, 0, 'f', 1).arg(all.rows)
+                   .arg(all.medianMs, 0, 'f', 1)
+                   .arg(all.rows)
                    .arg(all.rows / (all.medianMs / 1000.0), 0, 'f', 0);
     } catch (const db::DbError &e) {
         QTextStream(stderr) << e.message() << Qt::endl;

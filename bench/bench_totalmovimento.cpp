@@ -217,7 +217,8 @@ int main(int argc, char *argv[])
         }
         const double r = Mediana(relatorio);
         const double d = Mediana(direto);
-        out << QStringLiteral("%1 movements, %2 products with movements; report %3 pages (%4 bytes), direct %5 pages (%6 bytes)\n")
+        out << QStringLiteral(
+                   "%1 movements, %2 products with movements; report %3 pages (%4 bytes), direct %5 pages (%6 bytes)\n")
                    .arg(movimentos)
                    .arg(feito.linhas)
                    .arg(paginas)

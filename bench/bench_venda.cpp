@@ -44,11 +44,11 @@ int main(int argc, char *argv[])
         db::Connection &c = dm.Conexao();
         // Editions that a sale of a few copies leaves in stock, each found by
         // its own bar code (the newest edition with it).
-        const auto amostra = dm.Pesquisar(QStringLiteral(
-            "SELECT FIRST 2000 E.ID, E.CODIGO_BARRAS FROM EDICAO E "
-            "WHERE E.REMESSA - E.ENCALHE - E.VENDA >= 5 AND E.CODIGO_BARRAS IS NOT NULL "
-            "AND NOT EXISTS (SELECT 1 FROM EDICAO X WHERE X.CODIGO_BARRAS = E.CODIGO_BARRAS AND X.ID > E.ID) "
-            "ORDER BY E.ID DESC"));
+        const auto amostra = dm.Pesquisar(
+            QStringLiteral("SELECT FIRST 2000 E.ID, E.CODIGO_BARRAS FROM EDICAO E "
+                           "WHERE E.REMESSA - E.ENCALHE - E.VENDA >= 5 AND E.CODIGO_BARRAS IS NOT NULL "
+                           "AND NOT EXISTS (SELECT 1 FROM EDICAO X WHERE X.CODIGO_BARRAS = E.CODIGO_BARRAS AND X.ID > E.ID) "
+                           "ORDER BY E.ID DESC"));
         std::vector<std::pair<int, QString>> edicoes;
         for (amostra->first(); !amostra->eof(); amostra->next()) {
             edicoes.emplace_back(amostra->field(0).asInteger(), amostra->field(1).asString());
@@ -67,8 +67,10 @@ int main(int argc, char *argv[])
         };
         // The sale on a customer's account: its credit read again and checked
         // inside the transaction, as the busiest path does.
-        venda.clientePorCodigo(QString::number(dm.Pesquisar(QStringLiteral(
-            "SELECT FIRST 1 CODIGO FROM CLIENTE WHERE ID > 1 ORDER BY ID"))->field(0).asInteger()));
+        venda.clientePorCodigo(
+            QString::number(dm.Pesquisar(QStringLiteral("SELECT FIRST 1 CODIGO FROM CLIENTE WHERE ID > 1 ORDER BY ID"))
+                                ->field(0)
+                                .asInteger()));
         c.execute(QStringLiteral("UPDATE CLIENTE SET LIMITE = 1000000, SALDO = 0, PAGAMENTO = CURRENT_DATE WHERE ID = %1")
                       .arg(venda.cliente.id));
         const int cliente = venda.cliente.codigo;

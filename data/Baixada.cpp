@@ -23,18 +23,18 @@ const QString Cabecalho = QStringLiteral(
 
 // What each column holds.
 enum class Tipo {
-    Fixo,      // the text given
-    Inteiro,   // empty when null
-    Quantia,   // "0" when null
-    Decimal,   // "0.00"
-    Data,      // dd/MM/yyyy
+    Fixo,    // the text given
+    Inteiro, // empty when null
+    Quantia, // "0" when null
+    Decimal, // "0.00"
+    Data,    // dd/MM/yyyy
     Texto,
 };
 
 struct Coluna {
     const char *campo; // field, or the fixed text
     Tipo tipo;
-    int largura;       // 0: as it is
+    int largura; // 0: as it is
     bool direita;
 };
 
@@ -109,7 +109,8 @@ QByteArray TextoBaixada(const RecordSet &itens)
     for (int pos = 0; pos < itens.recordCount(); ++pos) {
         for (std::size_t i = 0; i < std::size(Colunas); ++i) {
             const Coluna &c = Colunas[i];
-            const QString v = limpo(valor(c, indices[qsizetype(i)] < 0 ? QVariant() : itens.valueAt(pos, indices[qsizetype(i)])));
+            const QString v = limpo(valor(c, indices[qsizetype(i)] < 0 ? QVariant()
+                                                                       : itens.valueAt(pos, indices[qsizetype(i)])));
             saida += c.direita ? CompletarEsquerda(v, c.largura) : CompletarDireita(v, c.largura);
             saida += u';';
         }
@@ -131,7 +132,8 @@ int ExportarBaixada(db::Connection &conexao, int codigo, const QString &arquivo)
     itens.commandText = c->base + QStringLiteral("WHERE C.CODIGO = :CODIGO ORDER BY I.ITEM, I.ID");
     provedor.open(itens, {codigo});
     if (itens.isEmpty()
-        && conexao.scalar(QStringLiteral("SELECT COUNT(*) FROM CE WHERE CODIGO = :CODIGO"), {{QStringLiteral("CODIGO"), codigo}})
+        && conexao.scalar(QStringLiteral("SELECT COUNT(*) FROM CE WHERE CODIGO = :CODIGO"),
+                          {{QStringLiteral("CODIGO"), codigo}})
                    .toInt()
                == 0) {
         throw Erro(QStringLiteral("Chamada de encalhe %1 não encontrada").arg(codigo));

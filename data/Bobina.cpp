@@ -47,7 +47,8 @@ void escreverDispositivo(const DestinoBobina &d, const QByteArray &dados)
         throw Erro(QStringLiteral("Não foi possível abrir a impressora bobina %1: %2").arg(descrever(d), f.errorString()));
     }
     if (f.write(dados) != dados.size()) {
-        throw Erro(QStringLiteral("Não foi possível imprimir na impressora bobina %1: %2").arg(descrever(d), f.errorString()));
+        throw Erro(
+            QStringLiteral("Não foi possível imprimir na impressora bobina %1: %2").arg(descrever(d), f.errorString()));
     }
 }
 
@@ -65,7 +66,8 @@ void gravarArquivo(const DestinoBobina &d, const QByteArray &dados)
     // with the part that was written and reports success.
     QSaveFile f(d.caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.flush() || !f.commit()) {
-        throw Erro(QStringLiteral("Não foi possível gravar o arquivo da impressora bobina %1: %2").arg(d.caminho, f.errorString()));
+        throw Erro(
+            QStringLiteral("Não foi possível gravar o arquivo da impressora bobina %1: %2").arg(d.caminho, f.errorString()));
     }
 }
 
@@ -90,8 +92,8 @@ void imprimirCups(const DestinoBobina &d, const QByteArray &dados)
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
         const QString motivo = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
         throw Erro(QStringLiteral("O CUPS recusou a impressão na impressora bobina %1:\n%2")
-                       .arg(descrever(d), motivo.isEmpty() ? QStringLiteral("lp terminou com o código %1").arg(lp.exitCode())
-                                                           : motivo));
+                       .arg(descrever(d),
+                            motivo.isEmpty() ? QStringLiteral("lp terminou com o código %1").arg(lp.exitCode()) : motivo));
     }
 }
 
@@ -101,9 +103,9 @@ class ConfiguracaoRecibo
 {
 public:
     explicit ConfiguracaoRecibo(TdmA &dm)
-        : m_rs(dm.Pesquisar(QStringLiteral(
-              "SELECT ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, CNPJ, FONE1, FONE2, FONE3, SITE, EMAIL, "
-              "MENSAGEM1, MENSAGEM2, MENSAGEM3, MENSAGEM4 FROM CONFIGURAR WHERE ID = 1")))
+        : m_rs(dm.Pesquisar(
+            QStringLiteral("SELECT ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, CNPJ, FONE1, FONE2, FONE3, SITE, EMAIL, "
+                           "MENSAGEM1, MENSAGEM2, MENSAGEM3, MENSAGEM4 FROM CONFIGURAR WHERE ID = 1")))
     {
     }
 
@@ -152,8 +154,7 @@ DestinoBobina ResolverDestinoBobina(const QString &configurado)
 
     if (nome.startsWith(u'/')) {
         const QFileInfo info(nome);
-        const bool dispositivo =
-            nome.startsWith(u"/dev/") || (info.exists() && !info.isFile() && !info.isDir());
+        const bool dispositivo = nome.startsWith(u"/dev/") || (info.exists() && !info.isFile() && !info.isDir());
         return {dispositivo ? Tipo::Dispositivo : Tipo::Arquivo, nome, nome};
     }
 
@@ -165,7 +166,8 @@ DestinoBobina ResolverDestinoBobina(const QString &configurado)
                        .arg(nome));
     }
     if (nome.contains(u'/')) {
-        throw Erro(QStringLiteral("Informe o caminho completo do arquivo da impressora bobina, começando por /: %1").arg(nome));
+        throw Erro(
+            QStringLiteral("Informe o caminho completo do arquivo da impressora bobina, começando por /: %1").arg(nome));
     }
     return {Tipo::Cups, nome, nome};
 }
@@ -183,7 +185,8 @@ QByteArray TextoBobina(const QStringList &linhas)
 QByteArray ImpressaoBobina(const QStringList &conteudo)
 {
     static const QByteArray inicio("\x1D\xF9\x20\x00\r\n", 6);
-    static const QByteArray fim = QByteArray(" \r\n").repeated(2) + QByteArray("\x1B\x6D\r\n") + QByteArray(" \r\n").repeated(6);
+    static const QByteArray fim = QByteArray(" \r\n").repeated(2) + QByteArray("\x1B\x6D\r\n")
+                                  + QByteArray(" \r\n").repeated(6);
     return inicio + TextoBobina(conteudo) + fim;
 }
 
@@ -311,7 +314,8 @@ void SalvarImpressoraBobina(const QString &destino)
 
 QStringList MensagensImpressao(TdmA &dm)
 {
-    const auto rs = dm.Pesquisar(QStringLiteral("SELECT MENSAGEM1, MENSAGEM2, MENSAGEM3, MENSAGEM4 FROM CONFIGURAR WHERE ID = 1"));
+    const auto rs = dm.Pesquisar(
+        QStringLiteral("SELECT MENSAGEM1, MENSAGEM2, MENSAGEM3, MENSAGEM4 FROM CONFIGURAR WHERE ID = 1"));
     QStringList m;
     for (int i = 0; i < 4; ++i) {
         m << (rs->isEmpty() ? QString() : rs->field(i).asString());

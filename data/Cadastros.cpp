@@ -68,8 +68,7 @@ QString EmpresaCNPJ::pergunta() const
     return QStringLiteral("Razão Social: ") + nome + QStringLiteral("\r\nNome Fantasia: ") + fantasia
            + QStringLiteral("\r\nLogradouro: ") + logradouro + QStringLiteral("\r\nNúmero: ") + numero
            + QStringLiteral("\r\nComplemento: ") + complemento + QStringLiteral("\r\nBairro: ") + bairro
-           + QStringLiteral("\r\nCidade: ") + municipio + QStringLiteral("\r\nUF: ") + uf
-           + QStringLiteral("\r\nCEP: ") + cep
+           + QStringLiteral("\r\nCidade: ") + municipio + QStringLiteral("\r\nUF: ") + uf + QStringLiteral("\r\nCEP: ") + cep
            + QStringLiteral("\r\n\r\nOutras Informações Colar no Bloco de Notas\r\nAbrir Bloco de Notas e Ctrl V");
 }
 
@@ -109,8 +108,7 @@ EmpresaCNPJ ConsultarCNPJ(const QString &cnpj, bool cortarTudo)
     }
     const QJsonObject o = doc.object();
     EmpresaCNPJ e;
-    e.texto = semCaracteres(QString(resposta).replace(QStringLiteral("\\/"), QStringLiteral("/")),
-                            QStringLiteral("\",{}[]"));
+    e.texto = semCaracteres(QString(resposta).replace(QStringLiteral("\\/"), QStringLiteral("/")), QStringLiteral("\",{}[]"));
     const int corte = cortarTudo ? 30 : -1;
     e.nome = valor(o, "nome", 30);
     e.fantasia = valor(o, "fantasia", corte);

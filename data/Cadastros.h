@@ -16,7 +16,7 @@ QString HostCEP();
 QString HostCNPJ();
 
 struct EnderecoCEP {
-    QString texto; // the answer for the clipboard: no quotes, commas nor braces
+    QString texto;      // the answer for the clipboard: no quotes, commas nor braces
     QString logradouro; // at most 40 characters
     QString bairro;     // at most 20
     QString localidade; // at most 30
@@ -27,7 +27,7 @@ struct EnderecoCEP {
 };
 
 struct EmpresaCNPJ {
-    QString texto; // the answer for the clipboard: no quotes, commas, braces nor brackets
+    QString texto;       // the answer for the clipboard: no quotes, commas, braces nor brackets
     QString nome;        // company name, at most 30
     QString fantasia;    // trade name (30 for sellers)
     QString logradouro;  // at most 40
@@ -36,7 +36,7 @@ struct EmpresaCNPJ {
     QString bairro;      // at most 20
     QString municipio;   // at most 30
     QString uf;
-    QString cep;         // digits only
+    QString cep; // digits only
 
     QString pergunta() const;
 };

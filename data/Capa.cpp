@@ -53,8 +53,9 @@ QString HostCapa2()
 
 QString UrlCapa1(const QString &host, const QString &capa)
 {
-    return host + QStringLiteral("/rsc/GerenciadorImagens?tipoImagem=Capa&codProduto=%1&numEdicao=%2")
-                      .arg(codificar(capa.left(8)), codificar(capa.mid(8, 4)));
+    return host
+           + QStringLiteral("/rsc/GerenciadorImagens?tipoImagem=Capa&codProduto=%1&numEdicao=%2")
+                 .arg(codificar(capa.left(8)), codificar(capa.mid(8, 4)));
 }
 
 QString UrlCapa2(const QString &host, const QString &capa)
@@ -80,8 +81,9 @@ QStringList BaixarCapas(const QString &pasta, const QList<EdicaoCapa> &edicoes, 
             aoComecar(texto);
         }
         if (!NomeCapaValido(capa)) {
-            faltas << texto + (capa.isEmpty() ? QStringLiteral(" (sem nome de capa)")
-                                               : QStringLiteral(" (nome de arquivo inválido)"));
+            faltas << texto
+                          + (capa.isEmpty() ? QStringLiteral(" (sem nome de capa)")
+                                            : QStringLiteral(" (nome de arquivo inválido)"));
             continue;
         }
         const QString arquivo = ArquivoCapa(pasta, capa);

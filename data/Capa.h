@@ -36,8 +36,7 @@ QString UrlCapa1(const QString &host, const QString &capa);
 QString UrlCapa2(const QString &host, const QString &capa);
 
 // One edition of the list: its CAPA and product name.
-struct EdicaoCapa
-{
+struct EdicaoCapa {
     QString capa;
     QString nome;
 };

@@ -16,14 +16,38 @@ struct Coluna {
 
 // In the order of ColunaConfiguracao.
 constexpr std::array<Coluna, NumeroColunasConfiguracao> kColunas = {{
-    {"NOME_BANCA", 40}, {"CONTATO", 30}, {"ENDERECO", 40}, {"NUMERO", 5}, {"COMPLEMENTO", 30},
-    {"BAIRRO", 20}, {"CIDADE", 30}, {"UF", 2}, {"CEP", 8},
-    {"FONE1", 10}, {"FONE2", 10}, {"FONE3", 10}, {"CNPJ", 14}, {"IE", 14},
-    {"EMAIL", 100}, {"SITE", 100},
-    {"SERVIDOR_SMTP", 50}, {"LOGIN", 50}, {"SENHA", 50}, {"PORTA", 10}, {"SSL", 1},
-    {"MENSAGEM1", 100}, {"MENSAGEM2", 100}, {"MENSAGEM3", 100}, {"MENSAGEM4", 100},
-    {"PASTA_BACKUP", 100}, {"PASTA_DOCUMENTOS", 100}, {"PASTA_CAPA", 100},
-    {"FECHAR_NOTA", 1}, {"FECHAR_CE", 1}, {"DICAS", 1}, {"EXPURGO", 1},
+    {"NOME_BANCA", 40},
+    {"CONTATO", 30},
+    {"ENDERECO", 40},
+    {"NUMERO", 5},
+    {"COMPLEMENTO", 30},
+    {"BAIRRO", 20},
+    {"CIDADE", 30},
+    {"UF", 2},
+    {"CEP", 8},
+    {"FONE1", 10},
+    {"FONE2", 10},
+    {"FONE3", 10},
+    {"CNPJ", 14},
+    {"IE", 14},
+    {"EMAIL", 100},
+    {"SITE", 100},
+    {"SERVIDOR_SMTP", 50},
+    {"LOGIN", 50},
+    {"SENHA", 50},
+    {"PORTA", 10},
+    {"SSL", 1},
+    {"MENSAGEM1", 100},
+    {"MENSAGEM2", 100},
+    {"MENSAGEM3", 100},
+    {"MENSAGEM4", 100},
+    {"PASTA_BACKUP", 100},
+    {"PASTA_DOCUMENTOS", 100},
+    {"PASTA_CAPA", 100},
+    {"FECHAR_NOTA", 1},
+    {"FECHAR_CE", 1},
+    {"DICAS", 1},
+    {"EXPURGO", 1},
 }};
 
 // What goes into the column for a value as the window holds it.
@@ -141,8 +165,7 @@ QString CodificarSenha(const QString &senha)
 
 QString DecodificarSenha(const QString &armazenada)
 {
-    const auto senha =
-        QByteArray::fromBase64Encoding(armazenada.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto senha = QByteArray::fromBase64Encoding(armazenada.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return senha ? QString::fromUtf8(*senha) : QString();
 }
 

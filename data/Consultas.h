@@ -9,8 +9,7 @@
 // A field that the record set fills on the client and that no statement
 // returns: the calculated values (ESTOQUE, the gross and net totals, TOTAL)
 // and internal ones held with a loaded row but never saved (ERRO).
-struct CampoCalculado
-{
+struct CampoCalculado {
     const char *nome;
     FieldType tipo;
     int tamanho = 0;      // strings only
@@ -32,8 +31,7 @@ struct CampoCalculado
 // value through the inner join) and still write it to their own table.
 // For the single-table record sets `escritas` is empty: every column is the
 // table's own.
-struct Consulta
-{
+struct Consulta {
     const char *nome;   // the record set, "cdsProduto"
     const char *tabela; // the table written back, "" for none
     QString base;

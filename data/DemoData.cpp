@@ -16,44 +16,55 @@
 namespace {
 
 const QStringList kFirstNames = {
-    QStringLiteral("Ana"), QStringLiteral("João"), QStringLiteral("Maria"), QStringLiteral("José"),
+    QStringLiteral("Ana"),     QStringLiteral("João"),      QStringLiteral("Maria"),  QStringLiteral("José"),
     QStringLiteral("Antônio"), QStringLiteral("Francisca"), QStringLiteral("Carlos"), QStringLiteral("Luíza"),
-    QStringLiteral("Paulo"), QStringLiteral("Márcia"), QStringLiteral("Pedro"), QStringLiteral("Conceição"),
-    QStringLiteral("Lucas"), QStringLiteral("Cláudia"), QStringLiteral("Rafael"), QStringLiteral("Fátima"),
+    QStringLiteral("Paulo"),   QStringLiteral("Márcia"),    QStringLiteral("Pedro"),  QStringLiteral("Conceição"),
+    QStringLiteral("Lucas"),   QStringLiteral("Cláudia"),   QStringLiteral("Rafael"), QStringLiteral("Fátima"),
 };
 const QStringList kLastNames = {
-    QStringLiteral("Silva"), QStringLiteral("Santos"), QStringLiteral("Oliveira"), QStringLiteral("Souza"),
-    QStringLiteral("Araújo"), QStringLiteral("Pereira"), QStringLiteral("Gonçalves"), QStringLiteral("Lima"),
+    QStringLiteral("Silva"),   QStringLiteral("Santos"),    QStringLiteral("Oliveira"),  QStringLiteral("Souza"),
+    QStringLiteral("Araújo"),  QStringLiteral("Pereira"),   QStringLiteral("Gonçalves"), QStringLiteral("Lima"),
     QStringLiteral("Ribeiro"), QStringLiteral("Magalhães"), QStringLiteral("Conceição"), QStringLiteral("Simões"),
 };
 const QStringList kStreets = {
-    QStringLiteral("Rua Augusta"), QStringLiteral("Av. Paulista"), QStringLiteral("Rua da Consolação"),
-    QStringLiteral("Rua Vergueiro"), QStringLiteral("Av. Brigadeiro Faria Lima"), QStringLiteral("Rua São Bento"),
+    QStringLiteral("Rua Augusta"),
+    QStringLiteral("Av. Paulista"),
+    QStringLiteral("Rua da Consolação"),
+    QStringLiteral("Rua Vergueiro"),
+    QStringLiteral("Av. Brigadeiro Faria Lima"),
+    QStringLiteral("Rua São Bento"),
 };
 const QStringList kDistricts = {
-    QStringLiteral("Centro"), QStringLiteral("Bela Vista"), QStringLiteral("Liberdade"),
+    QStringLiteral("Centro"),    QStringLiteral("Bela Vista"),   QStringLiteral("Liberdade"),
     QStringLiteral("Pinheiros"), QStringLiteral("Vila Mariana"), QStringLiteral("Consolação"),
 };
 
 // Product titles: a base and a qualifier; past their combinations a number.
 const QStringList kTitleBases = {
-    QStringLiteral("Revista Olhar"), QStringLiteral("Quatro Rodas"), QStringLiteral("Mundo Estranho"),
-    QStringLiteral("Cozinha Fácil"), QStringLiteral("Saúde & Vida"), QStringLiteral("Placar"),
-    QStringLiteral("Turma da Praça"), QStringLiteral("Cruzadas Ação"), QStringLiteral("Casa & Jardim"),
-    QStringLiteral("Ciência Hoje"), QStringLiteral("Mangá Sakura"), QStringLiteral("Folha do Bairro"),
+    QStringLiteral("Revista Olhar"),  QStringLiteral("Quatro Rodas"),      QStringLiteral("Mundo Estranho"),
+    QStringLiteral("Cozinha Fácil"),  QStringLiteral("Saúde & Vida"),      QStringLiteral("Placar"),
+    QStringLiteral("Turma da Praça"), QStringLiteral("Cruzadas Ação"),     QStringLiteral("Casa & Jardim"),
+    QStringLiteral("Ciência Hoje"),   QStringLiteral("Mangá Sakura"),      QStringLiteral("Folha do Bairro"),
     QStringLiteral("Tricô & Crochê"), QStringLiteral("Guia do Estudante"), QStringLiteral("Viagem Já"),
-    QStringLiteral("Álbum Copa"), QStringLiteral("Pet Mania"), QStringLiteral("Motor Show"),
-    QStringLiteral("Música Total"), QStringLiteral("Games Pro"),
+    QStringLiteral("Álbum Copa"),     QStringLiteral("Pet Mania"),         QStringLiteral("Motor Show"),
+    QStringLiteral("Música Total"),   QStringLiteral("Games Pro"),
 };
 const QStringList kTitleQualifiers = {
-    QString(), QStringLiteral("Especial"), QStringLiteral("Extra"), QStringLiteral("Kids"),
-    QStringLiteral("Edição Luxo"), QStringLiteral("Coleção"), QStringLiteral("Mini"), QStringLiteral("Gold"),
-    QStringLiteral("Clássicos"), QStringLiteral("Premium"),
+    QString(),
+    QStringLiteral("Especial"),
+    QStringLiteral("Extra"),
+    QStringLiteral("Kids"),
+    QStringLiteral("Edição Luxo"),
+    QStringLiteral("Coleção"),
+    QStringLiteral("Mini"),
+    QStringLiteral("Gold"),
+    QStringLiteral("Clássicos"),
+    QStringLiteral("Premium"),
 };
 const QStringList kHeadlines = {
-    QStringLiteral("Verão sem crise"), QStringLiteral("Os carros do ano"), QStringLiteral("Receitas de família"),
-    QStringLiteral("Dieta que funciona"), QStringLiteral("Final do campeonato"), QStringLiteral("Especial de Natal"),
-    QStringLiteral("Mistérios do universo"), QStringLiteral("Volta às aulas"), QStringLiteral("Férias em família"),
+    QStringLiteral("Verão sem crise"),       QStringLiteral("Os carros do ano"),    QStringLiteral("Receitas de família"),
+    QStringLiteral("Dieta que funciona"),    QStringLiteral("Final do campeonato"), QStringLiteral("Especial de Natal"),
+    QStringLiteral("Mistérios do universo"), QStringLiteral("Volta às aulas"),      QStringLiteral("Férias em família"),
     QStringLiteral("Bichos de estimação"),
 };
 
@@ -90,7 +101,10 @@ class Filler
 {
 public:
     Filler(db::Connection &c, int scale, const std::function<void(const QString &)> &progress)
-        : m_conn(c), m_scale(scale), m_progress(progress), m_rng(20261213u + static_cast<unsigned>(scale))
+        : m_conn(c)
+        , m_scale(scale)
+        , m_progress(progress)
+        , m_rng(20261213u + static_cast<unsigned>(scale))
     {
     }
 
@@ -100,8 +114,15 @@ private:
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool chance(int percent) { return between(1, 100) <= percent; }
     template <typename T>
-    const T &pick(const QList<T> &list) { return list[between(0, static_cast<int>(list.size()) - 1)]; }
-    void say(const QString &s) { if (m_progress) m_progress(s); }
+    const T &pick(const QList<T> &list)
+    {
+        return list[between(0, static_cast<int>(list.size()) - 1)];
+    }
+    void say(const QString &s)
+    {
+        if (m_progress)
+            m_progress(s);
+    }
 
     int insert(db::Statement &st, const QVariantMap &values)
     {
@@ -145,140 +166,165 @@ QList<int> Filler::catalogue(const QString &table, const QStringList &names)
 void Filler::suppliers()
 {
     say(QStringLiteral("Fornecedores e catálogos"));
-    struct S { const char *name; const char *kind; int discount; };
-    const S list[] = {
-        {"Lumentra Distribuidora", "Lumentra", 30}, {"Distrib Press", "Distrib", 28},
-        {"SIC Publicações", "SIC", 25}, {"Transbanca Logística", "Transbanca", 27},
-        {"Norte Revistas", "Lumentra", 30}, {"Livraria Central", "Nenhum", 35},
+    struct S {
+        const char *name;
+        const char *kind;
+        int discount;
     };
-    db::Statement st(m_conn, QStringLiteral(
-        "INSERT INTO FORNECEDOR (CODIGOF, NOME, CONTATO, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, "
-        "CNPJ, IE, ATIVO, TIPO_ARQUIVO, CADASTRO, PAGAMENTO, DESCONTO, EMAIL) VALUES (:CODIGOF, :NOME, :CONTATO, "
-        ":ENDERECO, :NUMERO, :BAIRRO, 'São Paulo', 'SP', :CEP, :FONE, :CNPJ, 'ISENTO', 'S', :TIPO, :CADASTRO, "
-        ":CADASTRO, :DESCONTO, :EMAIL) RETURNING ID"));
+    const S list[] = {
+        {"Lumentra Distribuidora", "Lumentra", 30}, {"Distrib Press", "Distrib", 28},   {"SIC Publicações", "SIC", 25},
+        {"Transbanca Logística", "Transbanca", 27}, {"Norte Revistas", "Lumentra", 30}, {"Livraria Central", "Nenhum", 35},
+    };
+    db::Statement st(
+        m_conn, QStringLiteral(
+                    "INSERT INTO FORNECEDOR (CODIGOF, NOME, CONTATO, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, "
+                    "CNPJ, IE, ATIVO, TIPO_ARQUIVO, CADASTRO, PAGAMENTO, DESCONTO, EMAIL) VALUES (:CODIGOF, :NOME, :CONTATO, "
+                    ":ENDERECO, :NUMERO, :BAIRRO, 'São Paulo', 'SP', :CEP, :FONE, :CNPJ, 'ISENTO', 'S', :TIPO, :CADASTRO, "
+                    ":CADASTRO, :DESCONTO, :EMAIL) RETURNING ID"));
     int n = 0;
     for (const S &s : list) {
         ++n;
         const Currency discount = Currency::fromInt(s.discount);
         const int id = insert(st, {
-            {QStringLiteral("CODIGOF"), 100 + n},
-            {QStringLiteral("NOME"), QString::fromUtf8(s.name)},
-            {QStringLiteral("CONTATO"), pick(kFirstNames) + u' ' + pick(kLastNames)},
-            {QStringLiteral("ENDERECO"), pick(kStreets)},
-            {QStringLiteral("NUMERO"), QString::number(between(10, 2999))},
-            {QStringLiteral("BAIRRO"), pick(kDistricts)},
-            {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
-            {QStringLiteral("FONE"), phone()},
-            {QStringLiteral("CNPJ"), QStringLiteral("%1000100").arg(between(1000000, 9999999))},
-            {QStringLiteral("TIPO"), QString::fromUtf8(s.kind)},
-            {QStringLiteral("CADASTRO"), m_today.addYears(-3)},
-            {QStringLiteral("DESCONTO"), QVariant::fromValue(discount)},
-            {QStringLiteral("EMAIL"), QStringLiteral("contato%1@distribuidora.example").arg(n)},
-        });
+                                      {QStringLiteral("CODIGOF"), 100 + n},
+                                      {QStringLiteral("NOME"), QString::fromUtf8(s.name)},
+                                      {QStringLiteral("CONTATO"), pick(kFirstNames) + u' ' + pick(kLastNames)},
+                                      {QStringLiteral("ENDERECO"), pick(kStreets)},
+                                      {QStringLiteral("NUMERO"), QString::number(between(10, 2999))},
+                                      {QStringLiteral("BAIRRO"), pick(kDistricts)},
+                                      {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
+                                      {QStringLiteral("FONE"), phone()},
+                                      {QStringLiteral("CNPJ"), QStringLiteral("%1000100").arg(between(1000000, 9999999))},
+                                      {QStringLiteral("TIPO"), QString::fromUtf8(s.kind)},
+                                      {QStringLiteral("CADASTRO"), m_today.addYears(-3)},
+                                      {QStringLiteral("DESCONTO"), QVariant::fromValue(discount)},
+                                      {QStringLiteral("EMAIL"), QStringLiteral("contato%1@distribuidora.example").arg(n)},
+                                  });
         m_suppliers.append({id, discount});
     }
     m_sum.suppliers = n;
 
-    m_publishers = catalogue(QStringLiteral("EDITORA"), {
-        QStringLiteral("Editora Horizonte"), QStringLiteral("Editora Três Rios"), QStringLiteral("Grupo Página"),
-        QStringLiteral("Panini do Brasil"), QStringLiteral("Editora Escala"), QStringLiteral("Casa das Letras"),
-        QStringLiteral("Editora Globo Azul"), QStringLiteral("Mythos Quadrinhos")});
-    m_authors = catalogue(QStringLiteral("AUTOR"), {
-        QStringLiteral("Redação"), QStringLiteral("Maurício Sousa"), QStringLiteral("Clarice Nunes"),
-        QStringLiteral("Jorge Amado Filho"), QStringLiteral("Equipe Esportiva"), QStringLiteral("Vários Autores")});
-    m_subjects = catalogue(QStringLiteral("ASSUNTO"), {
-        QStringLiteral("Jornal"), QStringLiteral("Gibi"), QStringLiteral("Livro"), QStringLiteral("Colecionável"),
-        QStringLiteral("Figurinhas"), QStringLiteral("Palavras Cruzadas"), QStringLiteral("Culinária"),
-        QStringLiteral("Automóveis"), QStringLiteral("Esportes"), QStringLiteral("Tecnologia")});
-    m_groups = catalogue(QStringLiteral("GRUPO"), {
-        QStringLiteral("Diário"), QStringLiteral("Semanal"), QStringLiteral("Quinzenal"), QStringLiteral("Mensal"),
-        QStringLiteral("Especiais")});
+    m_publishers = catalogue(QStringLiteral("EDITORA"),
+                             {QStringLiteral("Editora Horizonte"), QStringLiteral("Editora Três Rios"),
+                              QStringLiteral("Grupo Página"), QStringLiteral("Panini do Brasil"),
+                              QStringLiteral("Editora Escala"), QStringLiteral("Casa das Letras"),
+                              QStringLiteral("Editora Globo Azul"), QStringLiteral("Mythos Quadrinhos")});
+    m_authors = catalogue(QStringLiteral("AUTOR"), {QStringLiteral("Redação"), QStringLiteral("Maurício Sousa"),
+                                                    QStringLiteral("Clarice Nunes"), QStringLiteral("Jorge Amado Filho"),
+                                                    QStringLiteral("Equipe Esportiva"), QStringLiteral("Vários Autores")});
+    m_subjects = catalogue(QStringLiteral("ASSUNTO"),
+                           {QStringLiteral("Jornal"), QStringLiteral("Gibi"), QStringLiteral("Livro"),
+                            QStringLiteral("Colecionável"), QStringLiteral("Figurinhas"), QStringLiteral("Palavras Cruzadas"),
+                            QStringLiteral("Culinária"), QStringLiteral("Automóveis"), QStringLiteral("Esportes"),
+                            QStringLiteral("Tecnologia")});
+    m_groups = catalogue(QStringLiteral("GRUPO"),
+                         {QStringLiteral("Diário"), QStringLiteral("Semanal"), QStringLiteral("Quinzenal"),
+                          QStringLiteral("Mensal"), QStringLiteral("Especiais")});
 }
 
 void Filler::people()
 {
     say(QStringLiteral("Clientes e vendedores"));
     m_sellers.append(m_conn.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = 'SYSDBA'")).toInt());
-    db::Statement seller(m_conn, QStringLiteral(
-        "INSERT INTO VENDEDOR (NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, CNPJ, IE, ATIVO, "
-        "NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO) VALUES (:NOME, :ENDERECO, :NUMERO, :BAIRRO, 'São Paulo', 'SP', "
-        ":CEP, :FONE, :CNPJ, 'ISENTO', 'S', :NASCIMENTO, :CADASTRO, :CADASTRO, :COMISSAO) RETURNING ID"));
+    db::Statement seller(
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO VENDEDOR (NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, CNPJ, IE, ATIVO, "
+            "NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO) VALUES (:NOME, :ENDERECO, :NUMERO, :BAIRRO, 'São Paulo', 'SP', "
+            ":CEP, :FONE, :CNPJ, 'ISENTO', 'S', :NASCIMENTO, :CADASTRO, :CADASTRO, :COMISSAO) RETURNING ID"));
     for (const char *name : {"CAIXA1", "CAIXA2", "GERENTE"}) {
-        m_sellers.append(insert(seller, {
-            {QStringLiteral("NOME"), QString::fromLatin1(name)},
-            {QStringLiteral("ENDERECO"), pick(kStreets)},
-            {QStringLiteral("NUMERO"), QString::number(between(10, 999))},
-            {QStringLiteral("BAIRRO"), pick(kDistricts)},
-            {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
-            {QStringLiteral("FONE"), phone()},
-            {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
-            {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(20, 60)).addDays(-between(0, 364))},
-            {QStringLiteral("CADASTRO"), m_today.addYears(-2)},
-            {QStringLiteral("COMISSAO"), QVariant::fromValue(Currency::fromInt(between(1, 5)))},
-        }));
+        m_sellers.append(
+            insert(seller, {
+                               {QStringLiteral("NOME"), QString::fromLatin1(name)},
+                               {QStringLiteral("ENDERECO"), pick(kStreets)},
+                               {QStringLiteral("NUMERO"), QString::number(between(10, 999))},
+                               {QStringLiteral("BAIRRO"), pick(kDistricts)},
+                               {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
+                               {QStringLiteral("FONE"), phone()},
+                               {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
+                               {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(20, 60)).addDays(-between(0, 364))},
+                               {QStringLiteral("CADASTRO"), m_today.addYears(-2)},
+                               {QStringLiteral("COMISSAO"), QVariant::fromValue(Currency::fromInt(between(1, 5)))},
+                           }));
     }
 
     m_customers.append(1); // the anonymous consumer of counter sales
-    db::Statement customer(m_conn, QStringLiteral(
-        "INSERT INTO CLIENTE (NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, CNPJ, IE, ATIVO, "
-        "NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, EMAIL, OBSERVACAO) VALUES (:NOME, :ENDERECO, :NUMERO, "
-        ":BAIRRO, 'São Paulo', 'SP', :CEP, :FONE1, :FONE2, :CNPJ, 'ISENTO', :ATIVO, :NASCIMENTO, :CADASTRO, "
-        ":CADASTRO, :LIMITE, 0, :EMAIL, :OBS) RETURNING ID"));
+    db::Statement customer(
+        m_conn, QStringLiteral(
+                    "INSERT INTO CLIENTE (NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, CNPJ, IE, ATIVO, "
+                    "NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, EMAIL, OBSERVACAO) VALUES (:NOME, :ENDERECO, :NUMERO, "
+                    ":BAIRRO, 'São Paulo', 'SP', :CEP, :FONE1, :FONE2, :CNPJ, 'ISENTO', :ATIVO, :NASCIMENTO, :CADASTRO, "
+                    ":CADASTRO, :LIMITE, 0, :EMAIL, :OBS) RETURNING ID"));
     const int count = 40 * m_scale;
     for (int i = 0; i < count; ++i) {
         const QString first = pick(kFirstNames);
         const QString last = pick(kLastNames);
         const QString name = QStringLiteral("%1 %2 %3").arg(first, pick(kLastNames), last).left(30);
-        m_customers.append(insert(customer, {
-            {QStringLiteral("NOME"), name},
-            {QStringLiteral("ENDERECO"), pick(kStreets)},
-            {QStringLiteral("NUMERO"), QString::number(between(1, 3000))},
-            {QStringLiteral("BAIRRO"), pick(kDistricts)},
-            {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
-            {QStringLiteral("FONE1"), phone()},
-            {QStringLiteral("FONE2"), chance(30) ? QVariant(phone()) : QVariant()},
-            {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
-            {QStringLiteral("ATIVO"), chance(95) ? QStringLiteral("S") : QStringLiteral("N")},
-            {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(16, 80)).addDays(-between(0, 364))},
-            {QStringLiteral("CADASTRO"), m_today.addDays(-between(30, 1500))},
-            {QStringLiteral("LIMITE"), QVariant::fromValue(Currency::fromInt(50 * between(1, 8)))},
-            {QStringLiteral("EMAIL"), chance(70) ? QVariant(QStringLiteral("cliente%1@correio.example").arg(i + 1))
-                                                 : QVariant()},
-            {QStringLiteral("OBS"), chance(10) ? QVariant(QStringLiteral("Reserva o jornal de domingo")) : QVariant()},
-        }));
+        m_customers.append(insert(
+            customer,
+            {
+                {QStringLiteral("NOME"), name},
+                {QStringLiteral("ENDERECO"), pick(kStreets)},
+                {QStringLiteral("NUMERO"), QString::number(between(1, 3000))},
+                {QStringLiteral("BAIRRO"), pick(kDistricts)},
+                {QStringLiteral("CEP"), QStringLiteral("0%1").arg(between(1000000, 5999999))},
+                {QStringLiteral("FONE1"), phone()},
+                {QStringLiteral("FONE2"), chance(30) ? QVariant(phone()) : QVariant()},
+                {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
+                {QStringLiteral("ATIVO"), chance(95) ? QStringLiteral("S") : QStringLiteral("N")},
+                {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(16, 80)).addDays(-between(0, 364))},
+                {QStringLiteral("CADASTRO"), m_today.addDays(-between(30, 1500))},
+                {QStringLiteral("LIMITE"), QVariant::fromValue(Currency::fromInt(50 * between(1, 8)))},
+                {QStringLiteral("EMAIL"),
+                 chance(70) ? QVariant(QStringLiteral("cliente%1@correio.example").arg(i + 1)) : QVariant()},
+                {QStringLiteral("OBS"), chance(10) ? QVariant(QStringLiteral("Reserva o jornal de domingo")) : QVariant()},
+            }));
     }
     m_sum.customers = count;
 }
 
 void Filler::catalogueAndStock()
 {
-    db::Statement product(m_conn, QStringLiteral(
-        "INSERT INTO PRODUTO (CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
-        "CODIGO_BARRAS, PRECO, DESCONTO, MINIMO, LOCALIZACAO) VALUES (:CODIGOF, :NOME, :FORNECEDOR_ID, "
-        ":EDITORA_ID, :AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :PRECO, :DESCONTO, :MINIMO, :LOCALIZACAO) "
-        "RETURNING ID"));
-    db::Statement edition(m_conn, QStringLiteral(
-        "INSERT INTO EDICAO (CODIGOF, TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
-        "RECOLHIMENTO, TIPO_RECOLHIMENTO, CAPA) VALUES (:CODIGOF, :TITULO_CAPA, :PRODUTO_ID, :EDICAO_CAPA, "
-        ":CODIGO_BARRAS, :PRECO, :LANCAMENTO, :RECOLHIMENTO, :TIPO_RECOLHIMENTO, :CAPA) RETURNING ID"));
-    db::Statement note(m_conn, QStringLiteral(
-        "INSERT INTO NOTA (CODIGOF, EMISSAO, ALTERACAO, FECHADA) VALUES (:CODIGOF, :EMISSAO, :EMISSAO, :FECHADA) "
-        "RETURNING ID"));
-    db::Statement noteItem(m_conn, QStringLiteral(
-        "INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (:ITEM, :REMESSA, :NOTA_ID, :EDICAO_ID) "
-        "RETURNING ID"));
-    db::Statement returnCall(m_conn, QStringLiteral(
-        "INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO, VENCIMENTO, FECHADA) VALUES (:CODIGOF, :EMISSAO, :EMISSAO, "
-        ":VENCIMENTO, 'S') RETURNING ID"));
-    db::Statement returnItem(m_conn, QStringLiteral(
-        "INSERT INTO CE_ITEM (ITEM, REMESSA, ENCALHE, VENDA, CE_ID, EDICAO_ID) VALUES (:ITEM, :REMESSA, :ENCALHE, "
-        ":VENDA, :CE_ID, :EDICAO_ID) RETURNING ID"));
-    db::Statement sale(m_conn, QStringLiteral(
-        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA, HORA) "
-        "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR, :DATA, :HORA) "
-        "RETURNING ID"));
+    db::Statement product(
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO PRODUTO (CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
+            "CODIGO_BARRAS, PRECO, DESCONTO, MINIMO, LOCALIZACAO) VALUES (:CODIGOF, :NOME, :FORNECEDOR_ID, "
+            ":EDITORA_ID, :AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :PRECO, :DESCONTO, :MINIMO, :LOCALIZACAO) "
+            "RETURNING ID"));
+    db::Statement edition(
+        m_conn,
+        QStringLiteral("INSERT INTO EDICAO (CODIGOF, TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
+                       "RECOLHIMENTO, TIPO_RECOLHIMENTO, CAPA) VALUES (:CODIGOF, :TITULO_CAPA, :PRODUTO_ID, :EDICAO_CAPA, "
+                       ":CODIGO_BARRAS, :PRECO, :LANCAMENTO, :RECOLHIMENTO, :TIPO_RECOLHIMENTO, :CAPA) RETURNING ID"));
+    db::Statement note(
+        m_conn, QStringLiteral(
+                    "INSERT INTO NOTA (CODIGOF, EMISSAO, ALTERACAO, FECHADA) VALUES (:CODIGOF, :EMISSAO, :EMISSAO, :FECHADA) "
+                    "RETURNING ID"));
+    db::Statement noteItem(
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (:ITEM, :REMESSA, :NOTA_ID, :EDICAO_ID) "
+            "RETURNING ID"));
+    db::Statement returnCall(
+        m_conn, QStringLiteral(
+                    "INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO, VENCIMENTO, FECHADA) VALUES (:CODIGOF, :EMISSAO, :EMISSAO, "
+                    ":VENCIMENTO, 'S') RETURNING ID"));
+    db::Statement returnItem(
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO CE_ITEM (ITEM, REMESSA, ENCALHE, VENDA, CE_ID, EDICAO_ID) VALUES (:ITEM, :REMESSA, :ENCALHE, "
+            ":VENDA, :CE_ID, :EDICAO_ID) RETURNING ID"));
+    db::Statement sale(
+        m_conn, QStringLiteral(
+                    "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA, HORA) "
+                    "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR, :DATA, :HORA) "
+                    "RETURNING ID"));
 
-    struct Doc { int id; int items; };
+    struct Doc {
+        int id;
+        int items;
+    };
     QHash<QString, Doc> notes;   // supplier + delivery date
     QHash<QString, Doc> returns; // supplier + recall week
 
@@ -302,20 +348,22 @@ void Filler::catalogueAndStock()
         const Periodicity &period = kPeriodicities[(p / 3) % 5];
         const Currency price = Currency::fromRaw(Currency::Scale * between(4, 45) + 9000);
         const QString barcode = ean13(QStringLiteral("977%1").arg(p + 1, 9, 10, QLatin1Char('0')));
-        const int productId = insert(product, {
-            {QStringLiteral("CODIGOF"), 20000 + p},
-            {QStringLiteral("NOME"), name},
-            {QStringLiteral("FORNECEDOR_ID"), supplier.id},
-            {QStringLiteral("EDITORA_ID"), pick(m_publishers)},
-            {QStringLiteral("AUTOR_ID"), pick(m_authors)},
-            {QStringLiteral("ASSUNTO_ID"), pick(m_subjects)},
-            {QStringLiteral("GRUPO_ID"), m_groups[qMin<int>((p / 3) % 5, static_cast<int>(m_groups.size()) - 1)]},
-            {QStringLiteral("CODIGO_BARRAS"), barcode},
-            {QStringLiteral("PRECO"), QVariant::fromValue(price)},
-            {QStringLiteral("DESCONTO"), QVariant::fromValue(supplier.discount)},
-            {QStringLiteral("MINIMO"), between(0, 3)},
-            {QStringLiteral("LOCALIZACAO"), QStringLiteral("Prateleira %1%2").arg(QChar(u'A' + p % 6)).arg(p % 9 + 1)},
-        });
+        const int productId = insert(
+            product,
+            {
+                {QStringLiteral("CODIGOF"), 20000 + p},
+                {QStringLiteral("NOME"), name},
+                {QStringLiteral("FORNECEDOR_ID"), supplier.id},
+                {QStringLiteral("EDITORA_ID"), pick(m_publishers)},
+                {QStringLiteral("AUTOR_ID"), pick(m_authors)},
+                {QStringLiteral("ASSUNTO_ID"), pick(m_subjects)},
+                {QStringLiteral("GRUPO_ID"), m_groups[qMin<int>((p / 3) % 5, static_cast<int>(m_groups.size()) - 1)]},
+                {QStringLiteral("CODIGO_BARRAS"), barcode},
+                {QStringLiteral("PRECO"), QVariant::fromValue(price)},
+                {QStringLiteral("DESCONTO"), QVariant::fromValue(supplier.discount)},
+                {QStringLiteral("MINIMO"), between(0, 3)},
+                {QStringLiteral("LOCALIZACAO"), QStringLiteral("Prateleira %1%2").arg(QChar(u'A' + p % 6)).arg(p % 9 + 1)},
+            });
         ++m_sum.products;
 
         const int editions = between(5, 15);
@@ -326,18 +374,20 @@ void Filler::catalogueAndStock()
             const QDate recall = launch.addDays(period.recall);
             const int number = firstNumber + k;
             const bool partial = chance(10);
-            const int editionId = insert(edition, {
-                {QStringLiteral("CODIGOF"), 300000 + m_sum.editions},
-                {QStringLiteral("TITULO_CAPA"), pick(kHeadlines)},
-                {QStringLiteral("PRODUTO_ID"), productId},
-                {QStringLiteral("EDICAO_CAPA"), QString::number(number)},
-                {QStringLiteral("CODIGO_BARRAS"), barcode + QStringLiteral("%1").arg(number % 100000, 5, 10, QLatin1Char('0'))},
-                {QStringLiteral("PRECO"), QVariant::fromValue(price)},
-                {QStringLiteral("LANCAMENTO"), launch},
-                {QStringLiteral("RECOLHIMENTO"), recall},
-                {QStringLiteral("TIPO_RECOLHIMENTO"), partial ? QStringLiteral("P") : QStringLiteral("T")},
-                {QStringLiteral("CAPA"), QStringLiteral("%1-%2").arg(barcode).arg(number)},
-            });
+            const int editionId = insert(
+                edition, {
+                             {QStringLiteral("CODIGOF"), 300000 + m_sum.editions},
+                             {QStringLiteral("TITULO_CAPA"), pick(kHeadlines)},
+                             {QStringLiteral("PRODUTO_ID"), productId},
+                             {QStringLiteral("EDICAO_CAPA"), QString::number(number)},
+                             {QStringLiteral("CODIGO_BARRAS"),
+                              barcode + QStringLiteral("%1").arg(number % 100000, 5, 10, QLatin1Char('0'))},
+                             {QStringLiteral("PRECO"), QVariant::fromValue(price)},
+                             {QStringLiteral("LANCAMENTO"), launch},
+                             {QStringLiteral("RECOLHIMENTO"), recall},
+                             {QStringLiteral("TIPO_RECOLHIMENTO"), partial ? QStringLiteral("P") : QStringLiteral("T")},
+                             {QStringLiteral("CAPA"), QStringLiteral("%1-%2").arg(barcode).arg(number)},
+                         });
             ++m_sum.editions;
 
             // Delivered on the supplier's note of the launch day.
@@ -345,26 +395,28 @@ void Filler::catalogueAndStock()
             auto nit = notes.find(noteKey);
             if (nit == notes.end()) {
                 const int noteId = insert(note, {
-                    {QStringLiteral("CODIGOF"), 500000 + static_cast<int>(notes.size())},
-                    {QStringLiteral("EMISSAO"), launch},
-                    {QStringLiteral("FECHADA"), launch.daysTo(m_today) > 7 ? QStringLiteral("S") : QStringLiteral("N")},
-                });
+                                                    {QStringLiteral("CODIGOF"), 500000 + static_cast<int>(notes.size())},
+                                                    {QStringLiteral("EMISSAO"), launch},
+                                                    {QStringLiteral("FECHADA"),
+                                                     launch.daysTo(m_today) > 7 ? QStringLiteral("S") : QStringLiteral("N")},
+                                                });
                 nit = notes.insert(noteKey, {noteId, 0});
                 ++m_sum.notes;
             }
             const int copies = between(period.minCopies, period.maxCopies);
             insert(noteItem, {
-                {QStringLiteral("ITEM"), ++nit->items},
-                {QStringLiteral("REMESSA"), copies},
-                {QStringLiteral("NOTA_ID"), nit->id},
-                {QStringLiteral("EDICAO_ID"), editionId},
-            });
+                                 {QStringLiteral("ITEM"), ++nit->items},
+                                 {QStringLiteral("REMESSA"), copies},
+                                 {QStringLiteral("NOTA_ID"), nit->id},
+                                 {QStringLiteral("EDICAO_ID"), editionId},
+                             });
             ++m_sum.noteItems;
 
             // Sales over the days on sale so far.
             const QDate lastSaleDay = qMin(recall, m_today);
             const int daysOnSale = qMax<qint64>(1, launch.daysTo(lastSaleDay) + 1);
-            const int elapsedShare = static_cast<int>(qMin<qint64>(100, 100 * (launch.daysTo(m_today) + 1) / qMax(1, period.recall)));
+            const int elapsedShare = static_cast<int>(qMin<qint64>(100, 100 * (launch.daysTo(m_today) + 1)
+                                                                            / qMax(1, period.recall)));
             int sold = 0;
             int toSell = copies * between(10, 95) / 100 * elapsedShare / 100;
             while (toSell > 0) {
@@ -380,15 +432,15 @@ void Filler::catalogueAndStock()
                     m_customerDebt[customerId] += price * qty;
                 }
                 insert(sale, {
-                    {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
-                    {QStringLiteral("CLIENTE_ID"), customerId},
-                    {QStringLiteral("EDICAO_ID"), editionId},
-                    {QStringLiteral("HISTORICO_ID"), history},
-                    {QStringLiteral("QUANTIDADE"), qty},
-                    {QStringLiteral("VALOR"), QVariant::fromValue(price)},
-                    {QStringLiteral("DATA"), launch.addDays(between(0, daysOnSale - 1))},
-                    {QStringLiteral("HORA"), QTime(between(7, 21), between(0, 59), between(0, 59))},
-                });
+                                 {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
+                                 {QStringLiteral("CLIENTE_ID"), customerId},
+                                 {QStringLiteral("EDICAO_ID"), editionId},
+                                 {QStringLiteral("HISTORICO_ID"), history},
+                                 {QStringLiteral("QUANTIDADE"), qty},
+                                 {QStringLiteral("VALOR"), QVariant::fromValue(price)},
+                                 {QStringLiteral("DATA"), launch.addDays(between(0, daysOnSale - 1))},
+                                 {QStringLiteral("HORA"), QTime(between(7, 21), between(0, 59), between(0, 59))},
+                             });
                 ++m_sum.movements;
                 sold += qty;
             }
@@ -400,22 +452,23 @@ void Filler::catalogueAndStock()
                 const QString ceKey = QStringLiteral("%1|%2").arg(supplier.id).arg(week.toJulianDay());
                 auto cit = returns.find(ceKey);
                 if (cit == returns.end()) {
-                    const int ceId = insert(returnCall, {
-                        {QStringLiteral("CODIGOF"), 700000 + static_cast<int>(returns.size())},
-                        {QStringLiteral("EMISSAO"), week},
-                        {QStringLiteral("VENCIMENTO"), week.addDays(6)},
-                    });
+                    const int ceId = insert(returnCall,
+                                            {
+                                                {QStringLiteral("CODIGOF"), 700000 + static_cast<int>(returns.size())},
+                                                {QStringLiteral("EMISSAO"), week},
+                                                {QStringLiteral("VENCIMENTO"), week.addDays(6)},
+                                            });
                     cit = returns.insert(ceKey, {ceId, 0});
                     ++m_sum.returnCalls;
                 }
                 insert(returnItem, {
-                    {QStringLiteral("ITEM"), ++cit->items},
-                    {QStringLiteral("REMESSA"), copies},
-                    {QStringLiteral("ENCALHE"), copies - sold},
-                    {QStringLiteral("VENDA"), sold},
-                    {QStringLiteral("CE_ID"), cit->id},
-                    {QStringLiteral("EDICAO_ID"), editionId},
-                });
+                                       {QStringLiteral("ITEM"), ++cit->items},
+                                       {QStringLiteral("REMESSA"), copies},
+                                       {QStringLiteral("ENCALHE"), copies - sold},
+                                       {QStringLiteral("VENDA"), sold},
+                                       {QStringLiteral("CE_ID"), cit->id},
+                                       {QStringLiteral("EDICAO_ID"), editionId},
+                                   });
                 ++m_sum.returnItems;
             }
         }
@@ -425,9 +478,11 @@ void Filler::catalogueAndStock()
 void Filler::payments()
 {
     say(QStringLiteral("Pagamentos de clientes"));
-    db::Statement payment(m_conn, QStringLiteral(
-        "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, COMPLEMENTO, QUANTIDADE, VALOR, DATA, HORA) "
-        "VALUES (:VENDEDOR_ID, :CLIENTE_ID, 1, 'Pagamento', 1, :VALOR, :DATA, :HORA) RETURNING ID"));
+    db::Statement payment(
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, COMPLEMENTO, QUANTIDADE, VALOR, DATA, HORA) "
+            "VALUES (:VENDEDOR_ID, :CLIENTE_ID, 1, 'Pagamento', 1, :VALOR, :DATA, :HORA) RETURNING ID"));
     for (auto it = m_customerDebt.begin(); it != m_customerDebt.end(); ++it) {
         // Most customers paid most of what they bought on credit.
         if (!chance(80)) {
@@ -438,19 +493,20 @@ void Filler::payments()
             continue;
         }
         insert(payment, {
-            {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
-            {QStringLiteral("CLIENTE_ID"), it.key()},
-            {QStringLiteral("VALOR"), QVariant::fromValue(paid)},
-            {QStringLiteral("DATA"), m_today.addDays(-between(0, 20))},
-            {QStringLiteral("HORA"), QTime(between(8, 20), between(0, 59))},
-        });
+                            {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
+                            {QStringLiteral("CLIENTE_ID"), it.key()},
+                            {QStringLiteral("VALOR"), QVariant::fromValue(paid)},
+                            {QStringLiteral("DATA"), m_today.addDays(-between(0, 20))},
+                            {QStringLiteral("HORA"), QTime(between(8, 20), between(0, 59))},
+                        });
         ++m_sum.movements;
     }
 
-    db::Statement order(m_conn, QStringLiteral(
-        "INSERT INTO ENCOMENDA (PRODUTO_ID, CLIENTE_ID, VENDEDOR_ID, CADASTRO, PEDIDO, ESTOQUE, ENTREGA, EMAIL, "
-        "OBSERVACAO) SELECT FIRST 1 P.ID, :CLIENTE_ID, :VENDEDOR_ID, :CADASTRO, :PEDIDO, 'N', 'N', 'S', :OBS "
-        "FROM PRODUTO P WHERE P.CODIGO >= :CODIGO ORDER BY P.CODIGO"));
+    db::Statement order(
+        m_conn, QStringLiteral(
+                    "INSERT INTO ENCOMENDA (PRODUTO_ID, CLIENTE_ID, VENDEDOR_ID, CADASTRO, PEDIDO, ESTOQUE, ENTREGA, EMAIL, "
+                    "OBSERVACAO) SELECT FIRST 1 P.ID, :CLIENTE_ID, :VENDEDOR_ID, :CADASTRO, :PEDIDO, 'N', 'N', 'S', :OBS "
+                    "FROM PRODUTO P WHERE P.CODIGO >= :CODIGO ORDER BY P.CODIGO"));
     for (int i = 0; i < 10 * m_scale; ++i) {
         order.clearParams();
         order.setParams({
@@ -492,8 +548,8 @@ DemoSummary fillDemoData(db::Connection &connection, int scale, const std::funct
     if (progress) {
         progress(QStringLiteral("Estatísticas dos índices"));
     }
-    const auto indexes = connection.query(QStringLiteral(
-        "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    const auto indexes = connection.query(
+        QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     for (const auto &row : indexes.rows) {
         connection.execute(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(row[0].toString()));
     }

@@ -28,5 +28,4 @@ struct DemoSummary {
     int movements = 0;
 };
 
-DemoSummary fillDemoData(db::Connection &connection, int scale,
-                         const std::function<void(const QString &)> &progress = {});
+DemoSummary fillDemoData(db::Connection &connection, int scale, const std::function<void(const QString &)> &progress = {});

@@ -97,8 +97,8 @@ struct CurlFree {
 };
 
 // One attempt; empty on success, otherwise the client's message.
-QString tentar(const ConfigEmail &cfg, const QStringList &para, const QByteArray &cabecalhoPara,
-               const QByteArray &assunto, const QByteArray &corpo, const QString &anexo)
+QString tentar(const ConfigEmail &cfg, const QStringList &para, const QByteArray &cabecalhoPara, const QByteArray &assunto,
+               const QByteArray &corpo, const QString &anexo)
 {
     if (!iniciarCurl()) {
         return QStringLiteral("curl_global_init failed");
@@ -254,8 +254,8 @@ ConfigEmail ConfigEmailDe(const TdmA &dm)
     return c;
 }
 
-void EnviarEmail(const ConfigEmail &config, const QString &destinatarios, const QString &assunto,
-                 const QString &corpo, const QString &anexo, QString &resultado)
+void EnviarEmail(const ConfigEmail &config, const QString &destinatarios, const QString &assunto, const QString &corpo,
+                 const QString &anexo, QString &resultado)
 {
     ui::CursorEspera espera;
     QString falha;
@@ -282,14 +282,12 @@ void EnviarEmail(const ConfigEmail &config, const QString &destinatarios, const 
     } catch (...) {
         falha = QStringLiteral("falha inesperada");
     }
-    resultado = QStringLiteral("Erro: ") + assunto + QStringLiteral("   ") + destinatarios + QStringLiteral("   ")
-                + falha;
+    resultado = QStringLiteral("Erro: ") + assunto + QStringLiteral("   ") + destinatarios + QStringLiteral("   ") + falha;
 }
 
-void EnviarEmail(const QString &nomeRemetente, const QString &emailRemetente, const QString &servidor,
-                 const QString &login, const QString &senha, const QString &ssl, const QString &destinatarios,
-                 const QString &assunto, const QString &corpo, const QString &anexo, int porta,
-                 QString &resultado)
+void EnviarEmail(const QString &nomeRemetente, const QString &emailRemetente, const QString &servidor, const QString &login,
+                 const QString &senha, const QString &ssl, const QString &destinatarios, const QString &assunto,
+                 const QString &corpo, const QString &anexo, int porta, QString &resultado)
 {
     ConfigEmail c;
     c.nomeRemetente = nomeRemetente;

@@ -37,14 +37,13 @@ int PortaNumero(const QString &porta);
 // that file attached. Up to three attempts 500 ms apart; after the third
 // failure `resultado` is "Erro: " + subject + three blanks + recipients +
 // three blanks + the client's message. The wait cursor shows meanwhile.
-void EnviarEmail(const ConfigEmail &config, const QString &destinatarios, const QString &assunto,
-                 const QString &corpo, const QString &anexo, QString &resultado);
+void EnviarEmail(const ConfigEmail &config, const QString &destinatarios, const QString &assunto, const QString &corpo,
+                 const QString &anexo, QString &resultado);
 
 // The same with the settings given one by one, in the order the callers use.
-void EnviarEmail(const QString &nomeRemetente, const QString &emailRemetente, const QString &servidor,
-                 const QString &login, const QString &senha, const QString &ssl, const QString &destinatarios,
-                 const QString &assunto, const QString &corpo, const QString &anexo, int porta,
-                 QString &resultado);
+void EnviarEmail(const QString &nomeRemetente, const QString &emailRemetente, const QString &servidor, const QString &login,
+                 const QString &senha, const QString &ssl, const QString &destinatarios, const QString &assunto,
+                 const QString &corpo, const QString &anexo, int porta, QString &resultado);
 
 // The same with the settings of the data module.
 void EnviarEmail(const TdmA &dm, const QString &destinatarios, const QString &assunto, const QString &corpo,

@@ -277,7 +277,8 @@ int CarregarImportacao(RecordSet &importar, const QString &arquivo, const std::f
     return lidas;
 }
 
-void AcrescentarImportados(RecordSet &importar, RecordSet &destino, const std::function<void(int feitos, int total)> &progresso)
+void AcrescentarImportados(RecordSet &importar, RecordSet &destino,
+                           const std::function<void(int feitos, int total)> &progresso)
 {
     const int total = importar.recordCount();
     const int comuns = std::min(importar.fieldCount(), destino.fieldCount());

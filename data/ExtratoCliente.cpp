@@ -24,9 +24,9 @@ ExtratoCliente LerExtratoCliente(TdmA &dm, int codigo, std::optional<QDate> inic
     ExtratoCliente e;
     db::TransactionGuard snapshot(c, db::TransactionMode::ReadOnlySnapshot);
 
-    const db::QueryResult cliente =
-        c.query(QStringLiteral("SELECT CODIGO, NOME, SALDO, EMAIL FROM CLIENTE WHERE CODIGO = :CODIGO"),
-                {{QStringLiteral("CODIGO"), codigo}});
+    const db::QueryResult cliente = c.query(
+        QStringLiteral("SELECT CODIGO, NOME, SALDO, EMAIL FROM CLIENTE WHERE CODIGO = :CODIGO"),
+        {{QStringLiteral("CODIGO"), codigo}});
     if (cliente.rows.isEmpty()) {
         throw Erro(QStringLiteral("Não encontrou"));
     }
@@ -118,12 +118,11 @@ QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabe
     static const QString marcas = QStringLiteral("DCVM123F");
     for (const ExtratoCliente::Linha &r : e.linhas) {
         const QChar marca = r.historicoCodigo >= 1 && r.historicoCodigo <= 8 ? marcas[r.historicoCodigo - 1]
-                                                                              : QLatin1Char(' ');
+                                                                             : QLatin1Char(' ');
         const QString texto = r.temEdicao ? r.produtoNome : r.historicoNome;
         l << CompletarDireita(r.data.toString(QStringLiteral("ddMM")), 5) + CompletarDireita(QString(marca), 2)
                  + CompletarEsquerda(r.edicaoCapa, 6) + QLatin1Char(' ') + CompletarDireita(texto.left(14), 14)
-                 + CompletarEsquerda(fmt::numero(u"0", r.quantidade), 4)
-                 + CompletarEsquerda(fmt::numero(u"0.00", r.valor), 8)
+                 + CompletarEsquerda(fmt::numero(u"0", r.quantidade), 4) + CompletarEsquerda(fmt::numero(u"0.00", r.valor), 8)
                  + CompletarEsquerda(fmt::numero(u"0.00", r.saldo), 8);
         const QString extra = r.temEdicao ? r.tituloCapa : r.complemento;
         if (opcoes.tituloCapa && !extra.isEmpty()) {
@@ -132,9 +131,8 @@ QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabe
     }
     l << traco;
     l << QStringLiteral("Saldo Atual")
-             + CompletarEsquerda(fmt::numero(u",##0", int(e.linhas.size())) + QLatin1Char('/')
-                                     + fmt::numero(u",##0", e.somaQuantidade),
-                                 21)
+             + CompletarEsquerda(
+                 fmt::numero(u",##0", int(e.linhas.size())) + QLatin1Char('/') + fmt::numero(u",##0", e.somaQuantidade), 21)
              + CompletarEsquerda(fmt::numero(u",##0.00", e.saldoAtual), 16);
     l << traco;
     RodapeBobina(l, mensagens, opcoes.mensagem, opcoes.recibo);

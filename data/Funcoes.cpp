@@ -11,21 +11,32 @@ constexpr QKeyCombination kNenhuma{};
 // The children of a registration window's node, offsets from its key.
 std::vector<Acao> cadastro(int k)
 {
-    return {{"Alterar", "aUpdate", k + 2},       {"Clonar", "aClonar", k + 4},   {"Contar", "aContar", k + 5},
-            {"Deletar", "aDelete", k + 3},       {"Deletar Todos", "aDeletarTodos", k + 6},
-            {"Exportar", "aExportar", k + 7},    {"Importar", "aImportar", k + 8}, {"Inserir", "aInsert", k + 1},
+    return {{"Alterar", "aUpdate", k + 2},
+            {"Clonar", "aClonar", k + 4},
+            {"Contar", "aContar", k + 5},
+            {"Deletar", "aDelete", k + 3},
+            {"Deletar Todos", "aDeletarTodos", k + 6},
+            {"Exportar", "aExportar", k + 7},
+            {"Importar", "aImportar", k + 8},
+            {"Inserir", "aInsert", k + 1},
             {"Relatório", "aRelatorio", k + 9}};
 }
 
 // Customers, sellers and suppliers.
 std::vector<Acao> pessoa(int k)
 {
-    return {{"Alterar", "aUpdate", k + 2},         {"CEP", "aCEP", k + 4},
-            {"Clonar", "aClonar", k + 5},          {"Contar", "aContar", k + 6},
-            {"Deletar", "aDelete", k + 3},         {"Deletar Todos", "aDeletarTodos", k + 7},
-            {"Enviar Email", "aEnviarEmail", k + 8}, {"Etiqueta", "aEtiqueta", k + 9},
-            {"Exportar", "aExportar", k + 10},     {"Importar", "aImportar", k + 11},
-            {"Inserir", "aInsert", k + 1},         {"Relatório", "aRelatorio", k + 12},
+    return {{"Alterar", "aUpdate", k + 2},
+            {"CEP", "aCEP", k + 4},
+            {"Clonar", "aClonar", k + 5},
+            {"Contar", "aContar", k + 6},
+            {"Deletar", "aDelete", k + 3},
+            {"Deletar Todos", "aDeletarTodos", k + 7},
+            {"Enviar Email", "aEnviarEmail", k + 8},
+            {"Etiqueta", "aEtiqueta", k + 9},
+            {"Exportar", "aExportar", k + 10},
+            {"Importar", "aImportar", k + 11},
+            {"Inserir", "aInsert", k + 1},
+            {"Relatório", "aRelatorio", k + 12},
             {"Rota", "aRota", k + 13}};
 }
 

@@ -49,11 +49,13 @@ void EntrarEmUmaTransacao(TdmA &dm, RecordSet &rs, const QString &titulo, int to
             provedor.refreshAfterApply = reler;
             rs.enableControls();
         }
-    } restaurar{rs, provedor, std::exchange(rs.afterPost, [](RecordSet &r) {
-                    if (r.changeCount() > 0 && r.applyUpdates(0) > 0) {
-                        throw ErroSilencioso();
-                    }
-                }),
+    } restaurar{rs, provedor,
+                std::exchange(rs.afterPost,
+                              [](RecordSet &r) {
+                                  if (r.changeCount() > 0 && r.applyUpdates(0) > 0) {
+                                      throw ErroSilencioso();
+                                  }
+                              }),
                 std::exchange(provedor.refreshAfterApply, false)};
     rs.disableControls();
 
@@ -228,8 +230,8 @@ namespace {
 
 FornecedorArquivo fornecedorDe(const RecordSet &r)
 {
-    return {r.fieldByName(QStringLiteral("CODIGO")).asInteger(), r.fieldByName(QStringLiteral("CODIGOF")).asInteger(), r.fieldByName(QStringLiteral("NOME")).asString(),
-            r.fieldByName(QStringLiteral("ATIVO")).asString() != u"N"};
+    return {r.fieldByName(QStringLiteral("CODIGO")).asInteger(), r.fieldByName(QStringLiteral("CODIGOF")).asInteger(),
+            r.fieldByName(QStringLiteral("NOME")).asString(), r.fieldByName(QStringLiteral("ATIVO")).asString() != u"N"};
 }
 
 } // namespace
@@ -248,8 +250,8 @@ QVector<FornecedorArquivo> FornecedoresDoTipo(TdmA &dm, distribuidor::Tipo tipo)
 
 std::optional<FornecedorArquivo> FornecedorDoCodigo(TdmA &dm, int codigo)
 {
-    const auto r = dm.Pesquisar(
-        QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR WHERE CODIGO = :CODIGO"), {codigo});
+    const auto r = dm.Pesquisar(QStringLiteral("SELECT CODIGO, CODIGOF, NOME, ATIVO FROM FORNECEDOR WHERE CODIGO = :CODIGO"),
+                                {codigo});
     if (r->isEmpty()) {
         return std::nullopt;
     }

@@ -114,7 +114,8 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
         if (importar.fieldByName("EDICAO_CODIGO").asInteger() > 0) {
             linhas.append(importar.bookmark());
         } else {
-            resultado.naoEntradas.append({importar.fieldByName("LINHA").asInteger(), importar.fieldByName("ERRO").asString()});
+            resultado.naoEntradas.append({importar.fieldByName("LINHA").asInteger(),
+                                          importar.fieldByName("ERRO").asString()});
         }
     }
     const QVector<distribuidor::ErroLinha> naoAchadas = resultado.naoEntradas;
@@ -148,7 +149,8 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
         resultado.codigof = ce.rows.first().value(2).toInt();
 
         db::Statement buscar(c, SelectEdicoes);
-        db::Statement tipo(c, QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO"));
+        db::Statement tipo(c,
+                           QStringLiteral("UPDATE EDICAO SET TIPO_RECOLHIMENTO = :TIPO_RECOLHIMENTO WHERE CODIGO = :CODIGO"));
         int feitos = 0;
         for (const RecordSet::Bookmark b : std::as_const(linhas)) {
             importar.gotoBookmark(b);
@@ -232,8 +234,8 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
                         rs.discardRows({rs.bookmark()});
                     }
                     c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT LINHA_IMPORTADA"));
-                    resultado.naoEntradas.append(
-                        {linhaArquivo, QStringLiteral("Edição %1: %2").arg(codigos[k]).arg(e.message())});
+                    resultado.naoEntradas.append({linhaArquivo,
+                                                  QStringLiteral("Edição %1: %2").arg(codigos[k]).arg(e.message())});
                 }
             }
         }
@@ -243,8 +245,7 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
 
 std::optional<ChamadaImportada> ImportarArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados,
                                                   const std::optional<FornecedorArquivo> &fornecedor,
-                                                  const std::function<bool(RecordSet &)> &previa,
-                                                  const Legenda &legenda)
+                                                  const std::function<bool(RecordSet &)> &previa, const Legenda &legenda)
 {
     RecordSet &importar = *dm.cdsImportar;
     const auto fechar = qScopeGuard([&importar] { importar.close(); });

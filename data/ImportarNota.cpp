@@ -31,15 +31,14 @@ namespace {
 // supplier by its code, an inactive one refused before anything changes,
 // its discount lent to the line; each catalogue by its code; what is not
 // found leaves its fields empty.
-const QString SelectReferencias = QStringLiteral(
-    "SELECT F.ID, F.CODIGO, F.CODIGOF, F.NOME, F.DESCONTO, F.ATIVO, "
-    "D.ID, D.NOME, U.ID, U.NOME, A.ID, A.NOME, G.ID, G.NOME "
-    "FROM RDB$DATABASE "
-    "LEFT JOIN FORNECEDOR F ON F.CODIGO = :FORNECEDOR "
-    "LEFT JOIN EDITORA D ON D.CODIGO = :EDITORA "
-    "LEFT JOIN AUTOR U ON U.CODIGO = :AUTOR "
-    "LEFT JOIN ASSUNTO A ON A.CODIGO = :ASSUNTO "
-    "LEFT JOIN GRUPO G ON G.CODIGO = :GRUPO");
+const QString SelectReferencias = QStringLiteral("SELECT F.ID, F.CODIGO, F.CODIGOF, F.NOME, F.DESCONTO, F.ATIVO, "
+                                                 "D.ID, D.NOME, U.ID, U.NOME, A.ID, A.NOME, G.ID, G.NOME "
+                                                 "FROM RDB$DATABASE "
+                                                 "LEFT JOIN FORNECEDOR F ON F.CODIGO = :FORNECEDOR "
+                                                 "LEFT JOIN EDITORA D ON D.CODIGO = :EDITORA "
+                                                 "LEFT JOIN AUTOR U ON U.CODIGO = :AUTOR "
+                                                 "LEFT JOIN ASSUNTO A ON A.CODIGO = :ASSUNTO "
+                                                 "LEFT JOIN GRUPO G ON G.CODIGO = :GRUPO");
 
 void referenciasProdutoNovo(db::Statement &st, RecordSet &linha, int fornecedor, int editora, int autor, int assunto,
                             int grupo)
@@ -104,7 +103,8 @@ bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::opt
 
     // The questions of the file, before anything is staged.
     if (tipo == Tipo::Lumentra && leitura.chamadaEncalhe
-        && !ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"), QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
+        && !ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"),
+                                QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
         return false;
     }
     if (tipo != Tipo::Sic) {
@@ -131,15 +131,14 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
     if (!c.inTransaction()) {
         leitura.emplace(c);
     }
-    db::Statement lancada(c, QStringLiteral(
-                                 "SELECT N.FECHADA "
-                                 "FROM NOTA_ITEM I "
-                                 "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
-                                 "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
-                                 "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
-                                 "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
-                                 "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO "
-                                 "AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF"));
+    db::Statement lancada(c, QStringLiteral("SELECT N.FECHADA "
+                                            "FROM NOTA_ITEM I "
+                                            "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
+                                            "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
+                                            "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
+                                            "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+                                            "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO "
+                                            "AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF"));
     db::Statement existe(c, QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
                                            "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
     QSet<int> assuntos;
@@ -250,120 +249,119 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
     // Each line is written in the import's transaction: later lines find the
     // products earlier ones created.
     EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), true, [&](LoteEntrada &lote) {
-            resultado.notas.clear();
-            QHash<int, int> notaPorNumero; // distributor number → index in resultado.notas
-            QHash<int, int> idDaNota;
-            QSet<int> produtosVistos;
-            db::Statement buscarNota(c, QStringLiteral("SELECT FIRST 1 ID, CODIGO FROM NOTA "
-                                                       "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
-                                                       "ORDER BY EMISSAO DESC"));
-            db::Statement incluirNota(c, QStringLiteral("INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) "
-                                                        "VALUES(:CODIGOF, :EMISSAO, :FECHADA) RETURNING ID, CODIGO"));
-            db::Statement buscarProduto(
-                c, QStringLiteral("SELECT P.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
-                                  "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
-            db::Statement referencias(c, SelectReferencias);
-            const QDate data = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
-            int feitos = 0;
-            RecordSet &arquivo = importar;
-            RecordSet &linha = rs;
-            for (const RecordSet::Bookmark b : std::as_const(linhas)) {
-                importar.gotoBookmark(b);
-                const QString nome = arquivo.fieldByName("PRODUTO_NOME").asString();
-                lote.passo(feitos, nome);
-                MostrarLegenda(legenda, nome);
-                const int linhaArquivo = arquivo.fieldByName("LINHA").asInteger();
-                try {
-                    // The open note of that number issued on the working date, or a new one.
-                    const int numero = std::max(1, arquivo.fieldByName("NOTA_CODIGOF").asInteger());
-                    if (!notaPorNumero.contains(numero)) {
-                        NotaImportada nota;
-                        nota.codigof = numero;
-                        buscarNota.setParam(QStringLiteral("CODIGOF"), numero);
-                        buscarNota.setParam(QStringLiteral("EMISSAO"), data);
-                        buscarNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
-                        db::QueryResult r = buscarNota.fetchAll();
-                        if (r.rows.isEmpty()) {
-                            incluirNota.setParam(QStringLiteral("CODIGOF"), numero);
-                            incluirNota.setParam(QStringLiteral("EMISSAO"), data);
-                            incluirNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
-                            r = incluirNota.fetchAll();
-                            nota.nova = true;
-                        }
-                        if (r.rows.isEmpty()) {
-                            throw Erro(QStringLiteral("Não encontrou nota: %1").arg(numero));
-                        }
-                        idDaNota.insert(numero, r.rows.first().value(0).toInt());
-                        nota.codigo = r.rows.first().value(1).toInt();
-                        notaPorNumero.insert(numero, int(resultado.notas.size()));
-                        resultado.notas.append(nota);
+        resultado.notas.clear();
+        QHash<int, int> notaPorNumero; // distributor number → index in resultado.notas
+        QHash<int, int> idDaNota;
+        QSet<int> produtosVistos;
+        db::Statement buscarNota(c, QStringLiteral("SELECT FIRST 1 ID, CODIGO FROM NOTA "
+                                                   "WHERE CODIGOF = :CODIGOF AND EMISSAO = :EMISSAO AND FECHADA = :FECHADA "
+                                                   "ORDER BY EMISSAO DESC"));
+        db::Statement incluirNota(c, QStringLiteral("INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) "
+                                                    "VALUES(:CODIGOF, :EMISSAO, :FECHADA) RETURNING ID, CODIGO"));
+        db::Statement buscarProduto(
+            c, QStringLiteral("SELECT P.CODIGO FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+                              "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
+        db::Statement referencias(c, SelectReferencias);
+        const QDate data = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
+        int feitos = 0;
+        RecordSet &arquivo = importar;
+        RecordSet &linha = rs;
+        for (const RecordSet::Bookmark b : std::as_const(linhas)) {
+            importar.gotoBookmark(b);
+            const QString nome = arquivo.fieldByName("PRODUTO_NOME").asString();
+            lote.passo(feitos, nome);
+            MostrarLegenda(legenda, nome);
+            const int linhaArquivo = arquivo.fieldByName("LINHA").asInteger();
+            try {
+                // The open note of that number issued on the working date, or a new one.
+                const int numero = std::max(1, arquivo.fieldByName("NOTA_CODIGOF").asInteger());
+                if (!notaPorNumero.contains(numero)) {
+                    NotaImportada nota;
+                    nota.codigof = numero;
+                    buscarNota.setParam(QStringLiteral("CODIGOF"), numero);
+                    buscarNota.setParam(QStringLiteral("EMISSAO"), data);
+                    buscarNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
+                    db::QueryResult r = buscarNota.fetchAll();
+                    if (r.rows.isEmpty()) {
+                        incluirNota.setParam(QStringLiteral("CODIGOF"), numero);
+                        incluirNota.setParam(QStringLiteral("EMISSAO"), data);
+                        incluirNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
+                        r = incluirNota.fetchAll();
+                        nota.nova = true;
                     }
-                    NotaImportada &nota = resultado.notas[notaPorNumero.value(numero)];
-
-                    rs.append();
-                    const auto de = [&arquivo](const char *n) { return arquivo.fieldByName(n).value(); };
-                    const auto valor = [&linha](const char *n, const QVariant &v) { linha.fieldByName(n).setValue(v); };
-                    valor("NOTA_ID", idDaNota.value(numero));
-                    valor("NOTA_CODIGO", nota.codigo);
-                    valor("NOTA_CODIGOF", numero);
-                    valor("ITEM", itemAntes + feitos + 1);
-                    for (const char *n : {"PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "EDICAO_CAPA",
-                                          "TITULO_CAPA", "REMESSA", "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO",
-                                          "CODIGO_BARRAS", "CAPA"}) {
-                        valor(n, de(n));
+                    if (r.rows.isEmpty()) {
+                        throw Erro(QStringLiteral("Não encontrou nota: %1").arg(numero));
                     }
-                    // The product by supplier and distributor code: known, its
-                    // code brings its supplier and catalogues through the
-                    // look-up; new, the catalogues of code 1 and the file's
-                    // subject when registered, and saving the line creates it.
-                    const int fornecedor = arquivo.fieldByName("FORNECEDOR_CODIGO").asInteger();
-                    buscarProduto.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
-                    buscarProduto.setParam(QStringLiteral("PRODUTO_CODIGOF"), de("PRODUTO_CODIGOF"));
-                    const db::QueryResult produto = buscarProduto.fetchAll();
-                    for (const char *n : {"PRODUTO_ID", "PRODUTO_CODIGO"}) {
-                        linha.fieldByName(n).clear();
-                    }
-                    if (!produto.rows.isEmpty()) {
-                        linha.fieldByName("PRODUTO_CODIGO").setText(produto.rows.first().value(0).toString());
-                    } else {
-                        referenciasProdutoNovo(referencias, linha, fornecedor, 1, 1,
-                                               arquivo.fieldByName("ASSUNTO_CADASTRADO").asString() == u"S"
-                                                   ? arquivo.fieldByName("ASSUNTO_CODIGO").asInteger()
-                                                   : 1,
-                                               1);
-                        linha.fieldByName("MINIMO").setValue(0);
-                        linha.fieldByName("LOCALIZACAO").clear();
-                    }
-                    // The file's price and discount win over the product's.
-                    valor("PRECO", de("PRECO"));
-                    valor("DESCONTO", de("DESCONTO"));
-                    rs.post();
-                    lote.entrou(rs);
-                    ++nota.itens;
-                    ++nota.edicoesNovas;
-                    const int produtoId = linha.fieldByName("PRODUTO_ID").asInteger();
-                    if (produto.rows.isEmpty() && !produtosVistos.contains(produtoId)) {
-                        ++nota.produtosNovos;
-                    }
-                    produtosVistos.insert(produtoId);
-                } catch (const ErroSilencioso &) {
-                    throw;
-                } catch (const Erro &e) {
-                    if (db::isLockConflict(e)) {
-                        throw; // tried again whole
-                    }
-                    throw Erro(QStringLiteral("Linha %1 do arquivo (%2): %3").arg(linhaArquivo).arg(nome, e.message()));
+                    idDaNota.insert(numero, r.rows.first().value(0).toInt());
+                    nota.codigo = r.rows.first().value(1).toInt();
+                    notaPorNumero.insert(numero, int(resultado.notas.size()));
+                    resultado.notas.append(nota);
                 }
-                ++feitos;
+                NotaImportada &nota = resultado.notas[notaPorNumero.value(numero)];
+
+                rs.append();
+                const auto de = [&arquivo](const char *n) { return arquivo.fieldByName(n).value(); };
+                const auto valor = [&linha](const char *n, const QVariant &v) { linha.fieldByName(n).setValue(v); };
+                valor("NOTA_ID", idDaNota.value(numero));
+                valor("NOTA_CODIGO", nota.codigo);
+                valor("NOTA_CODIGOF", numero);
+                valor("ITEM", itemAntes + feitos + 1);
+                for (const char *n :
+                     {"PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "EDICAO_CAPA", "TITULO_CAPA", "REMESSA",
+                      "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CODIGO_BARRAS", "CAPA"}) {
+                    valor(n, de(n));
+                }
+                // The product by supplier and distributor code: known, its
+                // code brings its supplier and catalogues through the
+                // look-up; new, the catalogues of code 1 and the file's
+                // subject when registered, and saving the line creates it.
+                const int fornecedor = arquivo.fieldByName("FORNECEDOR_CODIGO").asInteger();
+                buscarProduto.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
+                buscarProduto.setParam(QStringLiteral("PRODUTO_CODIGOF"), de("PRODUTO_CODIGOF"));
+                const db::QueryResult produto = buscarProduto.fetchAll();
+                for (const char *n : {"PRODUTO_ID", "PRODUTO_CODIGO"}) {
+                    linha.fieldByName(n).clear();
+                }
+                if (!produto.rows.isEmpty()) {
+                    linha.fieldByName("PRODUTO_CODIGO").setText(produto.rows.first().value(0).toString());
+                } else {
+                    referenciasProdutoNovo(referencias, linha, fornecedor, 1, 1,
+                                           arquivo.fieldByName("ASSUNTO_CADASTRADO").asString() == u"S"
+                                               ? arquivo.fieldByName("ASSUNTO_CODIGO").asInteger()
+                                               : 1,
+                                           1);
+                    linha.fieldByName("MINIMO").setValue(0);
+                    linha.fieldByName("LOCALIZACAO").clear();
+                }
+                // The file's price and discount win over the product's.
+                valor("PRECO", de("PRECO"));
+                valor("DESCONTO", de("DESCONTO"));
+                rs.post();
+                lote.entrou(rs);
+                ++nota.itens;
+                ++nota.edicoesNovas;
+                const int produtoId = linha.fieldByName("PRODUTO_ID").asInteger();
+                if (produto.rows.isEmpty() && !produtosVistos.contains(produtoId)) {
+                    ++nota.produtosNovos;
+                }
+                produtosVistos.insert(produtoId);
+            } catch (const ErroSilencioso &) {
+                throw;
+            } catch (const Erro &e) {
+                if (db::isLockConflict(e)) {
+                    throw; // tried again whole
+                }
+                throw Erro(QStringLiteral("Linha %1 do arquivo (%2): %3").arg(linhaArquivo).arg(nome, e.message()));
             }
+            ++feitos;
+        }
     });
     return resultado;
 }
 
 std::optional<ResultadoImportacao> ImportarArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados,
                                                        const std::optional<FornecedorArquivo> &fornecedor,
-                                                       const std::function<bool(RecordSet &)> &previa,
-                                                       const Legenda &legenda)
+                                                       const std::function<bool(RecordSet &)> &previa, const Legenda &legenda)
 {
     RecordSet &importar = *dm.cdsImportar;
     struct Fechar {

@@ -47,11 +47,7 @@ bool MencionaErro(const QStringList &linhas)
 class Execucao
 {
 public:
-    Execucao(Monitor &monitor, const QString &titulo)
-        : m_monitor(monitor)
-        , m_progresso(ui::progresso(titulo, 0))
-    {
-    }
+    Execucao(Monitor &monitor, const QString &titulo) : m_monitor(monitor), m_progresso(ui::progresso(titulo, 0)) {}
 
     db::Services::LineFn linha()
     {
@@ -100,7 +96,7 @@ struct Destino {
 bool ArquivoNaoEncontrado(const db::DbError &e)
 {
     return e.message().contains(QLatin1String("Error while trying to open file"))
-        || e.message().contains(QLatin1String("No such file"));
+           || e.message().contains(QLatin1String("No such file"));
 }
 
 Destino Sondar(const db::ConnectionParams &params, const QString &banco)
@@ -148,7 +144,7 @@ void Descartar(const db::ConnectionParams &params, const QString &banco)
 QString MensagemUsuarios(int n)
 {
     return QStringLiteral("Total de usuários conectados ao banco de dados: ") + QString::number(n)
-         + QStringLiteral("\n\nTodos os usuários devem sair do Velto");
+           + QStringLiteral("\n\nTodos os usuários devem sair do Velto");
 }
 
 db::Connection &ConexaoAberta(TdmA &dm)
@@ -218,9 +214,7 @@ QMap<QString, qint64> Contagens(db::Connection &c)
 
 } // namespace
 
-Quadro::Quadro(Monitor &monitor, const QString &titulo)
-    : m_monitor(monitor)
-    , m_inicio(monitor.relogio())
+Quadro::Quadro(Monitor &monitor, const QString &titulo) : m_monitor(monitor), m_inicio(monitor.relogio())
 {
     m_monitor.linha(titulo);
     m_monitor.linha(Momento(m_inicio) + QStringLiteral(" Início"));
@@ -245,7 +239,7 @@ QString Duracao(qint64 milissegundos)
 {
     const qint64 horas = milissegundos / 3600000;
     return QStringLiteral("%1:").arg(horas, 2, 10, QLatin1Char('0'))
-         + QTime(0, 0).addMSecs(static_cast<int>(milissegundos % 3600000)).toString(QStringLiteral("mm:ss.zzz"));
+           + QTime(0, 0).addMSecs(static_cast<int>(milissegundos % 3600000)).toString(QStringLiteral("mm:ss.zzz"));
 }
 
 QString NomeBanco(const QString &bancoDados)
@@ -281,8 +275,7 @@ QString ArquivoBackup(const QString &pasta, const QString &bancoDados, const QDa
     if (!p.isEmpty() && !p.endsWith(u'/') && !p.endsWith(u'\\')) {
         p += p.contains(u'\\') ? u'\\' : u'/';
     }
-    return p + NomeBanco(bancoDados) + u'.' + quando.toString(QStringLiteral("yyyyMMdd.hhmmss"))
-         + QStringLiteral(".fbk");
+    return p + NomeBanco(bancoDados) + u'.' + quando.toString(QStringLiteral("yyyyMMdd.hhmmss")) + QStringLiteral(".fbk");
 }
 
 QString PastaBackup(TdmA &dm)
@@ -332,8 +325,7 @@ bool Backup(const db::ConnectionParams &params, const QString &origem, const QSt
     // The server writes over an existing file without a word: where this
     // computer sees the file, the user decides first.
     if (QFileInfo::exists(destino)
-        && prompt.mensagem(QStringLiteral("Backup"),
-                           QStringLiteral("O arquivo já existe:\n%1\n\nSubstituir?").arg(destino),
+        && prompt.mensagem(QStringLiteral("Backup"), QStringLiteral("O arquivo já existe:\n%1\n\nSubstituir?").arg(destino),
                            Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
                != Prompt::Sim) {
         monitor.linha(QStringLiteral("Backup não feito: o arquivo já existe."));
@@ -393,7 +385,8 @@ bool Restaurar(const db::ConnectionParams &params, const QString &origem, const 
             }
         } catch (const db::DbError &e) {
             Descartar(params, *teste);
-            throw Erro(QStringLiteral("Erro Restaurar\n\nO banco de dados %1 não foi alterado.\n\n%2").arg(destino, e.message()));
+            throw Erro(
+                QStringLiteral("Erro Restaurar\n\nO banco de dados %1 não foi alterado.\n\n%2").arg(destino, e.message()));
         }
         if (MencionaErro(execucao.linhas)) {
             Descartar(params, *teste);
@@ -485,8 +478,8 @@ void Reparar(TdmA &dm, unsigned opcoes, Monitor &monitor)
     // The server validates only a database nobody else has open.
     const ConexaoFechada fechada(dm);
     VerificarUsuariosConectados(dm);
-    const QStringList linhas =
-        Servicos(params).repair(BancoNoServidor(params), opcoes, [&](const QString &l) { monitor.linha(l); });
+    const QStringList linhas = Servicos(params).repair(BancoNoServidor(params), opcoes,
+                                                       [&](const QString &l) { monitor.linha(l); });
     if (linhas.isEmpty()) {
         monitor.linha(QStringLiteral("Nenhum erro encontrado."));
     }
@@ -631,11 +624,11 @@ void AtivarIndice(TdmA &dm, Monitor &monitor)
     monitor.linha();
     for (const QString &nome : Nomes(c, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE "
                                                        "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)"))) {
-        const int inativo = c.scalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = :INDEX_NAME"),
+        const int inativo = c.scalar(QStringLiteral(
+                                         "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = :INDEX_NAME"),
                                      {{QStringLiteral("INDEX_NAME"), nome}})
                                 .toInt();
-        monitor.linha((inativo != 0 ? QStringLiteral("Erro: índice desativado ") : QStringLiteral("Índice ativado "))
-                      + nome);
+        monitor.linha((inativo != 0 ? QStringLiteral("Erro: índice desativado ") : QStringLiteral("Índice ativado ")) + nome);
     }
 }
 
@@ -676,8 +669,8 @@ void Generator(TdmA &dm, Monitor &monitor)
         if (!temId) {
             throw Erro(QStringLiteral("Não encontrou generator: %1 tabela: %2").arg(nome, tabela));
         }
-        const qint64 maior =
-            c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + db::quotedIdentifier(tabela)).toLongLong();
+        const qint64 maior = c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM ") + db::quotedIdentifier(tabela))
+                                 .toLongLong();
         const QString gen = db::quotedIdentifier(nome);
         qint64 valor = c.scalar(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen)).toLongLong();
         if (maior > valor) {

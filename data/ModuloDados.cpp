@@ -48,7 +48,7 @@ QString TraduzirErroConexao(const Erro &erro, const QString &bancoDados, const Q
         // A user of the server who is not (or not fully) a user of this
         // database: the start-up reads the sellers and the configuration.
         return usuario + QStringLiteral("\n\n") + TraduzirSemPermissao(erro.message())
-             + QStringLiteral("\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
+               + QStringLiteral("\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
     }
     const QString texto = TraduzirErroConexao(erro.message(), bancoDados);
     if (texto != erro.message()) {
@@ -120,8 +120,8 @@ void TdmA::CarregarConfiguracao()
     // The log-in values of the configuration row, each read into its value
     // by the rule the save also follows.
     using C = ColunaConfiguracao;
-    const C lidas[] = {C::NomeBanca, C::Email,     C::ServidorSMTP, C::Login, C::Senha, C::Porta, C::SSL,
-                       C::PastaDocumentos, C::PastaCapa, C::FecharNota, C::FecharCE, C::Dicas, C::Expurgo};
+    const C lidas[] = {C::NomeBanca,       C::Email,     C::ServidorSMTP, C::Login,    C::Senha, C::Porta,  C::SSL,
+                       C::PastaDocumentos, C::PastaCapa, C::FecharNota,   C::FecharCE, C::Dicas, C::Expurgo};
     QString colunas;
     for (const C c : lidas) {
         colunas += QStringLiteral("C.") + NomeColuna(c) + QStringLiteral(", ");

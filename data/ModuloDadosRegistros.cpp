@@ -161,10 +161,14 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
     if (nome == u"cdsNotaItem") {
         RegrasNotaItem(*this, rs);
     }
-    if (nome == u"cdsCE") RegrasCE(*this, rs);
-    if (nome == u"cdsCEItem") RegrasCEItem(*this, rs);
-    if (nome == u"cdsMovimento") RegrasMovimento(*this, rs);
-    if (nome == u"cdsEncomenda") RegrasEncomenda(*this, rs);
+    if (nome == u"cdsCE")
+        RegrasCE(*this, rs);
+    if (nome == u"cdsCEItem")
+        RegrasCEItem(*this, rs);
+    if (nome == u"cdsMovimento")
+        RegrasMovimento(*this, rs);
+    if (nome == u"cdsEncomenda")
+        RegrasEncomenda(*this, rs);
     if (nome == u"cdsCliente") {
         // The balance is the server's: kept by its rules from the movements.
         if (Field *saldo = rs.findField("SALDO")) {
@@ -176,18 +180,16 @@ void TdmA::definirCampos(RecordSet &rs, const Consulta &c)
 void TdmA::aplicarRegras()
 {
     // Key and required check, post error and reconcile error.
-    for (RecordSet *rs : {cdsAssunto, cdsAutor, cdsEditora, cdsGrupo, cdsHistorico, cdsFornecedor, cdsCliente,
-                          cdsVendedor, cdsNota, cdsCE, cdsPermissao, cdsPesquisa, cdsProduto, cdsEdicao,
-                          cdsEncomenda, cdsNotaItem, cdsMovimento, cdsCEItem, cdsImportar}) {
+    for (RecordSet *rs : {cdsAssunto, cdsAutor, cdsEditora, cdsGrupo, cdsHistorico, cdsFornecedor, cdsCliente, cdsVendedor,
+                          cdsNota, cdsCE, cdsPermissao, cdsPesquisa, cdsProduto, cdsEdicao, cdsEncomenda, cdsNotaItem,
+                          cdsMovimento, cdsCEItem, cdsImportar}) {
         if (rs != cdsImportar) {
             rs->beforePost = [this](RecordSet &r) { VerificarChave(r); };
         }
         rs->onPostError = [](RecordSet &, const Erro &e, int code) {
             throw Erro(code == 9729 ? QStringLiteral("Registro com este código já existe") : e.message());
         };
-        rs->onReconcileError = [](RecordSet &, const Erro &e, UpdateKind kind) {
-            throw Erro(TraduzirErroGravacao(e, kind));
-        };
+        rs->onReconcileError = [](RecordSet &, const Erro &e, UpdateKind kind) { throw Erro(TraduzirErroGravacao(e, kind)); };
     }
 
     // Stored movements are never changed; new ones and deletions pass.

@@ -38,8 +38,7 @@ void TdmA::Contar(const QString &sql)
 bool TdmA::Pesquisa(const QString &janela, QList<QPair<QString, int>> &lista)
 {
     ui::CursorEspera espera;
-    const auto rs = Pesquisar(QStringLiteral("SELECT ID, NOME FROM PESQUISA WHERE JANELA = :JANELA ORDER BY NOME"),
-                              {janela});
+    const auto rs = Pesquisar(QStringLiteral("SELECT ID, NOME FROM PESQUISA WHERE JANELA = :JANELA ORDER BY NOME"), {janela});
     if (rs->isEmpty()) {
         return false;
     }

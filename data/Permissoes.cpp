@@ -77,12 +77,11 @@ QVector<Pacote> definirPacotes()
         }
         p.append(x);
     }
-    p.append({L({"Encalhe", "Chamada Encalhe"}), {L({"Encalhe"}), L({"Encalhe", "Chamada Encalhe"})},
-              consultar(L({"CE"}))});
+    p.append({L({"Encalhe", "Chamada Encalhe"}), {L({"Encalhe"}), L({"Encalhe", "Chamada Encalhe"})}, consultar(L({"CE"}))});
     {
         Pacote x{L({"Encalhe", "Chamada Encalhe Item"}), {L({"Encalhe"}), L({"Encalhe", "Chamada Encalhe Item"})}, {}};
-        for (const char *f : {"Inserir", "Importar", "Pintar Venda", "Calcular Encalhe Venda", "Zerar Encalhe",
-                              "Zerar Venda", "Zerar Encalhe Venda"}) {
+        for (const char *f : {"Inserir", "Importar", "Pintar Venda", "Calcular Encalhe Venda", "Zerar Encalhe", "Zerar Venda",
+                              "Zerar Encalhe Venda"}) {
             x.programa.append(L({"Encalhe", "Chamada Encalhe Item", f}));
         }
         x.tabelas = {{QStringLiteral("CE_ITEM"), QStringLiteral("SIU")},
@@ -92,14 +91,15 @@ QVector<Pacote> definirPacotes()
         p.append(x);
     }
     const QVector<QPair<const char *, const char *>> simples = {
-        {"Assunto", "ASSUNTO"}, {"Autor", "AUTOR"},       {"Cliente", "CLIENTE"},
-        {"Fornecedor", "FORNECEDOR"}, {"Editora", "EDITORA"}, {"Grupo", "GRUPO"},
-        {"Histórico", "HISTORICO"}, {"Pesquisa", "PESQUISA"}, {"Vendedor", "VENDEDOR"}};
+        {"Assunto", "ASSUNTO"},       {"Autor", "AUTOR"},       {"Cliente", "CLIENTE"},
+        {"Fornecedor", "FORNECEDOR"}, {"Editora", "EDITORA"},   {"Grupo", "GRUPO"},
+        {"Histórico", "HISTORICO"},   {"Pesquisa", "PESQUISA"}, {"Vendedor", "VENDEDOR"}};
     for (const auto &[janela, tabela] : simples) {
         p.append({L({"Cadastro", janela}), {L({"Cadastro"}), L({"Cadastro", janela})}, consultar(L({tabela}))});
     }
     {
-        Pacote x{L({"Cadastro", "Edição"}), {L({"Cadastro"}), L({"Cadastro", "Edição"})},
+        Pacote x{L({"Cadastro", "Edição"}),
+                 {L({"Cadastro"}), L({"Cadastro", "Edição"})},
                  {{QStringLiteral("EDICAO"), QStringLiteral("SI")}}};
         x.tabelas += consultar(L({"PRODUTO", "NOTA", "CE"}));
         p.append(x);
@@ -121,32 +121,37 @@ QVector<Pacote> definirPacotes()
         p.append(x);
     }
     {
-        Pacote x{L({"Cadastro", "Produto"}), {L({"Cadastro"}), L({"Cadastro", "Produto"})},
+        Pacote x{L({"Cadastro", "Produto"}),
+                 {L({"Cadastro"}), L({"Cadastro", "Produto"})},
                  {{QStringLiteral("PRODUTO"), QStringLiteral("SIU")}}};
         x.tabelas += consultar(L({"FORNECEDOR", "EDITORA", "AUTOR", "ASSUNTO", "GRUPO"}));
         p.append(x);
     }
     {
-        Pacote x{L({"Cadastro", "Venda"}), {L({"Cadastro"}), L({"Cadastro", "Venda"})},
+        Pacote x{L({"Cadastro", "Venda"}),
+                 {L({"Cadastro"}), L({"Cadastro", "Venda"})},
                  consultar(L({"CLIENTE", "EDICAO", "PRODUTO"}))};
         x.tabelas.append({QStringLiteral("MOVIMENTO"), QStringLiteral("I")});
         p.append(x);
     }
-    p.append({L({"Relatório", "Chamada Encalhe"}), {L({"Relatório"}), L({"Relatório", "Chamada Encalhe"})},
+    p.append({L({"Relatório", "Chamada Encalhe"}),
+              {L({"Relatório"}), L({"Relatório", "Chamada Encalhe"})},
               consultar(L({"CE", "CE_ITEM", "EDICAO", "FORNECEDOR", "NOTA", "PRODUTO"}))});
-    p.append({L({"Relatório", "Extrato Cliente"}), {L({"Relatório"}), L({"Relatório", "Extrato Cliente"})},
+    p.append({L({"Relatório", "Extrato Cliente"}),
+              {L({"Relatório"}), L({"Relatório", "Extrato Cliente"})},
               consultar(L({"CLIENTE", "EDICAO", "HISTORICO", "MOVIMENTO", "PRODUTO", "VENDEDOR"}))});
-    p.append({L({"Relatório", "Extrato Edição"}), {L({"Relatório"}), L({"Relatório", "Extrato Edição"})},
-              consultar(L({"ASSUNTO", "AUTOR", "CE", "CE_ITEM", "CLIENTE", "EDICAO", "EDITORA", "FORNECEDOR",
-                           "GRUPO", "HISTORICO", "MOVIMENTO", "NOTA", "NOTA_ITEM", "PRODUTO", "VENDEDOR"}))});
-    p.append({L({"Relatório", "Total Movimento"}), {L({"Relatório"}), L({"Relatório", "Total Movimento"})},
+    p.append({L({"Relatório", "Extrato Edição"}),
+              {L({"Relatório"}), L({"Relatório", "Extrato Edição"})},
+              consultar(L({"ASSUNTO", "AUTOR", "CE", "CE_ITEM", "CLIENTE", "EDICAO", "EDITORA", "FORNECEDOR", "GRUPO",
+                           "HISTORICO", "MOVIMENTO", "NOTA", "NOTA_ITEM", "PRODUTO", "VENDEDOR"}))});
+    p.append({L({"Relatório", "Total Movimento"}),
+              {L({"Relatório"}), L({"Relatório", "Total Movimento"})},
               consultar(L({"ASSUNTO", "AUTOR", "CLIENTE", "EDICAO", "EDITORA", "FORNECEDOR", "GRUPO", "HISTORICO",
                            "MOVIMENTO", "PRODUTO", "VENDEDOR"}))});
     p.append({L({"Todos"}), {}, {}});
     // The windows of "Cadastro" in the menu's order.
-    const QStringList ordem = L({"Assunto", "Autor", "Cliente", "Fornecedor", "Edição", "Editora", "Encomenda",
-                                 "Genérico", "Grupo", "Histórico", "Movimento", "Pesquisa", "Produto", "Venda",
-                                 "Vendedor"});
+    const QStringList ordem = L({"Assunto", "Autor", "Cliente", "Fornecedor", "Edição", "Editora", "Encomenda", "Genérico",
+                                 "Grupo", "Histórico", "Movimento", "Pesquisa", "Produto", "Venda", "Vendedor"});
     QVector<Pacote> cadastro;
     QVector<int> lugares;
     for (int i = 0; i < p.size(); ++i) {
@@ -393,15 +398,14 @@ void Arvore::carregar(const QString &permite, const Privilegios &privilegios)
             break;
         case No::Tipo::Coluna:
             no.marcado = privilegios.contains(chavePrivilegio(u'U', no.tabela, QString()))
-                || privilegios.contains(chavePrivilegio(u'U', no.tabela, no.coluna));
+                         || privilegios.contains(chavePrivilegio(u'U', no.tabela, no.coluna));
             break;
         }
     }
     // "Alterar": any column the user may update.
     for (No &no : m_nos) {
         if (no.tipo == No::Tipo::Privilegio && no.privilegio == u'U' && !no.marcado) {
-            no.marcado = std::any_of(no.filhos.cbegin(), no.filhos.cend(),
-                                     [this](int f) { return m_nos.at(f).marcado; });
+            no.marcado = std::any_of(no.filhos.cbegin(), no.filhos.cend(), [this](int f) { return m_nos.at(f).marcado; });
         }
     }
 }
@@ -464,8 +468,7 @@ QStringList Arvore::instrucoes(const QString &usuario) const
             r << (no.marcado ? conceder(sql, no.tabela) : revogar(sql, no.tabela));
             continue;
         }
-        const bool todas = std::all_of(no.filhos.cbegin(), no.filhos.cend(),
-                                       [this](int f) { return m_nos.at(f).marcado; });
+        const bool todas = std::all_of(no.filhos.cbegin(), no.filhos.cend(), [this](int f) { return m_nos.at(f).marcado; });
         if (todas) {
             r << conceder(sql, no.tabela);
             continue;
@@ -526,7 +529,9 @@ bool Arvore::aplicarPacote(const QStringList &nome)
 
 // --- Permissoes ---------------------------------------------------------------
 
-Permissoes::Permissoes(TdmA &dm) : m_dm(dm) {}
+Permissoes::Permissoes(TdmA &dm) : m_dm(dm)
+{
+}
 
 namespace {
 db::Services servicos(TdmA &dm)
@@ -568,8 +573,9 @@ QStringList Permissoes::usuarios()
 
 std::optional<QString> Permissoes::permite(const QString &usuario)
 {
-    const auto res = m_dm.Conexao().query(QStringLiteral("SELECT ID, USUARIO, PERMITE FROM PERMISSAO WHERE USUARIO = :USUARIO"),
-                                          {{QStringLiteral("USUARIO"), usuario}});
+    const auto res = m_dm.Conexao().query(
+        QStringLiteral("SELECT ID, USUARIO, PERMITE FROM PERMISSAO WHERE USUARIO = :USUARIO"),
+        {{QStringLiteral("USUARIO"), usuario}});
     if (res.rows.isEmpty()) {
         return std::nullopt;
     }
@@ -630,9 +636,8 @@ void Permissoes::removerDireitos(const QString &usuario)
     for (const QString &tabela : tabelasDoUsuario(c)) {
         c.execute(QStringLiteral("REVOKE ALL ON ") + db::quotedIdentifier(tabela) + quem);
     }
-    const QStringList procedimentos =
-        nomesDe(c, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
-                                  "WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0"));
+    const QStringList procedimentos = nomesDe(c, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                                                "WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0"));
     for (const QString &p : procedimentos) {
         c.execute(QStringLiteral("REVOKE EXECUTE ON PROCEDURE ") + db::quotedIdentifier(p) + quem);
     }

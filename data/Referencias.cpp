@@ -66,8 +66,7 @@ void RegraCatalogo(TdmA &dm, RecordSet &rs, const QString &tabela)
     const QString campoCodigo = tabela + QStringLiteral("_CODIGO");
     const QString campoNome = tabela + QStringLiteral("_NOME");
 
-    rs.fieldByName(campoCodigo).onSetText = [&dm, tabela, campoId, campoCodigo, campoNome](Field &f,
-                                                                                          const QString &texto) {
+    rs.fieldByName(campoCodigo).onSetText = [&dm, tabela, campoId, campoCodigo, campoNome](Field &f, const QString &texto) {
         RecordSet &r = f.dataSet();
         // Text that is no number is refused here with the field's own message.
         const QVariant codigo = texto.trimmed().isEmpty() ? QVariant() : f.convert(texto);
@@ -133,8 +132,7 @@ void RegraFornecedor(TdmA &dm, RecordSet &rs)
         RecordSet &r = f.dataSet();
         if (!texto.isEmpty()) {
             const auto q = dm.Pesquisar(
-                QStringLiteral("SELECT FIRST 1 %1 FROM FORNECEDOR WHERE NOME LIKE :NOME").arg(colunas),
-                {PadraoNome(texto)});
+                QStringLiteral("SELECT FIRST 1 %1 FROM FORNECEDOR WHERE NOME LIKE :NOME").arg(colunas), {PadraoNome(texto)});
             if (!q->isEmpty()) {
                 aplicarFornecedor(r, *q);
                 return;

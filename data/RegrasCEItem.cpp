@@ -90,12 +90,12 @@ const QString SelectEdicao = QStringLiteral(
     "JOIN GRUPO G ON G.ID = P.GRUPO_ID ");
 
 const char *const CamposEdicao[] = {
-    "EDICAO_ID", "EDICAO_CODIGO", "EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "PRECO",
-    "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CAPA", "OBSERVACAO", "PRODUTO_ID", "PRODUTO_CODIGO",
-    "PRODUTO_CODIGOF", "PRODUTO_NOME", "DESCONTO", "LOCALIZACAO", "FORNECEDOR_ID", "FORNECEDOR_CODIGO",
-    "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_ID", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID",
-    "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID", "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO",
-    "GRUPO_NOME"};
+    "EDICAO_ID",      "EDICAO_CODIGO", "EDICAO_CODIGOF",    "TITULO_CAPA",        "EDICAO_CAPA",       "CODIGO_BARRAS",
+    "ISBN",           "PRECO",         "LANCAMENTO",        "RECOLHIMENTO",       "TIPO_RECOLHIMENTO", "CAPA",
+    "OBSERVACAO",     "PRODUTO_ID",    "PRODUTO_CODIGO",    "PRODUTO_CODIGOF",    "PRODUTO_NOME",      "DESCONTO",
+    "LOCALIZACAO",    "FORNECEDOR_ID", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME",   "EDITORA_ID",
+    "EDITORA_CODIGO", "EDITORA_NOME",  "AUTOR_ID",          "AUTOR_CODIGO",       "AUTOR_NOME",        "ASSUNTO_ID",
+    "ASSUNTO_CODIGO", "ASSUNTO_NOME",  "GRUPO_ID",          "GRUPO_CODIGO",       "GRUPO_NOME"};
 
 struct Busca {
     const char *campo;
@@ -350,22 +350,44 @@ void RegrasCEItem(TdmA &dm, RecordSet &rs)
             ajuste(*f);
         }
     };
-    for (const char *n : {"ID", "CE_ID", "EDICAO_ID", "PRODUTO_ID", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID",
-                          "ASSUNTO_ID", "GRUPO_ID"}) {
+    for (const char *n :
+         {"ID", "CE_ID", "EDICAO_ID", "PRODUTO_ID", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID", "ASSUNTO_ID", "GRUPO_ID"}) {
         com(n, [](Field &f) { f.visible = false; });
     }
-    for (const char *n : {"ID", "ITEM", "REMESSA", "ENCALHE", "VENDA", "CE_ID", "CE_CODIGO", "EDICAO_ID",
-                          "EDICAO_CODIGO"}) {
+    for (const char *n : {"ID", "ITEM", "REMESSA", "ENCALHE", "VENDA", "CE_ID", "CE_CODIGO", "EDICAO_ID", "EDICAO_CODIGO"}) {
         com(n, [](Field &f) { f.required = true; });
     }
     // What the line shows of its edition, product and catalogues is theirs:
     // it follows the edition found and is changed in their own windows. The
     // recall kind too: it is the edition's, not a column of the line.
-    for (const char *n : {"EDICAO_ID", "EDICAO_CAPA", "ISBN", "PRECO", "LANCAMENTO", "RECOLHIMENTO",
-                          "TIPO_RECOLHIMENTO", "CAPA", "OBSERVACAO", "DESCONTO", "LOCALIZACAO", "FORNECEDOR_ID",
-                          "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_ID",
-                          "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID", "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID",
-                          "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME", "ERRO"}) {
+    for (const char *n : {"EDICAO_ID",
+                          "EDICAO_CAPA",
+                          "ISBN",
+                          "PRECO",
+                          "LANCAMENTO",
+                          "RECOLHIMENTO",
+                          "TIPO_RECOLHIMENTO",
+                          "CAPA",
+                          "OBSERVACAO",
+                          "DESCONTO",
+                          "LOCALIZACAO",
+                          "FORNECEDOR_ID",
+                          "FORNECEDOR_CODIGO",
+                          "FORNECEDOR_CODIGOF",
+                          "FORNECEDOR_NOME",
+                          "EDITORA_ID",
+                          "EDITORA_CODIGO",
+                          "EDITORA_NOME",
+                          "AUTOR_ID",
+                          "AUTOR_CODIGO",
+                          "AUTOR_NOME",
+                          "ASSUNTO_ID",
+                          "ASSUNTO_CODIGO",
+                          "ASSUNTO_NOME",
+                          "GRUPO_ID",
+                          "GRUPO_CODIGO",
+                          "GRUPO_NOME",
+                          "ERRO"}) {
         com(n, [](Field &f) { f.readOnly = true; });
     }
     com("ITEM", [](Field &f) { f.defaultValue = 1; });
@@ -569,9 +591,8 @@ PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
         throw Erro(QStringLiteral("Grave ou cancele o item em edição"));
     }
     const auto indice = [&rs](const char *n) { return rs.fieldByName(n).index(); };
-    const int fId = indice("ID"), fCe = indice("CE_ID"), fEdicao = indice("EDICAO_ID"),
-              fTipo = indice("TIPO_RECOLHIMENTO"), fRemessa = indice("REMESSA"), fEncalhe = indice("ENCALHE"),
-              fVenda = indice("VENDA");
+    const int fId = indice("ID"), fCe = indice("CE_ID"), fEdicao = indice("EDICAO_ID"), fTipo = indice("TIPO_RECOLHIMENTO"),
+              fRemessa = indice("REMESSA"), fEncalhe = indice("ENCALHE"), fVenda = indice("VENDA");
     const auto recusar = [&rs](int pos, const QString &erro) {
         rs.setRecNo(pos);
         throw Erro(erro);

@@ -74,13 +74,18 @@ struct Busca {
 };
 
 const Busca Buscas[] = {
-    {"PRODUTO_CODIGO", "SELECT ID, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO FROM PRODUTO WHERE CODIGO = :CODIGO",
-     false, {"PRODUTO_CODIGOF", "PRODUTO_NOME"}},
-    {"PRODUTO_CODIGOF", "SELECT ID, CODIGO, NOME, CODIGO_BARRAS, ISBN, PRECO FROM PRODUTO WHERE CODIGOF = :CODIGOF",
-     false, {"PRODUTO_CODIGO", "PRODUTO_NOME"}},
+    {"PRODUTO_CODIGO",
+     "SELECT ID, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO FROM PRODUTO WHERE CODIGO = :CODIGO",
+     false,
+     {"PRODUTO_CODIGOF", "PRODUTO_NOME"}},
+    {"PRODUTO_CODIGOF",
+     "SELECT ID, CODIGO, NOME, CODIGO_BARRAS, ISBN, PRECO FROM PRODUTO WHERE CODIGOF = :CODIGOF",
+     false,
+     {"PRODUTO_CODIGO", "PRODUTO_NOME"}},
     {"PRODUTO_NOME",
      "SELECT FIRST 1 ID, CODIGO, CODIGOF, NOME, CODIGO_BARRAS, ISBN, PRECO FROM PRODUTO WHERE NOME LIKE :NOME",
-     true, {"PRODUTO_CODIGO", "PRODUTO_CODIGOF"}},
+     true,
+     {"PRODUTO_CODIGO", "PRODUTO_CODIGOF"}},
 };
 
 // The product column behind an edition's product field.
@@ -163,8 +168,8 @@ void RegrasEdicao(TdmA &dm, RecordSet &rs)
     for (const char *n : {"LANCAMENTO", "RECOLHIMENTO"}) {
         com(n, [](Field &f) { f.editMask = QStringLiteral("99/99/9999;1; "); });
     }
-    for (const char *n : {"REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO",
-                          "VENDA_LIQUIDO"}) {
+    for (const char *n :
+         {"REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"}) {
         com(n, [](Field &f) { f.displayFormat = QStringLiteral(",##0.00"); });
     }
 

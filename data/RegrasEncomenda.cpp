@@ -30,13 +30,12 @@ QString CorpoEmailEncomenda(const QString &codigo, const QString &clienteCodigo,
                             const QString &produtoCodigo, const QString &produtoNome, const QString &mensagem,
                             const QString &loja)
 {
-    return QStringLiteral("Encomenda: ") + codigo + u'\n' + QStringLiteral("Cliente: ") + clienteCodigo + u' '
-           + clienteNome + u'\n' + QStringLiteral("Produto: ") + produtoCodigo + u' ' + produtoNome
-           + QStringLiteral("\n\n") + mensagem + QStringLiteral("\n\n------------\n") + loja + u'\n';
+    return QStringLiteral("Encomenda: ") + codigo + u'\n' + QStringLiteral("Cliente: ") + clienteCodigo + u' ' + clienteNome
+           + u'\n' + QStringLiteral("Produto: ") + produtoCodigo + u' ' + produtoNome + QStringLiteral("\n\n") + mensagem
+           + QStringLiteral("\n\n------------\n") + loja + u'\n';
 }
 
-EnvioEncomendas EnviarEmailEncomendas(TdmA &dm, const RecordSet &encomendas, const QString &assunto,
-                                      const QString &mensagem)
+EnvioEncomendas EnviarEmailEncomendas(TdmA &dm, const RecordSet &encomendas, const QString &assunto, const QString &mensagem)
 {
     EnvioEncomendas r;
     const RecordSet &rs = encomendas;
@@ -58,9 +57,9 @@ EnvioEncomendas EnviarEmailEncomendas(TdmA &dm, const RecordSet &encomendas, con
         const auto endereco = dm.Pesquisar(QStringLiteral("SELECT EMAIL FROM CLIENTE WHERE ID = :ID"),
                                            {rs.valueAt(i, clienteId)});
         const QString email = endereco->isEmpty() ? QString() : endereco->field(0).asString().trimmed();
-        if (!progresso->passo(i, QStringLiteral("Enviando %1 de %2: %3")
-                                     .arg(QString::number(i + 1), QString::number(total),
-                                          email.isEmpty() ? cliente : email))) {
+        if (!progresso->passo(i,
+                              QStringLiteral("Enviando %1 de %2: %3")
+                                  .arg(QString::number(i + 1), QString::number(total), email.isEmpty() ? cliente : email))) {
             break;
         }
         if (email.isEmpty()) {

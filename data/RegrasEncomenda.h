@@ -27,8 +27,8 @@ QString CorpoEmailEncomenda(const QString &codigo, const QString &clienteCodigo,
                             const QString &loja);
 
 struct EnvioEncomendas {
-    int enviados = 0;   // messages the server accepted
-    QString erros;      // one line per order not sent
+    int enviados = 0; // messages the server accepted
+    QString erros;    // one line per order not sent
     bool cancelado = false;
 };
 
@@ -44,5 +44,4 @@ struct EnvioEncomendas {
 // Progress goes through ui::progresso ("Email"); when the user cancels, no
 // further message is sent, `cancelado` is set and `erros` ends with
 // "Envio cancelado.".
-EnvioEncomendas EnviarEmailEncomendas(TdmA &dm, const RecordSet &encomendas, const QString &assunto,
-                                      const QString &mensagem);
+EnvioEncomendas EnviarEmailEncomendas(TdmA &dm, const RecordSet &encomendas, const QString &assunto, const QString &mensagem);

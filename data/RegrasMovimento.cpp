@@ -13,8 +13,7 @@
 
 namespace {
 
-void copiar(RecordSet &destino, const RecordSet &origem,
-            std::initializer_list<std::pair<const char *, const char *>> pares)
+void copiar(RecordSet &destino, const RecordSet &origem, std::initializer_list<std::pair<const char *, const char *>> pares)
 {
     for (const auto &[para, de] : pares) {
         destino.fieldByName(para).setValue(origem.fieldByName(de).value());
@@ -42,8 +41,8 @@ void historicoPorCodigo(TdmA &dm, Field &f, const QString &texto)
     // Text that is no number is refused here with the field's own message.
     const QVariant codigo = texto.trimmed().isEmpty() ? QVariant() : f.convert(texto);
     if (!codigo.isNull()) {
-        const auto q = dm.Pesquisar(
-            QStringLiteral("SELECT ID, NOME, CREDITO_DEBITO FROM HISTORICO WHERE CODIGO = :CODIGO"), {codigo});
+        const auto q = dm.Pesquisar(QStringLiteral("SELECT ID, NOME, CREDITO_DEBITO FROM HISTORICO WHERE CODIGO = :CODIGO"),
+                                    {codigo});
         if (!q->isEmpty()) {
             f.setValue(codigo);
             rs.fieldByName("HISTORICO_ID").setValue(q->field(0).value());
@@ -175,7 +174,8 @@ void RegrasMovimento(TdmA &dm, RecordSet &rs)
 
     rs.onCalcFields = [](RecordSet &r) {
         const Currency total = r.fieldByName("VALOR").asCurrency() * r.fieldByName("QUANTIDADE").asInteger();
-        r.fieldByName("TOTAL").setValue(QVariant::fromValue(r.fieldByName("CREDITO_DEBITO").asString() == u"D" ? -total : total));
+        r.fieldByName("TOTAL").setValue(QVariant::fromValue(r.fieldByName("CREDITO_DEBITO").asString() == u"D" ? -total
+                                                                                                               : total));
     };
 
     // The key and the required fields first, as every record set does.
@@ -191,7 +191,9 @@ bool HistoricoNoMovimento(RecordSet &movimento, const RecordSet &historico)
         return false;
     }
     copiar(movimento, historico,
-           {{"HISTORICO_ID", "ID"}, {"HISTORICO_CODIGO", "CODIGO"}, {"HISTORICO_NOME", "NOME"},
+           {{"HISTORICO_ID", "ID"},
+            {"HISTORICO_CODIGO", "CODIGO"},
+            {"HISTORICO_NOME", "NOME"},
             {"CREDITO_DEBITO", "CREDITO_DEBITO"}});
     return true;
 }
@@ -202,9 +204,15 @@ bool EdicaoNoMovimento(RecordSet &movimento, const RecordSet &edicao)
         return false;
     }
     copiar(movimento, edicao,
-           {{"PRODUTO_ID", "PRODUTO_ID"}, {"PRODUTO_CODIGO", "PRODUTO_CODIGO"}, {"PRODUTO_CODIGOF", "PRODUTO_CODIGOF"},
-            {"PRODUTO_NOME", "PRODUTO_NOME"}, {"EDICAO_ID", "ID"}, {"EDICAO_CODIGO", "CODIGO"},
-            {"EDICAO_CODIGOF", "CODIGOF"}, {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"}});
+           {{"PRODUTO_ID", "PRODUTO_ID"},
+            {"PRODUTO_CODIGO", "PRODUTO_CODIGO"},
+            {"PRODUTO_CODIGOF", "PRODUTO_CODIGOF"},
+            {"PRODUTO_NOME", "PRODUTO_NOME"},
+            {"EDICAO_ID", "ID"},
+            {"EDICAO_CODIGO", "CODIGO"},
+            {"EDICAO_CODIGOF", "CODIGOF"},
+            {"TITULO_CAPA", "TITULO_CAPA"},
+            {"EDICAO_CAPA", "EDICAO_CAPA"}});
     movimento.fieldByName("VALOR").setValue(QVariant::fromValue(edicao.fieldByName("PRECO").asCurrency()));
     return true;
 }

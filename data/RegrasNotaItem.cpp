@@ -30,9 +30,9 @@ bool falta(const Field &f)
 // look-ups run.
 const char *const Catalogos[] = {"EDITORA", "AUTOR", "ASSUNTO", "GRUPO"};
 // Their fields on the line and in the product look-up, catalogue by catalogue.
-const char *const CamposCatalogos[] = {"EDITORA_ID", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID",
-                                       "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_ID", "ASSUNTO_CODIGO",
-                                       "ASSUNTO_NOME", "GRUPO_ID", "GRUPO_CODIGO", "GRUPO_NOME"};
+const char *const CamposCatalogos[] = {"EDITORA_ID",   "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_ID",
+                                       "AUTOR_CODIGO", "AUTOR_NOME",     "ASSUNTO_ID",   "ASSUNTO_CODIGO",
+                                       "ASSUNTO_NOME", "GRUPO_ID",       "GRUPO_CODIGO", "GRUPO_NOME"};
 
 // --- Note ------------------------------------------------------------------------------------
 
@@ -332,9 +332,10 @@ public:
 
         // The product: everything but its code.
         const QVariantList produto = {inteiro("PRODUTO_CODIGOF"), texto("PRODUTO_NOME"), inteiro("FORNECEDOR_ID"),
-                                      inteiro("EDITORA_ID"), inteiro("AUTOR_ID"), inteiro("ASSUNTO_ID"),
-                                      inteiro("GRUPO_ID"), barrasProduto, texto("ISBN"), dinheiro("PRECO"),
-                                      dinheiro("DESCONTO"), inteiro("MINIMO"), texto("LOCALIZACAO")};
+                                      inteiro("EDITORA_ID"),      inteiro("AUTOR_ID"),   inteiro("ASSUNTO_ID"),
+                                      inteiro("GRUPO_ID"),        barrasProduto,         texto("ISBN"),
+                                      dinheiro("PRECO"),          dinheiro("DESCONTO"),  inteiro("MINIMO"),
+                                      texto("LOCALIZACAO")};
         gravarOuIncluir(
             novas.produto, m_produto,
             QStringLiteral("UPDATE PRODUTO SET CODIGOF = :CODIGOF, NOME = :NOME, FORNECEDOR_ID = :FORNECEDOR_ID, "
@@ -349,9 +350,17 @@ public:
             QVariantList{inteiro("PRODUTO_ID"), inteiro("PRODUTO_CODIGO")} + produto);
 
         // The edition: everything but its code and product; the full bar code.
-        const QVariantList edicao = {inteiro("EDICAO_CODIGOF"), texto("TITULO_CAPA"), texto("EDICAO_CAPA"), barras,
-                                     texto("ISBN"), dinheiro("PRECO"), data("LANCAMENTO"), data("RECOLHIMENTO"),
-                                     texto("TIPO_RECOLHIMENTO"), inteiro("NOTA_ID"), texto("CAPA"),
+        const QVariantList edicao = {inteiro("EDICAO_CODIGOF"),
+                                     texto("TITULO_CAPA"),
+                                     texto("EDICAO_CAPA"),
+                                     barras,
+                                     texto("ISBN"),
+                                     dinheiro("PRECO"),
+                                     data("LANCAMENTO"),
+                                     data("RECOLHIMENTO"),
+                                     texto("TIPO_RECOLHIMENTO"),
+                                     inteiro("NOTA_ID"),
+                                     texto("CAPA"),
                                      texto("OBSERVACAO")};
         gravarOuIncluir(
             novas.edicao, m_edicao,
@@ -374,8 +383,8 @@ private:
     // for a key just drawn (in `novas` until its row is inserted; a save
     // undone after that tries the UPDATE first again).
     void gravarOuIncluir(QSet<int> &novas, std::unique_ptr<db::Statement> &alterar, const QString &sqlAlterar,
-                         const QVariantList &valores, std::unique_ptr<db::Statement> &incluir,
-                         const QString &sqlIncluir, const QVariantList &valoresIncluir)
+                         const QVariantList &valores, std::unique_ptr<db::Statement> &incluir, const QString &sqlIncluir,
+                         const QVariantList &valoresIncluir)
     {
         const int chave = valores.last().toInt();
         if (novas.contains(chave)) {
@@ -457,13 +466,14 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
             ajuste(*f);
         }
     };
-    for (const char *n : {"ID", "NOTA_ID", "EDICAO_ID", "PRODUTO_ID", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID",
-                          "ASSUNTO_ID", "GRUPO_ID"}) {
+    for (const char *n :
+         {"ID", "NOTA_ID", "EDICAO_ID", "PRODUTO_ID", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID", "ASSUNTO_ID", "GRUPO_ID"}) {
         com(n, [](Field &f) { f.visible = false; });
     }
-    for (const char *n : {"ID", "ITEM", "REMESSA", "NOTA_ID", "EDICAO_ID", "EDICAO_CAPA", "PRECO", "LANCAMENTO",
-                          "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "PRODUTO_ID", "PRODUTO_CODIGO", "PRODUTO_CODIGOF",
-                          "PRODUTO_NOME", "DESCONTO", "MINIMO", "FORNECEDOR_ID", "EDITORA_ID", "AUTOR_ID", "ASSUNTO_ID",
+    for (const char *n : {"ID",          "ITEM",           "REMESSA",         "NOTA_ID",      "EDICAO_ID",
+                          "EDICAO_CAPA", "PRECO",          "LANCAMENTO",      "RECOLHIMENTO", "TIPO_RECOLHIMENTO",
+                          "PRODUTO_ID",  "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "DESCONTO",
+                          "MINIMO",      "FORNECEDOR_ID",  "EDITORA_ID",      "AUTOR_ID",     "ASSUNTO_ID",
                           "GRUPO_ID"}) {
         com(n, [](Field &f) { f.required = true; });
     }
@@ -514,8 +524,7 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
     }
 
     // Codes drawn for the user, and what is copied from them.
-    const std::pair<const char *, const char *> codigos[] = {
-        {"NOTA", "NOTA"}, {"PRODUTO", "PRODUTO"}, {"EDICAO", "EDICAO"}};
+    const std::pair<const char *, const char *> codigos[] = {{"NOTA", "NOTA"}, {"PRODUTO", "PRODUTO"}, {"EDICAO", "EDICAO"}};
     for (const auto &[prefixo, tabela] : codigos) {
         const QString codigo = QString::fromLatin1(prefixo) + QStringLiteral("_CODIGO");
         const QString sql = QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM %1").arg(QLatin1String(tabela));
@@ -569,7 +578,9 @@ bool FornecedorNoItem(RecordSet &item, const RecordSet &fornecedor)
         return false;
     }
     copiar(item, fornecedor,
-           {{"FORNECEDOR_ID", "ID"}, {"FORNECEDOR_CODIGO", "CODIGO"}, {"FORNECEDOR_CODIGOF", "CODIGOF"},
+           {{"FORNECEDOR_ID", "ID"},
+            {"FORNECEDOR_CODIGO", "CODIGO"},
+            {"FORNECEDOR_CODIGOF", "CODIGOF"},
             {"FORNECEDOR_NOME", "NOME"}});
     return true;
 }
@@ -591,16 +602,31 @@ bool ProdutoNoItem(RecordSet &item, const RecordSet &produto, bool completo)
         return false;
     }
     copiar(item, produto,
-           {{"PRODUTO_ID", "ID"}, {"PRODUTO_CODIGO", "CODIGO"}, {"PRODUTO_CODIGOF", "CODIGOF"}, {"PRODUTO_NOME", "NOME"},
-            {"FORNECEDOR_ID", "FORNECEDOR_ID"}, {"FORNECEDOR_CODIGO", "FORNECEDOR_CODIGO"},
-            {"FORNECEDOR_CODIGOF", "FORNECEDOR_CODIGOF"}, {"FORNECEDOR_NOME", "FORNECEDOR_NOME"},
-            {"EDITORA_ID", "EDITORA_ID"}, {"EDITORA_CODIGO", "EDITORA_CODIGO"}, {"EDITORA_NOME", "EDITORA_NOME"},
-            {"AUTOR_ID", "AUTOR_ID"}, {"AUTOR_CODIGO", "AUTOR_CODIGO"}, {"AUTOR_NOME", "AUTOR_NOME"},
-            {"ASSUNTO_ID", "ASSUNTO_ID"}, {"ASSUNTO_CODIGO", "ASSUNTO_CODIGO"}, {"ASSUNTO_NOME", "ASSUNTO_NOME"},
-            {"GRUPO_ID", "GRUPO_ID"}, {"GRUPO_CODIGO", "GRUPO_CODIGO"}, {"GRUPO_NOME", "GRUPO_NOME"},
-            {"DESCONTO", "DESCONTO"}, {"MINIMO", "MINIMO"}, {"LOCALIZACAO", "LOCALIZACAO"}});
-    const QString barras =
-        CodigoBarrasEscolhido(produto.fieldByName("CODIGO_BARRAS").asString(), item.fieldByName("EDICAO_CAPA").asString());
+           {{"PRODUTO_ID", "ID"},
+            {"PRODUTO_CODIGO", "CODIGO"},
+            {"PRODUTO_CODIGOF", "CODIGOF"},
+            {"PRODUTO_NOME", "NOME"},
+            {"FORNECEDOR_ID", "FORNECEDOR_ID"},
+            {"FORNECEDOR_CODIGO", "FORNECEDOR_CODIGO"},
+            {"FORNECEDOR_CODIGOF", "FORNECEDOR_CODIGOF"},
+            {"FORNECEDOR_NOME", "FORNECEDOR_NOME"},
+            {"EDITORA_ID", "EDITORA_ID"},
+            {"EDITORA_CODIGO", "EDITORA_CODIGO"},
+            {"EDITORA_NOME", "EDITORA_NOME"},
+            {"AUTOR_ID", "AUTOR_ID"},
+            {"AUTOR_CODIGO", "AUTOR_CODIGO"},
+            {"AUTOR_NOME", "AUTOR_NOME"},
+            {"ASSUNTO_ID", "ASSUNTO_ID"},
+            {"ASSUNTO_CODIGO", "ASSUNTO_CODIGO"},
+            {"ASSUNTO_NOME", "ASSUNTO_NOME"},
+            {"GRUPO_ID", "GRUPO_ID"},
+            {"GRUPO_CODIGO", "GRUPO_CODIGO"},
+            {"GRUPO_NOME", "GRUPO_NOME"},
+            {"DESCONTO", "DESCONTO"},
+            {"MINIMO", "MINIMO"},
+            {"LOCALIZACAO", "LOCALIZACAO"}});
+    const QString barras = CodigoBarrasEscolhido(produto.fieldByName("CODIGO_BARRAS").asString(),
+                                                 item.fieldByName("EDICAO_CAPA").asString());
     if (completo || item.fieldByName("CODIGO_BARRAS").asString().isEmpty()) {
         item.fieldByName("CODIGO_BARRAS").setValue(barras.isEmpty() ? QVariant() : QVariant(barras));
     }
@@ -619,8 +645,11 @@ bool EdicaoNoItem(RecordSet &item, const RecordSet &edicao)
         return false;
     }
     copiar(item, edicao,
-           {{"EDICAO_CODIGOF", "CODIGOF"}, {"TITULO_CAPA", "TITULO_CAPA"}, {"CODIGO_BARRAS", "CODIGO_BARRAS"},
-            {"ISBN", "ISBN"}, {"CAPA", "CAPA"}});
+           {{"EDICAO_CODIGOF", "CODIGOF"},
+            {"TITULO_CAPA", "TITULO_CAPA"},
+            {"CODIGO_BARRAS", "CODIGO_BARRAS"},
+            {"ISBN", "ISBN"},
+            {"CAPA", "CAPA"}});
     item.fieldByName("PRECO").setValue(QVariant::fromValue(edicao.fieldByName("PRECO").asCurrency()));
     return true;
 }
@@ -639,8 +668,7 @@ int FecharDocumentos(TdmA &dm, const QString &tabela, const QList<int> &ids)
     db::Connection &c = dm.Conexao();
     int fechadas = 0;
     db::TransactionGuard transacao(c);
-    db::Statement fechar(
-        c, QStringLiteral("UPDATE %1 SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'").arg(tabela));
+    db::Statement fechar(c, QStringLiteral("UPDATE %1 SET FECHADA = :FECHADA WHERE ID = :ID AND FECHADA = 'N'").arg(tabela));
     for (int id : unicas) {
         fechar.setParam(QStringLiteral("FECHADA"), QStringLiteral("S"));
         fechar.setParam(QStringLiteral("ID"), id);

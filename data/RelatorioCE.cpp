@@ -52,10 +52,9 @@ RelatorioCE LerRelatorioCE(TdmA &dm, int codigo)
     snapshot.commit();
     const auto col = [&q](const char *n) { return q.indexOf(QString::fromLatin1(n)); };
     const int cCodigof = col("EDICAO_CODIGOF"), cTitulo = col("TITULO_CAPA"), cCapa = col("EDICAO_CAPA"),
-              cProduto = col("PRODUTO_NOME"), cDesconto = col("DESCONTO"), cNota = col("NOTA_CODIGOF"),
-              cPreco = col("PRECO"), cLancamento = col("LANCAMENTO"), cItem = col("ITEM"),
-              cTipo = col("TIPO_RECOLHIMENTO"), cRemessa = col("REMESSA"), cEncalhe = col("ENCALHE"),
-              cVenda = col("VENDA");
+              cProduto = col("PRODUTO_NOME"), cDesconto = col("DESCONTO"), cNota = col("NOTA_CODIGOF"), cPreco = col("PRECO"),
+              cLancamento = col("LANCAMENTO"), cItem = col("ITEM"), cTipo = col("TIPO_RECOLHIMENTO"),
+              cRemessa = col("REMESSA"), cEncalhe = col("ENCALHE"), cVenda = col("VENDA");
     bool primeira = true;
     bool uniforme = true;
     for (const QVector<QVariant> &row : q.rows) {
@@ -140,8 +139,7 @@ QStringList LinhasBobinaRelatorioCE(const RelatorioCE &r, const QStringList &cab
     l << QStringLiteral("Total") + direita(QStringLiteral("Remessa"), 17) + direita(QStringLiteral("Encalhe"), 13)
              + direita(QStringLiteral("Venda"), 13);
     l << QStringLiteral("Quantidade") + direita(QStringLiteral("%1/%2").arg(r.linhas.size()).arg(r.somaRemessa), 12)
-             + (o.espaco ? brancos
-                         : direita(QString::number(r.somaEncalhe), 13) + direita(QString::number(r.somaVenda), 13));
+             + (o.espaco ? brancos : direita(QString::number(r.somaEncalhe), 13) + direita(QString::number(r.somaVenda), 13));
     const auto valores = [&](const QString &rotulo, int largura, const RelatorioCE::Valores &v) {
         return rotulo + direita(moeda(v.remessa), largura)
                + (o.espaco ? brancos : direita(moeda(v.encalhe), 13) + direita(moeda(v.venda), 13));

@@ -56,8 +56,8 @@ struct OpcoesRelatorioCE {
     bool totalDecimal4 = false; // every money total with four decimals
     bool mensagem = false;
     bool recibo = false;
-    bool lancamento = false;    // roll: a second line with the launch date
-    bool tituloCapa = false;    // roll: a second line with the cover title
+    bool lancamento = false; // roll: a second line with the launch date
+    bool tituloCapa = false; // roll: a second line with the cover title
 
     QString formatoPreco() const;
     QString formatoTotal() const;

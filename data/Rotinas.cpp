@@ -29,7 +29,10 @@ QString aparar(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool ehDigito(QChar c) { return c >= u'0' && c <= u'9'; }
+bool ehDigito(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Throws the conversion error for the first character that is not a digit.
 void exigirDigitos(const QString &text)
@@ -42,7 +45,7 @@ void exigirDigitos(const QString &text)
 }
 
 // One modulo-11 check digit of the first weights.size() digits of `digits`.
-template<std::size_t N>
+template <std::size_t N>
 QChar digitoVerificador(const QString &digits, const std::array<int, N> &weights)
 {
     int sum = 0;
@@ -59,7 +62,7 @@ constexpr std::array<int, 12> PesosCnpj1{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr std::array<int, 13> PesosCnpj2{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 
 // `base` followed by its two check digits; `base` holds only digits.
-template<std::size_t N1, std::size_t N2>
+template <std::size_t N1, std::size_t N2>
 QString completarDigitos(QString base, const std::array<int, N1> &first, const std::array<int, N2> &second)
 {
     base.append(digitoVerificador(base, first));

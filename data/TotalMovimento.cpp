@@ -10,10 +10,9 @@ namespace totalmov {
 namespace {
 
 const QString Historico = QStringLiteral("FROM MOVIMENTO M JOIN HISTORICO H ON H.ID = M.HISTORICO_ID ");
-const QString EdicaoProduto =
-    QStringLiteral("JOIN EDICAO E ON E.ID = M.EDICAO_ID JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
-const QString EdicaoProdutoSeHouver =
-    QStringLiteral("LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
+const QString EdicaoProduto = QStringLiteral("JOIN EDICAO E ON E.ID = M.EDICAO_ID JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
+const QString EdicaoProdutoSeHouver = QStringLiteral(
+    "LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID ");
 const QString Vendedor = QStringLiteral("JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID ");
 
 // The copies of a movement at their value: what the supplier's part and the
@@ -102,8 +101,8 @@ void Somar(Totais &t, const RecordSet &rs, const Colunas &c)
     t.lucro += rs.field(c.lucro).asCurrency();
 }
 
-QStringList LinhasBobina(RecordSet &rs, const QStringList &cabecalho, const QString &rotulo,
-                         const QString &vendedorCodigo, const QString &vendedorNome)
+QStringList LinhasBobina(RecordSet &rs, const QStringList &cabecalho, const QString &rotulo, const QString &vendedorCodigo,
+                         const QString &vendedorNome)
 {
     const QString traco(48, u'-');
     const auto dir = [](const QString &texto, int largura) { return CompletarEsquerda(texto, largura); };

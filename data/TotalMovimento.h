@@ -70,7 +70,7 @@ void Somar(Totais &t, const RecordSet &rs, const Colunas &c);
 // `cabecalho` (the roll heading), the seller when one was chosen, the column
 // heads, one line per group, the totals (the cash total is the sum of the
 // cash column alone). The roll channel adds its opening and its ending.
-QStringList LinhasBobina(RecordSet &rs, const QStringList &cabecalho, const QString &rotulo,
-                         const QString &vendedorCodigo, const QString &vendedorNome);
+QStringList LinhasBobina(RecordSet &rs, const QStringList &cabecalho, const QString &rotulo, const QString &vendedorCodigo,
+                         const QString &vendedorNome);
 
 } // namespace totalmov

@@ -55,9 +55,7 @@ const QStringList &Venda::Historicos()
     return lista;
 }
 
-Venda::Venda(TdmA &dm)
-    : d(std::make_unique<Dados>())
-    , m_dm(dm)
+Venda::Venda(TdmA &dm) : d(std::make_unique<Dados>()), m_dm(dm)
 {
     d->linhas = std::make_unique<RecordSet>(QStringLiteral("cdsVenda"));
     RecordSet &rs = *d->linhas;
@@ -108,10 +106,8 @@ Venda::Venda(TdmA &dm)
         const RecordSet *achado = nullptr;
         switch (entrada) {
         case Entrada::Barras:
-            achado = &d->buscar(m_dm,
-                                SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ") + estoqueSql
-                                    + MaisNova,
-                                t);
+            achado = &d->buscar(
+                m_dm, SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ") + estoqueSql + MaisNova, t);
             break;
         case Entrada::Codigo: {
             bool ok = false;
@@ -148,10 +144,15 @@ Venda::Venda(TdmA &dm)
         if (r.fieldByName("QUANTIDADE").asInteger() <= 0) {
             r.fieldByName("QUANTIDADE").setValue(1);
         }
-        const std::pair<const char *, const char *> copiar[] = {
-            {"CODIGO_BARRAS", "CODIGO_BARRAS"}, {"EDICAO_ID", "ID"},         {"EDICAO_CODIGO", "CODIGO"},
-            {"PRODUTO_NOME", "NOME"},           {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"},
-            {"CAPA", "CAPA"},                   {"MINIMO", "MINIMO"},       {"ESTOQUE", "ESTOQUE"}};
+        const std::pair<const char *, const char *> copiar[] = {{"CODIGO_BARRAS", "CODIGO_BARRAS"},
+                                                                {"EDICAO_ID", "ID"},
+                                                                {"EDICAO_CODIGO", "CODIGO"},
+                                                                {"PRODUTO_NOME", "NOME"},
+                                                                {"TITULO_CAPA", "TITULO_CAPA"},
+                                                                {"EDICAO_CAPA", "EDICAO_CAPA"},
+                                                                {"CAPA", "CAPA"},
+                                                                {"MINIMO", "MINIMO"},
+                                                                {"ESTOQUE", "ESTOQUE"}};
         for (const auto &[destino, origem] : copiar) {
             if (&r.fieldByName(destino) != &f) {
                 r.fieldByName(destino).setValue(e.fieldByName(origem).value());
@@ -313,10 +314,15 @@ bool Venda::edicaoDe(const RecordSet &edicoes)
         return false;
     }
     rs.fieldByName("QUANTIDADE").setValue(1);
-    const std::pair<const char *, const char *> copiar[] = {
-        {"CODIGO_BARRAS", "CODIGO_BARRAS"}, {"EDICAO_ID", "ID"},     {"EDICAO_CODIGO", "CODIGO"},
-        {"PRODUTO_NOME", "PRODUTO_NOME"},   {"TITULO_CAPA", "TITULO_CAPA"}, {"EDICAO_CAPA", "EDICAO_CAPA"},
-        {"CAPA", "CAPA"},                   {"MINIMO", "MINIMO"},   {"ESTOQUE", "ESTOQUE"}};
+    const std::pair<const char *, const char *> copiar[] = {{"CODIGO_BARRAS", "CODIGO_BARRAS"},
+                                                            {"EDICAO_ID", "ID"},
+                                                            {"EDICAO_CODIGO", "CODIGO"},
+                                                            {"PRODUTO_NOME", "PRODUTO_NOME"},
+                                                            {"TITULO_CAPA", "TITULO_CAPA"},
+                                                            {"EDICAO_CAPA", "EDICAO_CAPA"},
+                                                            {"CAPA", "CAPA"},
+                                                            {"MINIMO", "MINIMO"},
+                                                            {"ESTOQUE", "ESTOQUE"}};
     for (const auto &[destino, origem] : copiar) {
         rs.fieldByName(destino).setValue(edicoes.fieldByName(origem).value());
     }
@@ -399,9 +405,9 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
         }
         if (rs.isEmpty()) {
             // A payment into the customer's account.
-            db::Statement pagamento(c, QStringLiteral(
-                "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
-                "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
+            db::Statement pagamento(
+                c, QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+                                  "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
             pagamento.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.sessao.VendedorID);
             pagamento.setParam(QStringLiteral("CLIENTE_ID"), cliente.id);
             pagamento.setParam(QStringLiteral("HISTORICO_ID"), historico);
@@ -410,9 +416,9 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             pagamento.execute();
             return;
         }
-        db::Statement linha(c, QStringLiteral(
-            "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
-            "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
+        db::Statement linha(
+            c, QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+                              "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
         for (int i = 0; i < rs.recordCount(); ++i) {
             if (gravando) {
                 gravando(i, rs.valueAt(i, codigo).toString() + u' ' + rs.valueAt(i, nome).toString());

@@ -100,9 +100,9 @@ public:
     bool podeAplicar() const;
 
     enum class Resultado {
-        Aplicada,  // written and cleared
-        Conferir,  // a scanned line was still open: posted, the total changed, nothing written
-        Desistiu,  // the user declined at the arrears question
+        Aplicada, // written and cleared
+        Conferir, // a scanned line was still open: posted, the total changed, nothing written
+        Desistiu, // the user declined at the arrears question
     };
     // Writes the sale: one movement a line (or one payment), the seller the
     // logged-in one, all in one transaction, retried whole when another

@@ -71,7 +71,7 @@ Curl novaConsulta(const QString &url, QByteArray &encodedUrl)
 #endif
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(conectarMs.load()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(totalMs.load()));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L); // timeouts without SIGALRM: safe in any thread
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);        // timeouts without SIGALRM: safe in any thread
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // whatever compression libcurl can decode
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Velto/" VELTO_VERSION);
     PermitirInterromper(h);
@@ -106,8 +106,7 @@ size_t paraMemoria(char *data, size_t size, size_t count, void *user)
 }
 
 // A download's file and its first bytes, as many as the expected beginning.
-struct Destino
-{
+struct Destino {
     QSaveFile &file;
     const QByteArray &inicio;
     QByteArray lido;
@@ -266,8 +265,7 @@ QUrl UrlRota(const QString &host, const QStringList &origem, const QStringList &
     return UrlMapa(host, {textoRota(origem, destino)});
 }
 
-void MostrarMapa(const QString &endereco, const QString &numero, const QString &cidade, const QString &uf,
-                 const QString &cep)
+void MostrarMapa(const QString &endereco, const QString &numero, const QString &cidade, const QString &uf, const QString &cep)
 {
     ui::openUrl(UrlMapa(HostMapa(), {endereco, numero, cidade, uf, cep}));
 }
@@ -276,6 +274,5 @@ void MostrarRota(const QString &endereco1, const QString &numero1, const QString
                  const QString &cep1, const QString &endereco2, const QString &numero2, const QString &cidade2,
                  const QString &uf2, const QString &cep2)
 {
-    ui::openUrl(UrlRota(HostMapa(), {endereco1, numero1, cidade1, uf1, cep1},
-                        {endereco2, numero2, cidade2, uf2, cep2}));
+    ui::openUrl(UrlRota(HostMapa(), {endereco1, numero1, cidade1, uf1, cep1}, {endereco2, numero2, cidade2, uf2, cep2}));
 }

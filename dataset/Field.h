@@ -46,7 +46,7 @@ public:
     QString editFormat;
     QString editMask; // "99999-999;0; "
     int displayWidth = 0;
-    QStringList pickList; // fixed choices offered by a grid cell
+    QStringList pickList;  // fixed choices offered by a grid cell
     QVariant defaultValue; // value of a new row
     int scale = 0;         // decimal places of an exact numeric column, as the server declares it
 

@@ -12,9 +12,7 @@
 
 #include <optional>
 
-Provider::Provider(db::Connection &connection, QString table)
-    : table(std::move(table))
-    , m_conn(connection)
+Provider::Provider(db::Connection &connection, QString table) : table(std::move(table)), m_conn(connection)
 {
 }
 
@@ -71,11 +69,11 @@ const QHash<QString, QVariant> &Provider::columnDefaults()
     // fields; expressions such as CURRENT_DATE are left to the record rules.
     static const QRegularExpression literal(QStringLiteral(R"(^\s*DEFAULT\s+(?:'((?:[^']|'')*)'|(-?\d+(?:\.\d+)?))\s*$)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const auto r = m_conn.query(QStringLiteral(
-                                    "SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) "
-                                    "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                    "WHERE RF.RDB$RELATION_NAME = :T"),
-                                {{QStringLiteral("T"), table}});
+    const auto r = m_conn.query(
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = :T"),
+        {{QStringLiteral("T"), table}});
     for (const auto &row : r.rows) {
         const auto m = literal.match(row[1].toString());
         if (!m.hasMatch()) {
@@ -586,10 +584,9 @@ void Provider::refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &ro
             high = qMax(high, it.key());
         }
         const bool consecutive = ids.size() > 1 && byId.size() == ids.size() && high - low + 1 == ids.size();
-        const QString sql = consecutive
-                                ? QStringLiteral("SELECT * FROM (%1) R WHERE R.ID BETWEEN ? AND ?").arg(base)
-                                : QStringLiteral("SELECT * FROM (%1) R WHERE R.ID IN (%2)")
-                                      .arg(base, QStringList(ids.size(), QStringLiteral("?")).join(u','));
+        const QString sql = consecutive ? QStringLiteral("SELECT * FROM (%1) R WHERE R.ID BETWEEN ? AND ?").arg(base)
+                                        : QStringLiteral("SELECT * FROM (%1) R WHERE R.ID IN (%2)")
+                                              .arg(base, QStringList(ids.size(), QStringLiteral("?")).join(u','));
         auto &cached = m_prepared[sql];
         if (!cached) {
             cached = std::make_unique<db::Statement>(m_conn, sql);

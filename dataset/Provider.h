@@ -43,9 +43,9 @@ public:
     Provider(const Provider &) = delete;
     Provider &operator=(const Provider &) = delete;
 
-    QString table;               // "" = read only
+    QString table; // "" = read only
     bool refreshAfterApply = true;
-    bool keyOnly = true;         // false: rows found by all their original values
+    bool keyOnly = true; // false: rows found by all their original values
     bool allowInsert = true;
     bool allowModify = true;
     bool allowDelete = true;

@@ -18,11 +18,11 @@ struct RecordSet::Layout {
         int offset = -1; // fixed area offset, or -1
         int var = -1;    // variable value number, or -1
     };
-    QVector<Slot> cells;  // per field
+    QVector<Slot> cells; // per field
     int nullBytes = 0;
-    int fixedEnd = 0;     // end of fixed area
+    int fixedEnd = 0; // end of fixed area
     int varCount = 0;
-    int headerSize = 0;   // where variable bytes start
+    int headerSize = 0; // where variable bytes start
 };
 
 namespace {
@@ -119,9 +119,8 @@ std::vector<int> ranksPtBr(const std::vector<QString> &texts)
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<int>(i);
     }
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0; });
     std::vector<int> rankOf(values.size());
     int rank = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -67,9 +67,9 @@ public:
     void createDataSet();
 
     // --- Statement and provider -------------------------------------------
-    QString commandText;  // the statement that open() runs
-    QString baseSql;      // the same SELECT without conditions, to re-read applied rows
-    QVariantMap params;   // named parameters of commandText
+    QString commandText; // the statement that open() runs
+    QString baseSql;     // the same SELECT without conditions, to re-read applied rows
+    QVariantMap params;  // named parameters of commandText
     Provider *provider = nullptr;
 
     void open();
@@ -90,8 +90,7 @@ public:
     void next();
     void prior();
     // Field names separated by ";"; case-insensitive and prefix matching on request.
-    bool locate(const QString &fields, const QVariantList &values, bool caseInsensitive = false,
-                bool partialKey = false);
+    bool locate(const QString &fields, const QVariantList &values, bool caseInsensitive = false, bool partialKey = false);
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b); // raises Erro when the row is gone
@@ -190,7 +189,7 @@ public:
     // edited, kept with the row once posted, forgotten when the row is saved
     // or its change dropped. Any other assignment to the field clears it.
     void markDrawn(int field);
-    bool isDrawn(int field) const;       // in the row fields read now
+    bool isDrawn(int field) const; // in the row fields read now
     QList<int> drawnFields(Bookmark row) const;
     // After a successful apply: the applied rows leave the log; re-read ones
     // get their server values.
@@ -209,14 +208,14 @@ public:
 
 signals:
     void stateChanged();
-    void layoutReset();              // opened, closed, re-ordered, re-read, controls enabled
-    void rowChanged(int pos);        // values of a row changed (posted, calculated anew)
+    void layoutReset();       // opened, closed, re-ordered, re-read, controls enabled
+    void rowChanged(int pos); // values of a row changed (posted, calculated anew)
     void rowInserted(int pos);
     void rowRemoved(int pos);
     void currentChanged(int pos);
-    void fieldChanged(int field);    // a value of the edit buffer changed
-    void focusRequested(int field);  // the control of this field should take the focus
-    void valuesChanged();            // values of many rows changed; the order did not
+    void fieldChanged(int field);   // a value of the edit buffer changed
+    void focusRequested(int field); // the control of this field should take the focus
+    void valuesChanged();           // values of many rows changed; the order did not
 
 private:
     friend class Field;
@@ -253,8 +252,8 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     mutable QHash<const char *, int> m_lugarDoLiteral; // see fieldByName(const char *)
     std::unique_ptr<Layout> m_layout;
-    std::vector<Row> m_rows;          // physical order; a row's index is its id - 1
-    std::vector<int> m_order;         // current order: indexes into m_rows
+    std::vector<Row> m_rows;  // physical order; a row's index is its id - 1
+    std::vector<int> m_order; // current order: indexes into m_rows
     QVector<LogEntry> m_log;
     QVector<IndexDef> m_indexes;
     QString m_indexName;
@@ -289,7 +288,11 @@ private:
     // new rows, and dropped by anything else that changes the rows.
     QHash<int, QHash<qint64, int>> m_chaves;
     bool m_chavesValidas = false;
-    void esquecerChaves() { m_chavesValidas = false; m_chaves.clear(); }
+    void esquecerChaves()
+    {
+        m_chavesValidas = false;
+        m_chaves.clear();
+    }
     bool chaveRepetida(int field, const QVariant &valor);
 
     // The row whose values fields read when not the current one (calc, hook).

@@ -21,11 +21,11 @@ struct Tipo {
 
 // The type names of the XML data packet.
 const Tipo kTipos[] = {
-    {FieldType::Integer, "i4", nullptr},         {FieldType::LargeInt, "i8", nullptr},
-    {FieldType::Currency, "r8", "Money"},        {FieldType::Float, "r8", nullptr},
-    {FieldType::String, "string", nullptr},      {FieldType::Memo, "bin.hex", "Text"},
-    {FieldType::Date, "date", nullptr},          {FieldType::Time, "time", nullptr},
-    {FieldType::DateTime, "dateTime", nullptr},  {FieldType::Boolean, "boolean", nullptr},
+    {FieldType::Integer, "i4", nullptr},        {FieldType::LargeInt, "i8", nullptr},
+    {FieldType::Currency, "r8", "Money"},       {FieldType::Float, "r8", nullptr},
+    {FieldType::String, "string", nullptr},     {FieldType::Memo, "bin.hex", "Text"},
+    {FieldType::Date, "date", nullptr},         {FieldType::Time, "time", nullptr},
+    {FieldType::DateTime, "dateTime", nullptr}, {FieldType::Boolean, "boolean", nullptr},
     {FieldType::Blob, "bin.hex", "Binary"},
 };
 
@@ -158,8 +158,7 @@ void lerXml(RecordSet &rs, QIODevice &dev, const QString &arquivo)
                     break;
                 }
             }
-            defs.append({a.value(QStringLiteral("attrname")).toString(), type,
-                         a.value(QStringLiteral("WIDTH")).toInt()});
+            defs.append({a.value(QStringLiteral("attrname")).toString(), type, a.value(QStringLiteral("WIDTH")).toInt()});
         } else if (r.name() == QLatin1String("ROW")) {
             QVector<QVariant> row(defs.size());
             for (int i = 0; i < defs.size(); ++i) {

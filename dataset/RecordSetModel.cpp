@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-RecordSetModel::RecordSetModel(RecordSet *rs, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_rs(rs)
+RecordSetModel::RecordSetModel(RecordSet *rs, QObject *parent) : QAbstractTableModel(parent), m_rs(rs)
 {
     if (!rs) {
         return;
@@ -385,8 +383,7 @@ bool RecordSetModel::setCurrentRow(int row)
 
 bool RecordSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rowCount
-        || !(flags(index) & Qt::ItemIsEditable)) {
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rowCount || !(flags(index) & Qt::ItemIsEditable)) {
         return false;
     }
     Field &f = *fieldOfColumn(index.column());

@@ -30,8 +30,8 @@ public:
     explicit RecordSetModel(RecordSet *rs, QObject *parent = nullptr);
 
     RecordSet *recordSet() const { return m_rs; }
-    int fieldAt(int column) const;   // -1 outside the columns
-    int columnOf(int field) const;   // -1 for a hidden field
+    int fieldAt(int column) const; // -1 outside the columns
+    int columnOf(int field) const; // -1 for a hidden field
     Field *fieldOfColumn(int column) const;
 
     // The row of the current record (the row being inserted while
@@ -74,7 +74,7 @@ private:
     void followCurrent();
     void rowDataChanged(int row, const QList<int> &roles = {});
     void leaveRow();
-    bool moveTo(int row); // false when the row is gone after posting
+    bool moveTo(int row);     // false when the row is gone after posting
     int posOf(int row) const; // -1 for the row being inserted, -2 for a row gone
     int rowOf(int pos) const;
     bool isNumeric(int column) const;
@@ -82,8 +82,8 @@ private:
     QPointer<RecordSet> m_rs;
     QVector<int> m_columns; // field index per column
     int m_rowCount = 0;
-    int m_inserted = -1;    // row shown for the row being inserted
-    int m_current = -1;     // current row last reported (the row number)
+    int m_inserted = -1; // row shown for the row being inserted
+    int m_current = -1;  // current row last reported (the row number)
 
     // The record set announces a change after making it. Between the begin
     // and end of the matching model change, rows still read as they were:

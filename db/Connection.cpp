@@ -128,8 +128,8 @@ void Connection::attach(bool createNew)
         // Without the provider the client falls back to TCP when the file is
         // busy, which would hide the real reason. The database is its own
         // security database: its users are kept in it (db/LocalLogin.h).
-        dpb.string(isc_dpb_config, "Providers=Engine12\nSecurityDatabase="
-                                       + QFileInfo(m_params.database).absoluteFilePath().toUtf8());
+        dpb.string(isc_dpb_config,
+                   "Providers=Engine12\nSecurityDatabase=" + QFileInfo(m_params.database).absoluteFilePath().toUtf8());
     }
     if (createNew) {
         dpb.integer(isc_dpb_page_size, 8192);
@@ -213,8 +213,17 @@ ITransaction *Connection::beginTransaction(TransactionMode mode)
     // still finds it held is undone and tried again, and the window is not
     // frozen meanwhile for long.
     static const unsigned char tpb[] = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-        isc_tpb_wait, isc_tpb_lock_timeout, 4, kLockTimeoutSeconds, 0, 0, 0,
+        isc_tpb_version3,
+        isc_tpb_write,
+        isc_tpb_read_committed,
+        isc_tpb_rec_version,
+        isc_tpb_wait,
+        isc_tpb_lock_timeout,
+        4,
+        kLockTimeoutSeconds,
+        0,
+        0,
+        0,
     };
     // One picture of the database, read only: it never waits for anyone.
     static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};

@@ -15,7 +15,7 @@ bool DbError::isConnectionLost() const
 {
     static const long lost[] = {
         isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
-        isc_att_shutdown, isc_shutdown, isc_conn_lost, isc_bad_db_handle,
+        isc_att_shutdown,  isc_shutdown,     isc_conn_lost,     isc_bad_db_handle,
     };
     for (long code : lost) {
         if (hasCode(code)) {
@@ -27,8 +27,7 @@ bool DbError::isConnectionLost() const
 
 bool DbError::isLockConflict() const
 {
-    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict)
-        || hasCode(isc_lock_timeout);
+    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict) || hasCode(isc_lock_timeout);
 }
 
 bool DbError::isUniqueViolation() const
@@ -47,8 +46,8 @@ bool isLockConflict(const Erro &e)
 bool isLockConflictMessage(const QString &m)
 {
     return m.contains(QLatin1String("deadlock")) || m.contains(QLatin1String("update conflicts with concurrent update"))
-        || m.contains(QLatin1String("lock conflict on no wait transaction"))
-        || m.contains(QLatin1String("lock time-out on wait transaction"));
+           || m.contains(QLatin1String("lock conflict on no wait transaction"))
+           || m.contains(QLatin1String("lock time-out on wait transaction"));
 }
 
 bool isUniqueViolation(const Erro &e)

@@ -100,7 +100,8 @@ QByteArray srpVerifier(const QByteArray &user, const QByteArray &password, const
     const Bn e(BN_bin2bn(reinterpret_cast<const unsigned char *>(x.constData()), static_cast<int>(x.size()), nullptr));
     const Bn v(BN_new());
     const std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
-    if (!n || !g || !e || !v || !ctx || !BN_set_word(g.get(), 2) || !BN_mod_exp(v.get(), g.get(), e.get(), n.get(), ctx.get())) {
+    if (!n || !g || !e || !v || !ctx || !BN_set_word(g.get(), 2)
+        || !BN_mod_exp(v.get(), g.get(), e.get(), n.get(), ctx.get())) {
         throw DbError(QStringLiteral("Não foi possível conferir a senha (falta memória)."));
     }
     QByteArray out(BN_num_bytes(v.get()), '\0');
@@ -112,8 +113,8 @@ void createLocalUsers(Connection &connection, const QString &user, const QString
 {
     // The engine's own user management writes the user into this database,
     // its own security database, creating its table on the way.
-    connection.execute(QStringLiteral("CREATE USER %1 PASSWORD %2 USING PLUGIN Srp")
-                           .arg(quotedName(user.toUpper()), quotedText(password)));
+    connection.execute(
+        QStringLiteral("CREATE USER %1 PASSWORD %2 USING PLUGIN Srp").arg(quotedName(user.toUpper()), quotedText(password)));
 }
 
 void prepareLocalUsers(const QString &database)

@@ -7,8 +7,14 @@
 namespace db {
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
 
 // PSQL module definitions carry no client parameters at all.
 bool isModuleDefinition(const QString &sql)
@@ -21,8 +27,7 @@ bool isModuleDefinition(const QString &sql)
 
 bool isExecuteBlock(const QString &sql)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*EXECUTE\s+BLOCK\b)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral(R"(^\s*EXECUTE\s+BLOCK\b)"), QRegularExpression::CaseInsensitiveOption);
     return re.match(sql).hasMatch();
 }
 

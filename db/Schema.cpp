@@ -84,8 +84,9 @@ namespace {
 
 bool hasConfiguration(Connection &connection)
 {
-    return connection.scalar(QStringLiteral(
-               "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIGURAR'")).toInt() > 0;
+    return connection.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CONFIGURAR'"))
+               .toInt()
+           > 0;
 }
 
 } // namespace
@@ -98,8 +99,7 @@ int schemaVersion(Connection &connection)
     // The first script makes CONFIGURAR and cannot write to it in its own
     // transaction; the row comes with the next one. A table without a
     // recorded version is therefore at the first version.
-    const QVariant version =
-        connection.scalar(QStringLiteral("SELECT VERSAO_BANCO_DADOS FROM CONFIGURAR WHERE ID = 1"));
+    const QVariant version = connection.scalar(QStringLiteral("SELECT VERSAO_BANCO_DADOS FROM CONFIGURAR WHERE ID = 1"));
     return version.isNull() ? 1 : version.toInt();
 }
 
@@ -122,8 +122,8 @@ void runScript(Connection &connection, const SchemaScript &script, const Progres
         try {
             connection.execute(statement);
         } catch (const DbError &e) {
-            throw DbError(QStringLiteral("%1: %2\n\n%3").arg(script.name, e.message(), statement.left(400)),
-                          e.codes(), e.sqlCode());
+            throw DbError(QStringLiteral("%1: %2\n\n%3").arg(script.name, e.message(), statement.left(400)), e.codes(),
+                          e.sqlCode());
         }
     }
     if (recordsVersion) {

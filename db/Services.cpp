@@ -12,8 +12,7 @@ using namespace Firebird;
 namespace db {
 
 static_assert(BackupIgnoreChecksums == isc_spb_bkp_ignore_checksums && BackupIgnoreLimbo == isc_spb_bkp_ignore_limbo
-              && BackupMetadataOnly == isc_spb_bkp_metadata_only
-              && BackupNoGarbageCollect == isc_spb_bkp_no_garbage_collect
+              && BackupMetadataOnly == isc_spb_bkp_metadata_only && BackupNoGarbageCollect == isc_spb_bkp_no_garbage_collect
               && BackupOldDescriptions == isc_spb_bkp_old_descriptions
               && BackupNonTransportable == isc_spb_bkp_non_transportable && BackupConvert == isc_spb_bkp_convert
               && BackupExpand == isc_spb_bkp_expand && BackupNoTriggers == isc_spb_bkp_no_triggers);
@@ -25,8 +24,8 @@ static_assert(RestoreMetadataOnly == isc_spb_res_metadata_only && RestoreDeactiv
 namespace {
 
 // The restore bits the service takes in isc_spb_options.
-constexpr unsigned kRestoreServiceBits = RestoreMetadataOnly | RestoreDeactivateIndexes | RestoreNoShadow
-                                       | RestoreNoValidity | RestoreOneAtATime | RestoreReplace | RestoreUseAllSpace;
+constexpr unsigned kRestoreServiceBits = RestoreMetadataOnly | RestoreDeactivateIndexes | RestoreNoShadow | RestoreNoValidity
+                                         | RestoreOneAtATime | RestoreReplace | RestoreUseAllSpace;
 
 int readInt(const unsigned char *p, int length)
 {
@@ -81,7 +80,7 @@ public:
         spb.string(isc_spb_user_name, owner.m_user.toUpper().toUtf8());
         spb.string(isc_spb_password, owner.m_password.toUtf8());
         const QString name = owner.m_server.trimmed().isEmpty() ? QStringLiteral("service_mgr")
-                                                                 : owner.m_server.trimmed() + QStringLiteral(":service_mgr");
+                                                                : owner.m_server.trimmed() + QStringLiteral(":service_mgr");
         const QByteArray nameUtf8 = name.toUtf8();
         IProvider *provider = fb::master()->getDispatcher();
         try {
@@ -185,9 +184,8 @@ ServerInfo Services::serverInfo()
 {
     Session session(*this);
     QByteArray items;
-    for (char c : {isc_info_svc_server_version, isc_info_svc_implementation, isc_info_svc_version,
-                   isc_info_svc_svr_db_info, isc_info_svc_get_env, isc_info_svc_get_env_lock, isc_info_svc_get_env_msg,
-                   isc_info_svc_user_dbpath}) {
+    for (char c : {isc_info_svc_server_version, isc_info_svc_implementation, isc_info_svc_version, isc_info_svc_svr_db_info,
+                   isc_info_svc_get_env, isc_info_svc_get_env_lock, isc_info_svc_get_env_msg, isc_info_svc_user_dbpath}) {
         items.append(c);
     }
     const QByteArray out = session.query(items);
@@ -316,8 +314,8 @@ bool Services::backup(const QString &database, const QString &file, const LineFn
     return false;
 }
 
-bool Services::restore(const QString &file, const QString &database, const RestoreSettings &settings,
-                       const LineFn &progress, const KeepGoingFn &keepGoing)
+bool Services::restore(const QString &file, const QString &database, const RestoreSettings &settings, const LineFn &progress,
+                       const KeepGoingFn &keepGoing)
 {
     {
         Session session(*this);
@@ -326,8 +324,7 @@ bool Services::restore(const QString &file, const QString &database, const Resto
         spb.string(isc_spb_bkp_file, file.toUtf8());
         spb.string(isc_spb_dbname, database.toUtf8());
         const unsigned bits = settings.options & kRestoreServiceBits;
-        spb.integer(isc_spb_options,
-                    static_cast<int>((bits & RestoreReplace) ? bits : (bits | isc_spb_res_create)));
+        spb.integer(isc_spb_options, static_cast<int>((bits & RestoreReplace) ? bits : (bits | isc_spb_res_create)));
         if (settings.pageSize > 0) {
             spb.integer(isc_spb_res_page_size, settings.pageSize);
         }
@@ -484,17 +481,27 @@ QVector<UserInfo> Services::users()
             result.last().name = a.string();
             break;
         case isc_spb_sec_firstname:
-            if (!result.isEmpty()) result.last().firstName = a.string(); else a.string();
+            if (!result.isEmpty())
+                result.last().firstName = a.string();
+            else
+                a.string();
             break;
         case isc_spb_sec_middlename:
-            if (!result.isEmpty()) result.last().middleName = a.string(); else a.string();
+            if (!result.isEmpty())
+                result.last().middleName = a.string();
+            else
+                a.string();
             break;
         case isc_spb_sec_lastname:
-            if (!result.isEmpty()) result.last().lastName = a.string(); else a.string();
+            if (!result.isEmpty())
+                result.last().lastName = a.string();
+            else
+                a.string();
             break;
         case isc_spb_sec_admin: {
             const int v = a.integer();
-            if (!result.isEmpty()) result.last().admin = v != 0;
+            if (!result.isEmpty())
+                result.last().admin = v != 0;
             break;
         }
         case isc_spb_sec_userid:
@@ -516,9 +523,12 @@ void Services::addUser(const UserInfo &user, const QString &password)
     whereUsersLive(spb);
     spb.string(isc_spb_sec_username, user.name.toUpper().toUtf8());
     spb.string(isc_spb_sec_password, password.toUtf8());
-    if (!user.firstName.isEmpty()) spb.string(isc_spb_sec_firstname, user.firstName.toUtf8());
-    if (!user.middleName.isEmpty()) spb.string(isc_spb_sec_middlename, user.middleName.toUtf8());
-    if (!user.lastName.isEmpty()) spb.string(isc_spb_sec_lastname, user.lastName.toUtf8());
+    if (!user.firstName.isEmpty())
+        spb.string(isc_spb_sec_firstname, user.firstName.toUtf8());
+    if (!user.middleName.isEmpty())
+        spb.string(isc_spb_sec_middlename, user.middleName.toUtf8());
+    if (!user.lastName.isEmpty())
+        spb.string(isc_spb_sec_lastname, user.lastName.toUtf8());
     session.start(spb);
     session.readLines({});
 }

@@ -15,15 +15,15 @@ class Xpb;
 }
 
 struct ServerInfo {
-    QString version;            // the server's version text ("LI-V3.0.11.33637 Firebird 3.0")
-    QString implementation;     // the server's build ("Firebird/Linux/AMD/Intel/x64")
-    int serviceVersion = 0;     // version of the service manager
-    int attachments = 0;        // every attachment the server holds
-    int databases = 0;          // databases in use
-    QStringList databaseNames;  // their paths
-    QString rootDirectory;      // the server's FIREBIRD
-    QString lockDirectory;      // the server's FIREBIRD_LOCK
-    QString messageDirectory;   // the server's FIREBIRD_MSG (its message file)
+    QString version;           // the server's version text ("LI-V3.0.11.33637 Firebird 3.0")
+    QString implementation;    // the server's build ("Firebird/Linux/AMD/Intel/x64")
+    int serviceVersion = 0;    // version of the service manager
+    int attachments = 0;       // every attachment the server holds
+    int databases = 0;         // databases in use
+    QStringList databaseNames; // their paths
+    QString rootDirectory;     // the server's FIREBIRD
+    QString lockDirectory;     // the server's FIREBIRD_LOCK
+    QString messageDirectory;  // the server's FIREBIRD_MSG (its message file)
     QString securityDatabase;
 };
 
@@ -66,9 +66,9 @@ enum RestoreOption : unsigned {
 };
 
 struct RestoreSettings {
-    unsigned options = 0;  // RestoreOption bits
-    int pageSize = 0;      // 0: the backup's own
-    int pageBuffers = 0;   // 0: the server's default
+    unsigned options = 0; // RestoreOption bits
+    int pageSize = 0;     // 0: the backup's own
+    int pageBuffers = 0;  // 0: the server's default
     QString fssCharset = QStringLiteral("WIN1252");
 };
 
@@ -125,8 +125,8 @@ public:
     // Returns false when cancelled: reading stops and the server finishes
     // the restore by itself (the database being restored admits no other
     // attachment, so its work cannot be ended from outside).
-    bool restore(const QString &file, const QString &database, const RestoreSettings &settings,
-                 const LineFn &progress = {}, const KeepGoingFn &keepGoing = {});
+    bool restore(const QString &file, const QString &database, const RestoreSettings &settings, const LineFn &progress = {},
+                 const KeepGoingFn &keepGoing = {});
     void restore(const QString &file, const QString &database, bool replace, const LineFn &progress = {});
     // The repair service with RepairOption bits; its output lines. Mending
     // runs as a pass of its own after the validation (the server refuses the

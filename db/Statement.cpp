@@ -128,13 +128,11 @@ int QueryResult::indexOf(const QString &name) const
     return -1;
 }
 
-Statement::Statement(Connection &connection)
-    : m_conn(connection)
+Statement::Statement(Connection &connection) : m_conn(connection)
 {
 }
 
-Statement::Statement(Connection &connection, const QString &sql)
-    : m_conn(connection)
+Statement::Statement(Connection &connection, const QString &sql) : m_conn(connection)
 {
     prepare(sql);
 }
@@ -457,7 +455,7 @@ void Statement::buildInput(ITransaction *tra)
             }
             case SQL_BLOB: {
                 const QByteArray data = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray()
-                                                                                  : toWin1252(v.toString());
+                                                                                   : toWin1252(v.toString());
                 const ISC_QUAD id = writeBlob(m_conn.attachment(), tra, data);
                 std::memcpy(p, &id, sizeof id);
                 break;

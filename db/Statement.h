@@ -27,7 +27,7 @@ struct Column {
     QString field;    // the column it comes from, "" for an expression
     QString relation; // the table it comes from, "" for an expression
     Kind kind = Kind::Text;
-    int length = 0;   // characters for text
+    int length = 0; // characters for text
     int scale = 0;
     bool nullable = true;
 };

@@ -7,4 +7,7 @@
 // Characters that WIN1252 cannot hold become "?".
 QByteArray toWin1252(QStringView text);
 QString fromWin1252(const char *data, qsizetype size);
-inline QString fromWin1252(const QByteArray &bytes) { return fromWin1252(bytes.constData(), bytes.size()); }
+inline QString fromWin1252(const QByteArray &bytes)
+{
+    return fromWin1252(bytes.constData(), bytes.size());
+}

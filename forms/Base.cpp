@@ -32,9 +32,7 @@ bool exatamente(const QObject *o)
 
 } // namespace
 
-TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent)
-    : QDialog(parent)
-    , m_dm(dm)
+TfBase::TfBase(TdmA &dm, const QString &nome, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(nome);
     m_helpContext = funcoes::ajuda(nome);
@@ -109,9 +107,7 @@ std::function<QList<QAction *>()> &TfBase::acoesDoPrograma()
 
 bool TfBase::temAtalho(const QKeySequence &tecla, bool habilitados) const
 {
-    const auto atende = [&](const QAction *a) {
-        return (a->isEnabled() || !habilitados) && a->shortcuts().contains(tecla);
-    };
+    const auto atende = [&](const QAction *a) { return (a->isEnabled() || !habilitados) && a->shortcuts().contains(tecla); };
     for (const QAction *a : actions()) {
         if (atende(a)) {
             return true;

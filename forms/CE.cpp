@@ -13,8 +13,7 @@
 TfCE::TfCE(TdmA &dm, QWidget *parent)
     : TfDocumento(dm, *dm.cdsCE,
                   {QStringLiteral("fCE"), QStringLiteral("Chamada Encalhe"), QStringLiteral("CE"),
-                   QStringLiteral("VENCIMENTO, "),
-                   QStringLiteral("Códigof Chamada Encalhe\r\nDefinido pelo fornecedor")},
+                   QStringLiteral("VENCIMENTO, "), QStringLiteral("Códigof Chamada Encalhe\r\nDefinido pelo fornecedor")},
                   parent)
 {
     aRelatorioCE = NovaAcaoRelatorioCE(*this, QStringLiteral("CODIGO"), QStringLiteral("CODIGOF"));

@@ -54,9 +54,8 @@ const Acao Acoes[] = {
 TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     : TfItens(dm, *dm.cdsCEItem,
               {QStringLiteral("fCEItem"), QStringLiteral("Chamada Encalhe Item"), QStringLiteral("CE_ITEM"),
-               QStringLiteral("CE"), QStringLiteral("CE"),
-               QStringLiteral("C"), QStringLiteral("Chamada"), "aCE", QStringLiteral("F12"),
-               QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12),
+               QStringLiteral("CE"), QStringLiteral("CE"), QStringLiteral("C"), QStringLiteral("Chamada"), "aCE",
+               QStringLiteral("F12"), QStringLiteral("Chamada Encalhe"), QKeySequence(Qt::Key_F12),
                [&dm]() -> TfCadastro * { return new TfCE(dm); }, dm.cdsCE, ChamadaNoCEItem,
                // What a line shows of its supplier and catalogues is its
                // edition's: those pickers only fill the search criteria.
@@ -136,10 +135,10 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     dbcbTipoRecolhimento = adicionarTipoRecolhimento(linhaBarras);
     // The edition's: changed in the editions window only.
     Colorir(dbcbTipoRecolhimento, CorInformacao());
-    linha(QStringLiteral("Re&messa"), {{"REMESSA"},
-                                       {"ENCALHE", QString(), QStringLiteral("&Encalhe")},
-                                       {"VENDA", QString(), QStringLiteral("&Venda")}});
-    linha(QStringLiteral("ISBN"), {{"ISBN"}, {"PRECO", QString(), QStringLiteral("Preço")},
+    linha(QStringLiteral("Re&messa"),
+          {{"REMESSA"}, {"ENCALHE", QString(), QStringLiteral("&Encalhe")}, {"VENDA", QString(), QStringLiteral("&Venda")}});
+    linha(QStringLiteral("ISBN"), {{"ISBN"},
+                                   {"PRECO", QString(), QStringLiteral("Preço")},
                                    {"DESCONTO",
                                     QStringLiteral("Desconto é a porcentagem de lucro sobre o preço de venda.\r\n"
                                                    "Exemplo: preço 10,00 com desconto 30 custa 7,00 à banca e dá 3,00 "
@@ -156,20 +155,24 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     linha(QStringLiteral("Localização"), {{"LOCALIZACAO"}, {"CAPA", QString(), QStringLiteral("Capa")}});
     linha(QStringLiteral("Observação"), {{"OBSERVACAO"}});
     linha(QStringLiteral("Erro"), {{"ERRO"}});
-    linha(QStringLiteral("Total Remessa"), {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
-                                            {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
-    linha(QStringLiteral("Total Encalhe"), {{"ENCALHE_BRUTO", QStringLiteral("Total bruto encalhe"), QStringLiteral("Bruto")},
-                                            {"ENCALHE_LIQUIDO", QStringLiteral("Total líquido encalhe"), QStringLiteral("Líquido")}});
-    linha(QStringLiteral("Total Venda"), {{"VENDA_BRUTO", QStringLiteral("Total bruto venda"), QStringLiteral("Bruto")},
-                                          {"VENDA_LIQUIDO", QStringLiteral("Total líquido venda"), QStringLiteral("Líquido")}});
+    linha(QStringLiteral("Total Remessa"),
+          {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
+           {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
+    linha(QStringLiteral("Total Encalhe"),
+          {{"ENCALHE_BRUTO", QStringLiteral("Total bruto encalhe"), QStringLiteral("Bruto")},
+           {"ENCALHE_LIQUIDO", QStringLiteral("Total líquido encalhe"), QStringLiteral("Líquido")}});
+    linha(QStringLiteral("Total Venda"),
+          {{"VENDA_BRUTO", QStringLiteral("Total bruto venda"), QStringLiteral("Bruto")},
+           {"VENDA_LIQUIDO", QStringLiteral("Total líquido venda"), QStringLiteral("Líquido")}});
     for (const char *n : {"CE_CODIGO", "CE_CODIGOF"}) {
         Colorir(edit(QString::fromLatin1(n)), verde);
     }
-    for (const char *n : {"ISBN", "PRECO", "LANCAMENTO", "RECOLHIMENTO", "CAPA", "OBSERVACAO", "EDICAO_CAPA",
-                          "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_CODIGO",
-                          "EDITORA_NOME", "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_CODIGO", "ASSUNTO_NOME",
-                          "GRUPO_CODIGO", "GRUPO_NOME", "LOCALIZACAO", "DESCONTO", "ERRO", "REMESSA_BRUTO",
-                          "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"}) {
+    for (const char *n : {"ISBN",           "PRECO",         "LANCAMENTO",        "RECOLHIMENTO",       "CAPA",
+                          "OBSERVACAO",     "EDICAO_CAPA",   "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME",
+                          "EDITORA_CODIGO", "EDITORA_NOME",  "AUTOR_CODIGO",      "AUTOR_NOME",         "ASSUNTO_CODIGO",
+                          "ASSUNTO_NOME",   "GRUPO_CODIGO",  "GRUPO_NOME",        "LOCALIZACAO",        "DESCONTO",
+                          "ERRO",           "REMESSA_BRUTO", "REMESSA_LIQUIDO",   "ENCALHE_BRUTO",      "ENCALHE_LIQUIDO",
+                          "VENDA_BRUTO",    "VENDA_LIQUIDO"}) {
         TDBEdit *e = edit(QString::fromLatin1(n));
         e->setSomenteLeitura(true);
         Colorir(e, info);
@@ -177,13 +180,47 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     setFocusProxy(edit(QStringLiteral("CE_CODIGO")));
 
     // --- List tab --------------------------------------------------------------------------------
-    ordenarColunas({"CE_CODIGO", "CE_CODIGOF", "ITEM", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME",
-                    "EDICAO_CODIGO", "EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "REMESSA",
-                    "ENCALHE", "VENDA", "ISBN", "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "PRECO",
-                    "DESCONTO", "CAPA", "LOCALIZACAO", "OBSERVACAO", "ERRO", "FORNECEDOR_CODIGO",
-                    "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_CODIGO",
-                    "AUTOR_NOME", "ASSUNTO_CODIGO", "ASSUNTO_NOME", "GRUPO_CODIGO", "GRUPO_NOME", "REMESSA_BRUTO",
-                    "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"});
+    ordenarColunas({"CE_CODIGO",
+                    "CE_CODIGOF",
+                    "ITEM",
+                    "PRODUTO_CODIGO",
+                    "PRODUTO_CODIGOF",
+                    "PRODUTO_NOME",
+                    "EDICAO_CODIGO",
+                    "EDICAO_CODIGOF",
+                    "TITULO_CAPA",
+                    "EDICAO_CAPA",
+                    "CODIGO_BARRAS",
+                    "REMESSA",
+                    "ENCALHE",
+                    "VENDA",
+                    "ISBN",
+                    "LANCAMENTO",
+                    "RECOLHIMENTO",
+                    "TIPO_RECOLHIMENTO",
+                    "PRECO",
+                    "DESCONTO",
+                    "CAPA",
+                    "LOCALIZACAO",
+                    "OBSERVACAO",
+                    "ERRO",
+                    "FORNECEDOR_CODIGO",
+                    "FORNECEDOR_CODIGOF",
+                    "FORNECEDOR_NOME",
+                    "EDITORA_CODIGO",
+                    "EDITORA_NOME",
+                    "AUTOR_CODIGO",
+                    "AUTOR_NOME",
+                    "ASSUNTO_CODIGO",
+                    "ASSUNTO_NOME",
+                    "GRUPO_CODIGO",
+                    "GRUPO_NOME",
+                    "REMESSA_BRUTO",
+                    "REMESSA_LIQUIDO",
+                    "ENCALHE_BRUTO",
+                    "ENCALHE_LIQUIDO",
+                    "VENDA_BRUTO",
+                    "VENDA_LIQUIDO"});
     if (Field *f = registros().findField(QStringLiteral("TIPO_RECOLHIMENTO"))) {
         f->pickList = {QStringLiteral("Parcial"), QStringLiteral("Total")};
     }
@@ -261,10 +298,11 @@ void TfCEItem::executarAcao(int i)
             return;
         }
         const QString titulo = QString::fromUtf8(a.texto);
-        if (dm().prompt()->mensagem(titulo, QStringLiteral("%1 de %2 %3?")
-                                                .arg(titulo)
-                                                .arg(plano.itens)
-                                                .arg(plano.itens == 1 ? QStringLiteral("item") : QStringLiteral("itens")),
+        if (dm().prompt()->mensagem(titulo,
+                                    QStringLiteral("%1 de %2 %3?")
+                                        .arg(titulo)
+                                        .arg(plano.itens)
+                                        .arg(plano.itens == 1 ? QStringLiteral("item") : QStringLiteral("itens")),
                                     Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
             != Prompt::Ok) {
             return;
@@ -337,25 +375,27 @@ bool TfCEItem::eventFilter(QObject *watched, QEvent *event)
 
 void TfCEItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo)
 {
-    importarCom(tipo, arquivo, [this, tipo](const auto &fornecedor, const QByteArray &dados, const auto &previa,
-                                            const Legenda &legenda) -> std::optional<QString> {
-        const auto resultado = ImportarArquivoCE(dm(), tipo, dados, fornecedor, previa, legenda);
-        if (!resultado) {
-            return std::nullopt;
-        }
-        QString texto = QStringLiteral("Chamada encalhe %1 (%2): %3 itens importados.")
-                            .arg(resultado->codigo)
-                            .arg(resultado->codigof)
-                            .arg(resultado->itens);
-        if (!resultado->diferencas.isEmpty()) {
-            texto += QStringLiteral("\n\nDiferenças (coluna Erro):\n") + resultado->diferencas.mid(0, 10).join(u'\n');
-            if (resultado->diferencas.size() > 10) {
-                texto += QStringLiteral("\n... e mais %1.").arg(resultado->diferencas.size() - 10);
-            }
-        }
-        if (!resultado->naoEntradas.isEmpty()) {
-            texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
-        }
-        return texto;
-    });
+    importarCom(tipo, arquivo,
+                [this, tipo](const auto &fornecedor, const QByteArray &dados, const auto &previa,
+                             const Legenda &legenda) -> std::optional<QString> {
+                    const auto resultado = ImportarArquivoCE(dm(), tipo, dados, fornecedor, previa, legenda);
+                    if (!resultado) {
+                        return std::nullopt;
+                    }
+                    QString texto = QStringLiteral("Chamada encalhe %1 (%2): %3 itens importados.")
+                                        .arg(resultado->codigo)
+                                        .arg(resultado->codigof)
+                                        .arg(resultado->itens);
+                    if (!resultado->diferencas.isEmpty()) {
+                        texto += QStringLiteral("\n\nDiferenças (coluna Erro):\n")
+                                 + resultado->diferencas.mid(0, 10).join(u'\n');
+                        if (resultado->diferencas.size() > 10) {
+                            texto += QStringLiteral("\n... e mais %1.").arg(resultado->diferencas.size() - 10);
+                        }
+                    }
+                    if (!resultado->naoEntradas.isEmpty()) {
+                        texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
+                    }
+                    return texto;
+                });
 }

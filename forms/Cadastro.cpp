@@ -88,9 +88,7 @@ QWidget *TPaginas::currentWidget() const
     return widget(currentIndex());
 }
 
-TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *parent)
-    : TfBase(dm, nome, parent)
-    , m_rs(rs)
+TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *parent) : TfBase(dm, nome, parent), m_rs(rs)
 {
     auto *layout = new QVBoxLayout(this);
     pcCadastro = new TPaginas(this);
@@ -128,11 +126,13 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     bGravar = botao(pBotoes, nav, "bGravar", QStringLiteral("✓"), QStringLiteral("Gravar"));
     bCancelarEdicao = botao(pBotoes, nav, "bCancelarEdicao", QStringLiteral("✗"), QStringLiteral("Cancelar edição"));
     bAtualizar = botao(pBotoes, nav, "bAtualizar", QStringLiteral("↻"), QStringLiteral("Atualizar o registro"));
-    for (QPushButton *b : {bPrimeiro, bAnterior, bProximo, bUltimo, bInserir, bExcluir, bGravar, bCancelarEdicao, bAtualizar}) {
+    for (QPushButton *b :
+         {bPrimeiro, bAnterior, bProximo, bUltimo, bInserir, bExcluir, bGravar, bCancelarEdicao, bAtualizar}) {
         b->setFixedWidth(b->fontMetrics().height() * 3);
     }
     nav->addStretch();
-    bAplicar = botao(pBotoes, nav, "bAplicar", QStringLiteral("&Aplicar"), QStringLiteral("Gravar as alterações no banco de dados"));
+    bAplicar = botao(pBotoes, nav, "bAplicar", QStringLiteral("&Aplicar"),
+                     QStringLiteral("Gravar as alterações no banco de dados"));
     bCancelarAlteracoes = botao(pBotoes, nav, "bCancelarAlteracoes", QStringLiteral("Cancela&r"),
                                 QStringLiteral("Desfazer as alterações ainda não gravadas"));
     layout->addWidget(pBotoes);
@@ -177,9 +177,10 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         }
     });
     connect(bExcluir, &QPushButton::clicked, this, [this] {
-        if (this->dm().prompt() && this->dm().prompt()->mensagem(QStringLiteral("Excluir"), QStringLiteral("Excluir o registro?"),
-                                                     Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
-                                 != Prompt::Ok) {
+        if (this->dm().prompt()
+            && this->dm().prompt()->mensagem(QStringLiteral("Excluir"), QStringLiteral("Excluir o registro?"),
+                                             Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+                   != Prompt::Ok) {
             return;
         }
         executar([this] { m_rs.remove(); });
@@ -216,8 +217,7 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         // The chosen filter decides the format; the file's extension follows it.
         QStringList filtros = {QStringLiteral("Texto (*.csv)"), QStringLiteral("Texto (*.txt)"),
                                QStringLiteral("XML (*.xml)"), QStringLiteral("Binário (*.cds)")};
-        QStringList sufixos = {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("xml"),
-                               QStringLiteral("cds")};
+        QStringList sufixos = {QStringLiteral("csv"), QStringLiteral("txt"), QStringLiteral("xml"), QStringLiteral("cds")};
         const int proprios = int(filtros.size());
         for (const FormatoExtra &f : std::as_const(formatosExtras)) {
             filtros << f.filtro;
@@ -245,9 +245,10 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
         const auto formato = FormatoExportar(escolha);
         const QString arquivo = ArquivoDoFormato(escolhido, formato);
         if (arquivo != escolhido && QFileInfo::exists(arquivo) && this->dm().prompt()
-            && this->dm().prompt()->mensagem(QStringLiteral("Exportar"),
-                                       QStringLiteral("O arquivo %1 já existe.\rSubstituir?").arg(QDir::toNativeSeparators(arquivo)),
-                                       Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
+            && this->dm().prompt()->mensagem(
+                   QStringLiteral("Exportar"),
+                   QStringLiteral("O arquivo %1 já existe.\rSubstituir?").arg(QDir::toNativeSeparators(arquivo)),
+                   Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
                    != Prompt::Sim) {
             return;
         }
@@ -445,8 +446,7 @@ bool TfCadastro::preencherPesquisa(const Seletor &s)
     return s.texto && preencher(s.texto, valor(s.colunaTexto));
 }
 
-QAction *TfCadastro::novoSeletor(const char *nome, const QString &tecla, const QString &dica,
-                                 const QKeySequence &atalho)
+QAction *TfCadastro::novoSeletor(const char *nome, const QString &tecla, const QString &dica, const QKeySequence &atalho)
 {
     auto *a = new QAction(tecla, this);
     a->setObjectName(QString::fromLatin1(nome));
@@ -490,8 +490,7 @@ void TfCadastro::showEvent(QShowEvent *event)
     pBotoes->setVisible(true);
     executar([this] {
         m_rs.setIndexFieldNames(QString());
-        const bool pendente = m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert
-                              || m_rs.changeCount() > 0;
+        const bool pendente = m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert || m_rs.changeCount() > 0;
         if (Codigo >= 1 && !SelectPesquisa.isEmpty()) {
             m_rs.commandText = SelectPesquisa;
             m_rs.params = {{QStringLiteral("CODIGO"), Codigo}};

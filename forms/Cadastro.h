@@ -195,9 +195,9 @@ public:
         const char *campoCodigo = nullptr; // the row's code the window opens on
         QStringList campos;                // the row's fields of this kind; none: criteria only
         std::function<bool(RecordSet &linha, const RecordSet &origem)> copiar = {};
-        QList<QLineEdit *> codigos = {};   // search edits taking the code
-        QList<QLineEdit *> codigosf = {};  // search edits taking the distributor's code
-        QLineEdit *texto = nullptr;        // search edit taking a text column
+        QList<QLineEdit *> codigos = {};  // search edits taking the code
+        QList<QLineEdit *> codigosf = {}; // search edits taking the distributor's code
+        QLineEdit *texto = nullptr;       // search edit taking a text column
         const char *colunaTexto = nullptr;
     };
     // Opens the picker's window on the row's code; afterwards the chosen row

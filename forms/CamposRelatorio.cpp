@@ -117,10 +117,12 @@ void SeletorCodigo::sair(bool nome)
         return;
     }
     // The table's name is one of this program's own, never typed.
-    const auto q = nome ? m_dm.Pesquisar(QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE NOME LIKE :NOME").arg(m_def.tabela),
-                                         {PadraoNome(texto)})
-                        : m_dm.Pesquisar(QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE CODIGO = :CODIGO").arg(m_def.tabela),
-                                         {texto.toLongLong()});
+    const auto q = nome
+                       ? m_dm.Pesquisar(QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE NOME LIKE :NOME").arg(m_def.tabela),
+                                        {PadraoNome(texto)})
+                       : m_dm.Pesquisar(
+                           QStringLiteral("SELECT CODIGO, NOME FROM %1 WHERE CODIGO = :CODIGO").arg(m_def.tabela),
+                           {texto.toLongLong()});
     if (q->isEmpty()) {
         deixado->setFocus();
         if (m_dm.prompt()) {
@@ -135,8 +137,7 @@ Periodo::Periodo(QWidget &dono, const QDate &inicio, const QDate &fim)
 {
     grade = new QGridLayout;
     grade->setColumnStretch(1, 1);
-    const auto data = [&](const QString &rotulo, const QString &nome, const QString &dica, const QDate &d,
-                          QCheckBox *&cb) {
+    const auto data = [&](const QString &rotulo, const QString &nome, const QString &dica, const QDate &d, QCheckBox *&cb) {
         cb = new QCheckBox(rotulo, &dono);
         cb->setObjectName(QStringLiteral("cb") + nome);
         cb->setChecked(true);

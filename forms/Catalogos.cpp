@@ -19,7 +19,8 @@ TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
     : TfCadastro(dm, QString::fromLatin1(d.nome), *d.registros, parent)
 {
     setWindowTitle(d.titulo);
-    SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + QStringLiteral(" WHERE 1 = 2");
+    SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
+                   + QStringLiteral(" WHERE 1 = 2");
     SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
                      + QStringLiteral(" WHERE CODIGO = :CODIGO");
     SelectTodos = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + u' ';
@@ -50,36 +51,39 @@ TfCatalogo::TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent)
 }
 
 TfAssunto::TfAssunto(TdmA &dm, QWidget *parent)
-    : TfCatalogo(dm, {"fAssunto", QStringLiteral("Assunto"), dm.cdsAssunto, QStringLiteral("ASSUNTO"),
-                      QStringLiteral("ID, CODIGO, NOME ")},
+    : TfCatalogo(dm,
+                 {"fAssunto", QStringLiteral("Assunto"), dm.cdsAssunto, QStringLiteral("ASSUNTO"),
+                  QStringLiteral("ID, CODIGO, NOME ")},
                  parent)
 {
 }
 
 TfAutor::TfAutor(TdmA &dm, QWidget *parent)
-    : TfCatalogo(dm, {"fAutor", QStringLiteral("Autor"), dm.cdsAutor, QStringLiteral("AUTOR"),
-                      QStringLiteral("ID, CODIGO, NOME ")},
-                 parent)
+    : TfCatalogo(
+        dm, {"fAutor", QStringLiteral("Autor"), dm.cdsAutor, QStringLiteral("AUTOR"), QStringLiteral("ID, CODIGO, NOME ")},
+        parent)
 {
 }
 
 TfEditora::TfEditora(TdmA &dm, QWidget *parent)
-    : TfCatalogo(dm, {"fEditora", QStringLiteral("Editora"), dm.cdsEditora, QStringLiteral("EDITORA"),
-                      QStringLiteral("ID, CODIGO, NOME ")},
+    : TfCatalogo(dm,
+                 {"fEditora", QStringLiteral("Editora"), dm.cdsEditora, QStringLiteral("EDITORA"),
+                  QStringLiteral("ID, CODIGO, NOME ")},
                  parent)
 {
 }
 
 TfGrupo::TfGrupo(TdmA &dm, QWidget *parent)
-    : TfCatalogo(dm, {"fGrupo", QStringLiteral("Grupo"), dm.cdsGrupo, QStringLiteral("GRUPO"),
-                      QStringLiteral("ID, CODIGO, NOME ")},
-                 parent)
+    : TfCatalogo(
+        dm, {"fGrupo", QStringLiteral("Grupo"), dm.cdsGrupo, QStringLiteral("GRUPO"), QStringLiteral("ID, CODIGO, NOME ")},
+        parent)
 {
 }
 
 TfHistorico::TfHistorico(TdmA &dm, QWidget *parent)
-    : TfCatalogo(dm, {"fHistorico", QStringLiteral("Histórico"), dm.cdsHistorico, QStringLiteral("HISTORICO"),
-                      QStringLiteral("ID, CODIGO, NOME, CREDITO_DEBITO ")},
+    : TfCatalogo(dm,
+                 {"fHistorico", QStringLiteral("Histórico"), dm.cdsHistorico, QStringLiteral("HISTORICO"),
+                  QStringLiteral("ID, CODIGO, NOME, CREDITO_DEBITO ")},
                  parent)
 {
     dbcbCreditoDebito = new TDBComboBox(tsFormulario);

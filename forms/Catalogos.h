@@ -18,11 +18,11 @@ class TfCatalogo : public TfCadastro
 
 public:
     struct Definicao {
-        const char *nome;     // component name, "fAssunto"
-        QString titulo;       // caption and key of the saved searches
+        const char *nome; // component name, "fAssunto"
+        QString titulo;   // caption and key of the saved searches
         RecordSet *registros;
         QString tabela;
-        QString colunas;      // "ID, CODIGO, NOME "
+        QString colunas; // "ID, CODIGO, NOME "
     };
 
     TfCatalogo(TdmA &dm, const Definicao &d, QWidget *parent = nullptr);

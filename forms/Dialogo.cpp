@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfDialogo::TfDialogo(TdmA &dm, const QString &nome, QWidget *parent)
-    : TfBase(dm, nome, parent)
+TfDialogo::TfDialogo(TdmA &dm, const QString &nome, QWidget *parent) : TfBase(dm, nome, parent)
 {
     auto *layout = new QVBoxLayout(this);
     m_corpo = new QVBoxLayout;

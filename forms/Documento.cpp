@@ -15,8 +15,7 @@
 
 #include <tuple>
 
-TfDocumento::TfDocumento(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
-    : TfCadastro(dm, d.nome, rs, parent)
+TfDocumento::TfDocumento(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent) : TfCadastro(dm, d.nome, rs, parent)
 {
     setWindowTitle(d.titulo);
     const QString colunas = QStringLiteral("SELECT ID, CODIGO, CODIGOF, EMISSAO, ALTERACAO, %1FECHADA, USUARIO, OBSERVACAO ")

@@ -82,17 +82,21 @@ namespace {
 // The counters only SYSDBA may correct.
 const char *const Contadores[] = {"PRECO", "REMESSA", "ENCALHE", "VENDA", "PAGO"};
 
-const char *const ColunasLista[] = {
-    "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "CODIGO", "CODIGOF", "TITULO_CAPA", "EDICAO_CAPA",
-    "CODIGO_BARRAS", "ISBN", "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "PRECO", "DESCONTO",
-    "REMESSA", "ENCALHE", "VENDA", "PAGO", "ESTOQUE", "MINIMO", "PERDIDO", "NOTA_CODIGO", "CE_CODIGO",
-    "CAPA", "OBSERVACAO", "REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO",
-    "VENDA_BRUTO", "VENDA_LIQUIDO"};
+const char *const ColunasLista[] = {"PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME",
+                                    "CODIGO",         "CODIGOF",         "TITULO_CAPA",
+                                    "EDICAO_CAPA",    "CODIGO_BARRAS",   "ISBN",
+                                    "LANCAMENTO",     "RECOLHIMENTO",    "TIPO_RECOLHIMENTO",
+                                    "PRECO",          "DESCONTO",        "REMESSA",
+                                    "ENCALHE",        "VENDA",           "PAGO",
+                                    "ESTOQUE",        "MINIMO",          "PERDIDO",
+                                    "NOTA_CODIGO",    "CE_CODIGO",       "CAPA",
+                                    "OBSERVACAO",     "REMESSA_BRUTO",   "REMESSA_LIQUIDO",
+                                    "ENCALHE_BRUTO",  "ENCALHE_LIQUIDO", "VENDA_BRUTO",
+                                    "VENDA_LIQUIDO"};
 
 } // namespace
 
-TfEdicao::TfEdicao(TdmA &dm, QWidget *parent)
-    : TfCadastro(dm, QStringLiteral("fEdicao"), *dm.cdsEdicao, parent)
+TfEdicao::TfEdicao(TdmA &dm, QWidget *parent) : TfCadastro(dm, QStringLiteral("fEdicao"), *dm.cdsEdicao, parent)
 {
     setWindowTitle(QStringLiteral("Edição"));
     usarConsulta(QStringLiteral("cdsEdicao"));
@@ -113,25 +117,42 @@ void TfEdicao::criarPesquisa()
     // The catalogue tables are joined in the table's order, each only when
     // one of its edits is filled.
     painel->adicionarCriterios(criteriosPesquisa(objectName()));
-    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"}, {&eProdutoCodigoAte, "eProdutoCodigoAte"},
-                   {&eProdutoCodigofDe, "eProdutoCodigofDe"}, {&eProdutoCodigofAte, "eProdutoCodigofAte"},
-                   {&eProdutoNome, "eProdutoNome"}, {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
-                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
-                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
-                   {&eFornecedorDe, "eFornecedorDe"}, {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"}, {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"}, {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"},
-                   {&eGrupoAte, "eGrupoAte"}, {&eNotaDe, "eNotaDe"}, {&eNotaAte, "eNotaAte"}, {&eCEDe, "eCEDe"},
+    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"},
+                   {&eProdutoCodigoAte, "eProdutoCodigoAte"},
+                   {&eProdutoCodigofDe, "eProdutoCodigofDe"},
+                   {&eProdutoCodigofAte, "eProdutoCodigofAte"},
+                   {&eProdutoNome, "eProdutoNome"},
+                   {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"},
+                   {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"},
+                   {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
+                   {&eFornecedorDe, "eFornecedorDe"},
+                   {&eFornecedorAte, "eFornecedorAte"},
+                   {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"},
+                   {&eAutorDe, "eAutorDe"},
+                   {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"},
+                   {&eAssuntoAte, "eAssuntoAte"},
+                   {&eGrupoDe, "eGrupoDe"},
+                   {&eGrupoAte, "eGrupoAte"},
+                   {&eNotaDe, "eNotaDe"},
+                   {&eNotaAte, "eNotaAte"},
+                   {&eCEDe, "eCEDe"},
                    {&eCEAte, "eCEAte"}});
 
     const QDate hoje = this->dm().sessao.Data.isValid() ? this->dm().sessao.Data : QDate::currentDate();
-    const auto lancamento = painel->adicionarDatas(
-        QStringLiteral("Lan&çamento"), QStringLiteral("Lancamento"), hoje, QStringLiteral("E.LANCAMENTO >= :LANCAMENTO_DE "),
-        QStringLiteral("LANCAMENTO_DE"), QStringLiteral("E.LANCAMENTO <= :LANCAMENTO_ATE "), QStringLiteral("LANCAMENTO_ATE"));
-    const auto recolhimento = painel->adicionarDatas(
-        QStringLiteral("Recolhi&mento"), QStringLiteral("Recolhimento"), hoje,
-        QStringLiteral("E.RECOLHIMENTO >= :RECOLHIMENTO_DE "), QStringLiteral("RECOLHIMENTO_DE"),
-        QStringLiteral("E.RECOLHIMENTO <= :RECOLHIMENTO_ATE "), QStringLiteral("RECOLHIMENTO_ATE"));
+    const auto lancamento = painel->adicionarDatas(QStringLiteral("Lan&çamento"), QStringLiteral("Lancamento"), hoje,
+                                                   QStringLiteral("E.LANCAMENTO >= :LANCAMENTO_DE "),
+                                                   QStringLiteral("LANCAMENTO_DE"),
+                                                   QStringLiteral("E.LANCAMENTO <= :LANCAMENTO_ATE "),
+                                                   QStringLiteral("LANCAMENTO_ATE"));
+    const auto recolhimento = painel->adicionarDatas(QStringLiteral("Recolhi&mento"), QStringLiteral("Recolhimento"), hoje,
+                                                     QStringLiteral("E.RECOLHIMENTO >= :RECOLHIMENTO_DE "),
+                                                     QStringLiteral("RECOLHIMENTO_DE"),
+                                                     QStringLiteral("E.RECOLHIMENTO <= :RECOLHIMENTO_ATE "),
+                                                     QStringLiteral("RECOLHIMENTO_ATE"));
     cbLancamentoDe = lancamento.cbDe;
     dtpLancamentoDe = lancamento.dtpDe;
     cbLancamentoAte = lancamento.cbAte;
@@ -216,13 +237,13 @@ void TfEdicao::criarAcoes()
                 codigos << rs.valueAt(i, campo).toInt();
             }
             if (this->dm().ultimos.CEID > 0 && this->dm().prompt()
-                && this->dm().prompt()->mensagem(
-                       aInserirEdicaoCETodos->text(),
-                       QStringLiteral("Inserir %1 %2 na chamada encalhe %3?")
-                           .arg(codigos.size())
-                           .arg(codigos.size() == 1 ? QStringLiteral("edição") : QStringLiteral("edições"))
-                           .arg(this->dm().ultimos.CECodigo),
-                       Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+                && this->dm().prompt()->mensagem(aInserirEdicaoCETodos->text(),
+                                                 QStringLiteral("Inserir %1 %2 na chamada encalhe %3?")
+                                                     .arg(codigos.size())
+                                                     .arg(codigos.size() == 1 ? QStringLiteral("edição")
+                                                                              : QStringLiteral("edições"))
+                                                     .arg(this->dm().ultimos.CECodigo),
+                                                 Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
                        != Prompt::Ok) {
                 return;
             }
@@ -286,9 +307,9 @@ void TfEdicao::criarAcoes()
         {dm().cdsCE, eCEDe, eCEAte, fabrica("fCE"), "CE_CODIGO"},
     };
     connect(aProduto, &QAction::triggered, this, [this] { escolherProduto(); });
-    const std::pair<QAction *, Catalogo> seletores[] = {{aFornecedor, Fornecedor}, {aEditora, Editora}, {aAutor, Autor},
-                                                        {aAssunto, Assunto},       {aGrupo, Grupo},     {aNota, Nota},
-                                                        {aCE, CE}};
+    const std::pair<QAction *, Catalogo> seletores[] = {
+        {aFornecedor, Fornecedor}, {aEditora, Editora}, {aAutor, Autor}, {aAssunto, Assunto},
+        {aGrupo, Grupo},           {aNota, Nota},       {aCE, CE}};
     for (const auto &[a, c] : seletores) {
         connect(a, &QAction::triggered, this, [this, c = c] { escolher(c); });
     }
@@ -311,12 +332,14 @@ void TfEdicao::criarFormulario()
     };
     TDBEdit *produto = campo("PRODUTO_CODIGO", QStringLiteral("&Produto Código"), QStringLiteral("Código Produto"));
     campo("PRODUTO_NOME", QStringLiteral("Produto &Nome"), QStringLiteral("Nome Produto"));
-    campo("PRODUTO_CODIGOF", QStringLiteral("Produto Códigof"), QStringLiteral("Códigof Produto\r\nDefinido pelo fornecedor"));
+    campo("PRODUTO_CODIGOF", QStringLiteral("Produto Códigof"),
+          QStringLiteral("Códigof Produto\r\nDefinido pelo fornecedor"));
     TDBEdit *codigo = campo("CODIGO", QStringLiteral("&Código"), QStringLiteral("Código Edição\r\nPreenchimento automático"));
     codigo->setSomenteLeitura(true);
     Colorir(codigo, CorInformacao());
-    TDBEdit *codigof = campo("CODIGOF", QStringLiteral("Códigof"),
-                             QStringLiteral("Códigof Edição\r\nDefinido pelo fornecedor\r\nSe não informar, será igual ao código"));
+    TDBEdit *codigof = campo(
+        "CODIGOF", QStringLiteral("Códigof"),
+        QStringLiteral("Códigof Edição\r\nDefinido pelo fornecedor\r\nSe não informar, será igual ao código"));
     Colorir(codigof, QColor::fromRgb(CorCodigo));
     campo("TITULO_CAPA", QStringLiteral("&Título Capa"));
     campo("EDICAO_CAPA", QStringLiteral("&Edição Capa"));
@@ -335,9 +358,10 @@ void TfEdicao::criarFormulario()
     campo("ENCALHE", QStringLiteral("Encalhe"));
     campo("VENDA", QStringLiteral("Venda"));
     campo("PAGO", QStringLiteral("Pago"));
-    TDBEdit *capa = campo("CAPA", QStringLiteral("Capa"),
-          QStringLiteral("Informar o nome do arquivo sem a extensão jpg.\r\nO arquivo jpg deve estar na pasta capa que \r\n"
-                         "esta configurado no menu arquivo e configurar\r\nsistema."));
+    TDBEdit *capa = campo(
+        "CAPA", QStringLiteral("Capa"),
+        QStringLiteral("Informar o nome do arquivo sem a extensão jpg.\r\nO arquivo jpg deve estar na pasta capa que \r\n"
+                       "esta configurado no menu arquivo e configurar\r\nsistema."));
     {
         // The chooser's button beside the cover name.
         int linha = -1;
@@ -433,8 +457,7 @@ void TfEdicao::criarCapa()
     atualizarPesquisar();
 }
 
-TImagemCapa::TImagemCapa(QWidget *parent)
-    : QWidget(parent)
+TImagemCapa::TImagemCapa(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(64, 64);
 }
@@ -509,8 +532,8 @@ void TfEdicao::mostrarCapa()
 void TfEdicao::aCapaExecute()
 {
     RecordSet &rs = registros();
-    const QString escolhido =
-        escolherArquivoCapa(dm().config.PastaCapa, rs.fieldByName(QStringLiteral("CAPA")).asString().trimmed());
+    const QString escolhido = escolherArquivoCapa(dm().config.PastaCapa,
+                                                  rs.fieldByName(QStringLiteral("CAPA")).asString().trimmed());
     if (escolhido.isEmpty()) {
         return;
     }

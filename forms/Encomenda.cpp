@@ -28,10 +28,9 @@
 
 namespace {
 
-const char *const ColunasLista[] = {"CODIGO",          "CLIENTE_CODIGO", "CLIENTE_NOME", "VENDEDOR_CODIGO",
-                                    "VENDEDOR_NOME",   "PRODUTO_CODIGO", "PRODUTO_NOME", "CADASTRO",
-                                    "PEDIDO",          "ESTOQUE",        "ENTREGA",      "EMAIL",
-                                    "OBSERVACAO"};
+const char *const ColunasLista[] = {"CODIGO",         "CLIENTE_CODIGO", "CLIENTE_NOME", "VENDEDOR_CODIGO", "VENDEDOR_NOME",
+                                    "PRODUTO_CODIGO", "PRODUTO_NOME",   "CADASTRO",     "PEDIDO",          "ESTOQUE",
+                                    "ENTREGA",        "EMAIL",          "OBSERVACAO"};
 
 bool temRegistro(const RecordSet *rs)
 {
@@ -40,8 +39,7 @@ bool temRegistro(const RecordSet *rs)
 
 } // namespace
 
-TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
-    : TfCadastro(dm, QStringLiteral("fEncomenda"), *dm.cdsEncomenda, parent)
+TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent) : TfCadastro(dm, QStringLiteral("fEncomenda"), *dm.cdsEncomenda, parent)
 {
     setWindowTitle(QStringLiteral("Encomenda"));
     usarConsulta(QStringLiteral("cdsEncomenda"));
@@ -61,13 +59,13 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
         return painel->adicionarNome(rotulo, QString::fromLatin1(objeto),
                                      QStringLiteral("%1 LIKE :%2 ").arg(QString::fromLatin1(coluna), p), p);
     };
-    faixa(QStringLiteral("&Encomenda"), "eEncomendaCodigoDe", "eEncomendaCodigoAte", eEncomendaCodigoDe,
-          eEncomendaCodigoAte, "O.CODIGO", "ENCOMENDA_CODIGO");
-    faixa(QStringLiteral("&Código Produto"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe,
-          eProdutoCodigoAte, "P.CODIGO", "PRODUTO_CODIGO");
+    faixa(QStringLiteral("&Encomenda"), "eEncomendaCodigoDe", "eEncomendaCodigoAte", eEncomendaCodigoDe, eEncomendaCodigoAte,
+          "O.CODIGO", "ENCOMENDA_CODIGO");
+    faixa(QStringLiteral("&Código Produto"), "eProdutoCodigoDe", "eProdutoCodigoAte", eProdutoCodigoDe, eProdutoCodigoAte,
+          "P.CODIGO", "PRODUTO_CODIGO");
     eProdutoNome = nome(QStringLiteral("Nome Prod&uto"), "eProdutoNome", "P.NOME", "PRODUTO_NOME");
-    faixa(QStringLiteral("Códi&go Cliente"), "eClienteCodigoDe", "eClienteCodigoAte", eClienteCodigoDe,
-          eClienteCodigoAte, "L.CODIGO", "CLIENTE_CODIGO");
+    faixa(QStringLiteral("Códi&go Cliente"), "eClienteCodigoDe", "eClienteCodigoAte", eClienteCodigoDe, eClienteCodigoAte,
+          "L.CODIGO", "CLIENTE_CODIGO");
     eClienteNome = nome(QStringLiteral("&Nome Cliente"), "eClienteNome", "L.NOME", "CLIENTE_NOME");
     faixa(QStringLiteral("Código &Vendedor"), "eVendedorCodigoDe", "eVendedorCodigoAte", eVendedorCodigoDe,
           eVendedorCodigoAte, "V.CODIGO", "VENDEDOR_CODIGO");
@@ -110,10 +108,10 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
     m_seletores = {
         {aVendedor, [this]() -> TfCadastro * { return new TfVendedor(this->dm()); }, dm.cdsVendedor,
          QStringLiteral("VENDEDOR"), eVendedorCodigoDe, eVendedorCodigoAte, eVendedorNome},
-        {aCliente, [this]() -> TfCadastro * { return new TfCliente(this->dm()); }, dm.cdsCliente,
-         QStringLiteral("CLIENTE"), eClienteCodigoDe, eClienteCodigoAte, eClienteNome},
-        {aProduto, [this]() -> TfCadastro * { return new TfProduto(this->dm()); }, dm.cdsProduto,
-         QStringLiteral("PRODUTO"), eProdutoCodigoDe, eProdutoCodigoAte, eProdutoNome},
+        {aCliente, [this]() -> TfCadastro * { return new TfCliente(this->dm()); }, dm.cdsCliente, QStringLiteral("CLIENTE"),
+         eClienteCodigoDe, eClienteCodigoAte, eClienteNome},
+        {aProduto, [this]() -> TfCadastro * { return new TfProduto(this->dm()); }, dm.cdsProduto, QStringLiteral("PRODUTO"),
+         eProdutoCodigoDe, eProdutoCodigoAte, eProdutoNome},
     };
     for (int i = 0; i < m_seletores.size(); ++i) {
         connect(m_seletores[i].acao, &QAction::triggered, this, [this, i] { escolher(static_cast<Catalogo>(i)); });
@@ -136,8 +134,7 @@ TfEncomenda::TfEncomenda(TdmA &dm, QWidget *parent)
         return e;
     };
     dbeCodigo = novoEdit(tsFormulario, "CODIGO");
-    dbeCodigo->setToolTip(
-        QStringLiteral("Deixando o código sem\npreencher, o sistema\natribui o próximo\nautomaticamente."));
+    dbeCodigo->setToolTip(QStringLiteral("Deixando o código sem\npreencher, o sistema\natribui o próximo\nautomaticamente."));
     Colorir(dbeCodigo, QColor::fromRgb(CorCodigo));
     formulario->addRow(QStringLiteral("&Código"), dbeCodigo);
     // Code and name of a reference, with the picker's button.

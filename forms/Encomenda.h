@@ -79,8 +79,8 @@ private:
     struct Seletor {
         QAction *acao;
         std::function<TfCadastro *()> criar;
-        RecordSet *origem;  // the record set of the catalogue's window
-        QString prefixo;    // "CLIENTE": the order's CLIENTE_ID, _CODIGO, _NOME
+        RecordSet *origem; // the record set of the catalogue's window
+        QString prefixo;   // "CLIENTE": the order's CLIENTE_ID, _CODIGO, _NOME
         QLineEdit *de;
         QLineEdit *ate;
         QLineEdit *nome;

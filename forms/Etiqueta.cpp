@@ -11,8 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent)
-    : TfDialogo(dm, QStringLiteral("fEtiqueta"), parent)
+TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent) : TfDialogo(dm, QStringLiteral("fEtiqueta"), parent)
 {
     setWindowTitle(QStringLiteral("Etiqueta"));
     auto *form = new QFormLayout;
@@ -45,8 +44,7 @@ TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent)
     pmEtiqueta->setObjectName(QStringLiteral("pmEtiqueta"));
     pmEtiqueta->addAction(aSalvar);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmEtiqueta->popup(mapToGlobal(p)); });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { pmEtiqueta->popup(mapToGlobal(p)); });
     setFocusProxy(eMargemEsquerda);
 }
 

@@ -13,8 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-TfGenerico::TfGenerico(TdmA &dm, QWidget *parent)
-    : TfCadastro(dm, QStringLiteral("fGenerico"), *dm.cdsGenerico, parent)
+TfGenerico::TfGenerico(TdmA &dm, QWidget *parent) : TfCadastro(dm, QStringLiteral("fGenerico"), *dm.cdsGenerico, parent)
 {
     setWindowTitle(QStringLiteral("Genérico"));
     SelectNenhum = QStringLiteral("SELECT * FROM GENERICO WHERE 1 = 2");

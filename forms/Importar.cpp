@@ -24,9 +24,7 @@ TfImportar::Relatorio &relatorioInstalado()
 
 } // namespace
 
-TfImportar::TfImportar(RecordSet &importar, QWidget *parent)
-    : QDialog(parent)
-    , m_rs(importar)
+TfImportar::TfImportar(RecordSet &importar, QWidget *parent) : QDialog(parent), m_rs(importar)
 {
     setObjectName(QStringLiteral("fImportar"));
     setWindowTitle(QStringLiteral("Importar"));
@@ -68,7 +66,9 @@ TfImportar::TfImportar(RecordSet &importar, QWidget *parent)
     layout->addLayout(botoes);
 }
 
-LegendaGuardada::LegendaGuardada(QWidget *janela) : m_janela(janela), m_legenda(janela ? janela->windowTitle() : QString()) {}
+LegendaGuardada::LegendaGuardada(QWidget *janela) : m_janela(janela), m_legenda(janela ? janela->windowTitle() : QString())
+{
+}
 
 LegendaGuardada::~LegendaGuardada()
 {

@@ -30,7 +30,8 @@
 #include <tuple>
 
 TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
-    : TfCadastro(dm, d.nome, rs, parent), m_definicao(d)
+    : TfCadastro(dm, d.nome, rs, parent)
+    , m_definicao(d)
 {
     setWindowTitle(d.titulo);
 
@@ -64,14 +65,25 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     eDocumentoCodigoAte = documento("CodigoAte");
     eDocumentoCodigofDe = documento("CodigofDe");
     eDocumentoCodigofAte = documento("CodigofAte");
-    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"}, {&eProdutoCodigoAte, "eProdutoCodigoAte"},
-                   {&eProdutoCodigofDe, "eProdutoCodigofDe"}, {&eProdutoCodigofAte, "eProdutoCodigofAte"},
-                   {&eProdutoNome, "eProdutoNome"}, {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
-                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
-                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
-                   {&eFornecedorDe, "eFornecedorDe"}, {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"}, {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"}, {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"},
+    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"},
+                   {&eProdutoCodigoAte, "eProdutoCodigoAte"},
+                   {&eProdutoCodigofDe, "eProdutoCodigofDe"},
+                   {&eProdutoCodigofAte, "eProdutoCodigofAte"},
+                   {&eProdutoNome, "eProdutoNome"},
+                   {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"},
+                   {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"},
+                   {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
+                   {&eFornecedorDe, "eFornecedorDe"},
+                   {&eFornecedorAte, "eFornecedorAte"},
+                   {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"},
+                   {&eAutorDe, "eAutorDe"},
+                   {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"},
+                   {&eAssuntoAte, "eAssuntoAte"},
+                   {&eGrupoDe, "eGrupoDe"},
                    {&eGrupoAte, "eGrupoAte"}});
     const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     const auto datas = [&](const QString &rotulo, const QString &objeto, const QString &coluna, const QString &p) {
@@ -83,8 +95,8 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
                              d.alias + QStringLiteral(".EMISSAO"), d.prefixo + QStringLiteral("_EMISSAO"));
     lancamento = datas(QStringLiteral("Lan&çamento"), QStringLiteral("Lancamento"), QStringLiteral("E.LANCAMENTO"),
                        QStringLiteral("LANCAMENTO"));
-    recolhimento = datas(QStringLiteral("Recolhi&mento"), QStringLiteral("Recolhimento"),
-                         QStringLiteral("E.RECOLHIMENTO"), QStringLiteral("RECOLHIMENTO"));
+    recolhimento = datas(QStringLiteral("Recolhi&mento"), QStringLiteral("Recolhimento"), QStringLiteral("E.RECOLHIMENTO"),
+                         QStringLiteral("RECOLHIMENTO"));
 
     // --- Actions ---------------------------------------------------------------------------------
     aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F5));
@@ -93,7 +105,8 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8));
     aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10));
     QAction *aDocumento = novoSeletor(d.acao, d.tecla, d.dica, d.atalho);
-    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"),
+                           QKeySequence(Qt::CTRL | Qt::Key_E));
     aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     // A picker whose copy is missing only fills the search criteria.
@@ -113,32 +126,77 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     const auto [camposGrupo, copiaGrupo] = catalogo("GRUPO");
     const QString codigoDocumento = d.prefixo + QStringLiteral("_CODIGO");
     m_seletores = {
-        {aFornecedor, [this]() -> TfCadastro * { return criarCadastro(QStringLiteral("fFornecedor"), this->dm()); },
-         dm.cdsFornecedor, "FORNECEDOR_CODIGO",
-         se(d.copiarFornecedor, {QStringLiteral("FORNECEDOR_CODIGO"), QStringLiteral("FORNECEDOR_NOME"),
-                                 QStringLiteral("FORNECEDOR_CODIGOF")}),
-         d.copiarFornecedor, {eFornecedorDe, eFornecedorAte}, {}},
-        {aProduto, [this]() -> TfCadastro * { return new TfProduto(this->dm()); }, dm.cdsProduto, "PRODUTO_CODIGO",
-         se(d.copiarProduto, {QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_NOME"),
-                              QStringLiteral("PRODUTO_CODIGOF")}),
-         d.copiarProduto, {eProdutoCodigoDe, eProdutoCodigoAte}, {eProdutoCodigofDe, eProdutoCodigofAte}, eProdutoNome,
+        {aFornecedor,
+         [this]() -> TfCadastro * { return criarCadastro(QStringLiteral("fFornecedor"), this->dm()); },
+         dm.cdsFornecedor,
+         "FORNECEDOR_CODIGO",
+         se(d.copiarFornecedor,
+            {QStringLiteral("FORNECEDOR_CODIGO"), QStringLiteral("FORNECEDOR_NOME"), QStringLiteral("FORNECEDOR_CODIGOF")}),
+         d.copiarFornecedor,
+         {eFornecedorDe, eFornecedorAte},
+         {}},
+        {aProduto,
+         [this]() -> TfCadastro * { return new TfProduto(this->dm()); },
+         dm.cdsProduto,
+         "PRODUTO_CODIGO",
+         se(d.copiarProduto,
+            {QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_NOME"), QStringLiteral("PRODUTO_CODIGOF")}),
+         d.copiarProduto,
+         {eProdutoCodigoDe, eProdutoCodigoAte},
+         {eProdutoCodigofDe, eProdutoCodigofAte},
+         eProdutoNome,
          "NOME"},
-        {aEdicao, [this]() -> TfCadastro * { return new TfEdicao(this->dm()); }, dm.cdsEdicao, "EDICAO_CODIGO",
-         se(d.copiarEdicao, {QStringLiteral("EDICAO_CODIGO"), QStringLiteral("EDICAO_CODIGOF"),
-                             QStringLiteral("TITULO_CAPA")}),
-         d.copiarEdicao, {eEdicaoCodigoDe, eEdicaoCodigoAte}, {eEdicaoCodigofDe, eEdicaoCodigofAte}, eEdicaoTituloCapa,
+        {aEdicao,
+         [this]() -> TfCadastro * { return new TfEdicao(this->dm()); },
+         dm.cdsEdicao,
+         "EDICAO_CODIGO",
+         se(d.copiarEdicao,
+            {QStringLiteral("EDICAO_CODIGO"), QStringLiteral("EDICAO_CODIGOF"), QStringLiteral("TITULO_CAPA")}),
+         d.copiarEdicao,
+         {eEdicaoCodigoDe, eEdicaoCodigoAte},
+         {eEdicaoCodigofDe, eEdicaoCodigofAte},
+         eEdicaoTituloCapa,
          "TITULO_CAPA"},
-        {aAutor, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }, dm.cdsAutor, "AUTOR_CODIGO", camposAutor,
-         copiaAutor, {eAutorDe, eAutorAte}, {}},
-        {aAssunto, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }, dm.cdsAssunto, "ASSUNTO_CODIGO",
-         camposAssunto, copiaAssunto, {eAssuntoDe, eAssuntoAte}, {}},
-        {aDocumento, d.janela, d.documentos, nullptr,
-         {codigoDocumento, d.prefixo + QStringLiteral("_CODIGOF")}, d.copiarDocumento,
-         {eDocumentoCodigoDe, eDocumentoCodigoAte}, {eDocumentoCodigofDe, eDocumentoCodigofAte}},
-        {aEditora, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }, dm.cdsEditora, "EDITORA_CODIGO",
-         camposEditora, copiaEditora, {eEditoraDe, eEditoraAte}, {}},
-        {aGrupo, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }, dm.cdsGrupo, "GRUPO_CODIGO", camposGrupo,
-         copiaGrupo, {eGrupoDe, eGrupoAte}, {}},
+        {aAutor,
+         [this]() -> TfCadastro * { return new TfAutor(this->dm()); },
+         dm.cdsAutor,
+         "AUTOR_CODIGO",
+         camposAutor,
+         copiaAutor,
+         {eAutorDe, eAutorAte},
+         {}},
+        {aAssunto,
+         [this]() -> TfCadastro * { return new TfAssunto(this->dm()); },
+         dm.cdsAssunto,
+         "ASSUNTO_CODIGO",
+         camposAssunto,
+         copiaAssunto,
+         {eAssuntoDe, eAssuntoAte},
+         {}},
+        {aDocumento,
+         d.janela,
+         d.documentos,
+         nullptr,
+         {codigoDocumento, d.prefixo + QStringLiteral("_CODIGOF")},
+         d.copiarDocumento,
+         {eDocumentoCodigoDe, eDocumentoCodigoAte},
+         {eDocumentoCodigofDe, eDocumentoCodigofAte}},
+        {aEditora,
+         [this]() -> TfCadastro * { return new TfEditora(this->dm()); },
+         dm.cdsEditora,
+         "EDITORA_CODIGO",
+         camposEditora,
+         copiaEditora,
+         {eEditoraDe, eEditoraAte},
+         {}},
+        {aGrupo,
+         [this]() -> TfCadastro * { return new TfGrupo(this->dm()); },
+         dm.cdsGrupo,
+         "GRUPO_CODIGO",
+         camposGrupo,
+         copiaGrupo,
+         {eGrupoDe, eGrupoAte},
+         {}},
     };
     // The document's picker opens on the line's document code.
     m_codigoDocumento = codigoDocumento.toLatin1();

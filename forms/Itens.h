@@ -41,9 +41,9 @@ public:
     using Copia = std::function<bool(RecordSet &linha, const RecordSet &origem)>;
 
     struct Definicao {
-        QString nome;    // object name ("fNotaItem")
-        QString titulo;  // caption and saved-search window ("Nota Item")
-        QString tabela;  // counted table ("NOTA_ITEM")
+        QString nome;   // object name ("fNotaItem")
+        QString titulo; // caption and saved-search window ("Nota Item")
+        QString tabela; // counted table ("NOTA_ITEM")
         // The document: the line's fields are PREFIXO_ID, PREFIXO_CODIGO,
         // PREFIXO_CODIGOF; the search edits are e<Objeto>CodigoDe … and
         // search the table under `alias`.
@@ -80,7 +80,11 @@ public:
     // in the preview and, on OK, entered. "Importar..." asks for the file in
     // the documents folder; the filter chosen runs the kind's action.
     void aImportarExecute() override;
-    virtual void importarArquivo(distribuidor::Tipo tipo, const QString &arquivo) { Q_UNUSED(tipo); Q_UNUSED(arquivo); }
+    virtual void importarArquivo(distribuidor::Tipo tipo, const QString &arquivo)
+    {
+        Q_UNUSED(tipo);
+        Q_UNUSED(arquivo);
+    }
     // Whether Shift is held as the import starts: the supplier is then chosen
     // in the suppliers' window (tests replace it).
     std::function<bool()> comShift;
@@ -139,9 +143,9 @@ protected:
     // returns shown at the end (none: cancelled). A refusal shows in the
     // error box.
     using Previa = std::function<bool(RecordSet &importar)>;
-    using Importar = std::function<std::optional<QString>(const std::optional<FornecedorArquivo> &fornecedor,
-                                                          const QByteArray &dados, const Previa &previa,
-                                                          const Legenda &legenda)>;
+    using Importar =
+        std::function<std::optional<QString>(const std::optional<FornecedorArquivo> &fornecedor, const QByteArray &dados,
+                                             const Previa &previa, const Legenda &legenda)>;
     void importarCom(distribuidor::Tipo tipo, const QString &arquivo, const Importar &importar);
     bool podeFechar() override;
 

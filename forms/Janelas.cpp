@@ -31,9 +31,7 @@ TfCadastro *criarCadastro(const QString &nome, TdmA &dm, QWidget *pai)
     return nullptr;
 }
 
-TFabricaJanelasLocal::TFabricaJanelasLocal(Criar criar)
-    : m_criar(std::move(criar))
-    , m_anterior(g_fabrica)
+TFabricaJanelasLocal::TFabricaJanelasLocal(Criar criar) : m_criar(std::move(criar)), m_anterior(g_fabrica)
 {
     g_fabrica = this;
 }

@@ -36,17 +36,19 @@
 namespace {
 
 const char *const ColunasLista[] = {
-    "HISTORICO_CODIGO", "HISTORICO_NOME", "CREDITO_DEBITO", "COMPLEMENTO", "VENDEDOR_CODIGO", "VENDEDOR_NOME",
-    "CLIENTE_CODIGO", "CLIENTE_NOME", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGO",
-    "EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA", "QUANTIDADE", "VALOR", "TOTAL", "DATA", "HORA", "USUARIO"};
+    "HISTORICO_CODIGO", "HISTORICO_NOME", "CREDITO_DEBITO", "COMPLEMENTO",    "VENDEDOR_CODIGO",
+    "VENDEDOR_NOME",    "CLIENTE_CODIGO", "CLIENTE_NOME",   "PRODUTO_CODIGO", "PRODUTO_CODIGOF",
+    "PRODUTO_NOME",     "EDICAO_CODIGO",  "EDICAO_CODIGOF", "TITULO_CAPA",    "EDICAO_CAPA",
+    "QUANTIDADE",       "VALOR",          "TOTAL",          "DATA",           "HORA",
+    "USUARIO"};
 
 // What the movement only shows: the edition's product and data, the kind's
 // credit/debit mark, the total and what the server fills. Locked on the
 // form and in the list, not in the fields, so that the look-ups and a clone
 // still fill them.
-const char *const SoMostrados[] = {"PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF",
-                                   "TITULO_CAPA",    "EDICAO_CAPA",     "CREDITO_DEBITO", "TOTAL",
-                                   "DATA",           "HORA",            "USUARIO"};
+const char *const SoMostrados[] = {"PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "TITULO_CAPA",
+                                   "EDICAO_CAPA",    "CREDITO_DEBITO",  "TOTAL",        "DATA",           "HORA",
+                                   "USUARIO"};
 
 const char *const CamposVendedor[] = {"VENDEDOR_CODIGO", "VENDEDOR_NOME"};
 
@@ -76,21 +78,36 @@ void TfMovimento::criarPesquisa()
     // when one of its edits is filled; the inner joins leave out the
     // movements without an edition.
     painel->adicionarCriterios(criteriosPesquisa(objectName()));
-    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"}, {&eProdutoCodigoAte, "eProdutoCodigoAte"},
-                   {&eProdutoCodigofDe, "eProdutoCodigofDe"}, {&eProdutoCodigofAte, "eProdutoCodigofAte"},
-                   {&eProdutoNome, "eProdutoNome"}, {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
-                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
-                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
-                   {&eVendedorDe, "eVendedorDe"}, {&eVendedorAte, "eVendedorAte"}, {&eClienteDe, "eClienteDe"},
-                   {&eClienteAte, "eClienteAte"}, {&eHistoricoDe, "eHistoricoDe"}, {&eHistoricoAte, "eHistoricoAte"},
-                   {&eFornecedorDe, "eFornecedorDe"}, {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"}, {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"}, {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"},
+    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"},
+                   {&eProdutoCodigoAte, "eProdutoCodigoAte"},
+                   {&eProdutoCodigofDe, "eProdutoCodigofDe"},
+                   {&eProdutoCodigofAte, "eProdutoCodigofAte"},
+                   {&eProdutoNome, "eProdutoNome"},
+                   {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"},
+                   {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"},
+                   {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
+                   {&eVendedorDe, "eVendedorDe"},
+                   {&eVendedorAte, "eVendedorAte"},
+                   {&eClienteDe, "eClienteDe"},
+                   {&eClienteAte, "eClienteAte"},
+                   {&eHistoricoDe, "eHistoricoDe"},
+                   {&eHistoricoAte, "eHistoricoAte"},
+                   {&eFornecedorDe, "eFornecedorDe"},
+                   {&eFornecedorAte, "eFornecedorAte"},
+                   {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"},
+                   {&eAutorDe, "eAutorDe"},
+                   {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"},
+                   {&eAssuntoAte, "eAssuntoAte"},
+                   {&eGrupoDe, "eGrupoDe"},
                    {&eGrupoAte, "eGrupoAte"}});
     const QDate hoje = dm().sessao.Data.isValid() ? dm().sessao.Data : QDate::currentDate();
-    data = painel->adicionarDatas(QStringLiteral("Data"), QStringLiteral("Data"), hoje,
-                                  QStringLiteral("M.DATA >= :DATA_DE "), QStringLiteral("DATA_DE"),
-                                  QStringLiteral("M.DATA <= :DATA_ATE "), QStringLiteral("DATA_ATE"));
+    data = painel->adicionarDatas(QStringLiteral("Data"), QStringLiteral("Data"), hoje, QStringLiteral("M.DATA >= :DATA_DE "),
+                                  QStringLiteral("DATA_DE"), QStringLiteral("M.DATA <= :DATA_ATE "),
+                                  QStringLiteral("DATA_ATE"));
     hora = painel->adicionarHoras(QStringLiteral("Hora"), QStringLiteral("Hora"), QTime::currentTime(),
                                   QStringLiteral("M.HORA >= :HORA_DE "), QStringLiteral("HORA_DE"),
                                   QStringLiteral("M.HORA <= :HORA_ATE "), QStringLiteral("HORA_ATE"));
@@ -106,7 +123,8 @@ void TfMovimento::criarAcoes()
     aEdicao = novoSeletor("aEdicao", QStringLiteral("F7"), QStringLiteral("Edição"), QKeySequence(Qt::Key_F7));
     aAutor = novoSeletor("aAutor", QStringLiteral("F8"), QStringLiteral("Autor"), QKeySequence(Qt::Key_F8));
     aAssunto = novoSeletor("aAssunto", QStringLiteral("F10"), QStringLiteral("Assunto"), QKeySequence(Qt::Key_F10));
-    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    aEditora = novoSeletor("aEditora", QStringLiteral("Ctrl E"), QStringLiteral("Editora"),
+                           QKeySequence(Qt::CTRL | Qt::Key_E));
     aGrupo = novoSeletor("aGrupo", QStringLiteral("Ctrl G"), QStringLiteral("Grupo"), QKeySequence(Qt::CTRL | Qt::Key_G));
     aHistorico = novoSeletor("aHistorico", QStringLiteral("Ctrl H"), QStringLiteral("Histórico"),
                              QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -128,37 +146,77 @@ void TfMovimento::criarAcoes()
     const auto catalogo = [](const char *tabela) {
         return [t = QString::fromLatin1(tabela)](RecordSet &m, const RecordSet &o) { return CatalogoNoItem(m, o, t); };
     };
-    const auto janela = [this](auto criar) {
-        return [this, criar]() -> TfCadastro * { return criar(this->dm()); };
-    };
+    const auto janela = [this](auto criar) { return [this, criar]() -> TfCadastro * { return criar(this->dm()); }; };
     // The seller is a record target for SYSDBA alone: any other user's
     // movements are the user's own (F4 and "Colar" fill only the criteria).
     const QStringList vendedor = m_sysdba ? QStringList{QStringLiteral("VENDEDOR_CODIGO"), QStringLiteral("VENDEDOR_NOME")}
                                           : QStringList{};
     // In the order of Catalogo.
     m_seletores = {
-        {aProduto, janela([](TdmA &d) { return new TfProduto(d); }), dm().cdsProduto, "PRODUTO_CODIGO", {}, {},
-         {eProdutoCodigoDe, eProdutoCodigoAte}, {eProdutoCodigofDe, eProdutoCodigofAte}, eProdutoNome, "NOME"},
-        {aEdicao, janela([](TdmA &d) { return new TfEdicao(d); }), dm().cdsEdicao, "EDICAO_CODIGO",
+        {aProduto,
+         janela([](TdmA &d) { return new TfProduto(d); }),
+         dm().cdsProduto,
+         "PRODUTO_CODIGO",
+         {},
+         {},
+         {eProdutoCodigoDe, eProdutoCodigoAte},
+         {eProdutoCodigofDe, eProdutoCodigofAte},
+         eProdutoNome,
+         "NOME"},
+        {aEdicao,
+         janela([](TdmA &d) { return new TfEdicao(d); }),
+         dm().cdsEdicao,
+         "EDICAO_CODIGO",
          {QStringLiteral("PRODUTO_CODIGO"), QStringLiteral("PRODUTO_CODIGOF"), QStringLiteral("PRODUTO_NOME"),
           QStringLiteral("EDICAO_CODIGO"), QStringLiteral("EDICAO_CODIGOF"), QStringLiteral("TITULO_CAPA"),
           QStringLiteral("EDICAO_CAPA"), QStringLiteral("VALOR")},
-         EdicaoNoMovimento, {eEdicaoCodigoDe, eEdicaoCodigoAte}, {eEdicaoCodigofDe, eEdicaoCodigofAte},
-         eEdicaoTituloCapa, "TITULO_CAPA"},
-        {aVendedor, janela([](TdmA &d) { return new TfVendedor(d); }), dm().cdsVendedor, "VENDEDOR_CODIGO", vendedor,
-         catalogo("VENDEDOR"), {eVendedorDe, eVendedorAte}},
-        {aCliente, janela([](TdmA &d) { return new TfCliente(d); }), dm().cdsCliente, "CLIENTE_CODIGO",
-         {QStringLiteral("CLIENTE_CODIGO"), QStringLiteral("CLIENTE_NOME")}, catalogo("CLIENTE"),
+         EdicaoNoMovimento,
+         {eEdicaoCodigoDe, eEdicaoCodigoAte},
+         {eEdicaoCodigofDe, eEdicaoCodigofAte},
+         eEdicaoTituloCapa,
+         "TITULO_CAPA"},
+        {aVendedor,
+         janela([](TdmA &d) { return new TfVendedor(d); }),
+         dm().cdsVendedor,
+         "VENDEDOR_CODIGO",
+         vendedor,
+         catalogo("VENDEDOR"),
+         {eVendedorDe, eVendedorAte}},
+        {aCliente,
+         janela([](TdmA &d) { return new TfCliente(d); }),
+         dm().cdsCliente,
+         "CLIENTE_CODIGO",
+         {QStringLiteral("CLIENTE_CODIGO"), QStringLiteral("CLIENTE_NOME")},
+         catalogo("CLIENTE"),
          {eClienteDe, eClienteAte}},
-        {aHistorico, janela([](TdmA &d) { return new TfHistorico(d); }), dm().cdsHistorico, "HISTORICO_CODIGO",
+        {aHistorico,
+         janela([](TdmA &d) { return new TfHistorico(d); }),
+         dm().cdsHistorico,
+         "HISTORICO_CODIGO",
          {QStringLiteral("HISTORICO_CODIGO"), QStringLiteral("HISTORICO_NOME"), QStringLiteral("CREDITO_DEBITO")},
-         HistoricoNoMovimento, {eHistoricoDe, eHistoricoAte}},
-        {aFornecedor, janela([](TdmA &d) { return new TfFornecedor(d); }), dm().cdsFornecedor, nullptr, {}, {},
+         HistoricoNoMovimento,
+         {eHistoricoDe, eHistoricoAte}},
+        {aFornecedor,
+         janela([](TdmA &d) { return new TfFornecedor(d); }),
+         dm().cdsFornecedor,
+         nullptr,
+         {},
+         {},
          {eFornecedorDe, eFornecedorAte}},
-        {aEditora, janela([](TdmA &d) { return new TfEditora(d); }), dm().cdsEditora, nullptr, {}, {},
+        {aEditora,
+         janela([](TdmA &d) { return new TfEditora(d); }),
+         dm().cdsEditora,
+         nullptr,
+         {},
+         {},
          {eEditoraDe, eEditoraAte}},
         {aAutor, janela([](TdmA &d) { return new TfAutor(d); }), dm().cdsAutor, nullptr, {}, {}, {eAutorDe, eAutorAte}},
-        {aAssunto, janela([](TdmA &d) { return new TfAssunto(d); }), dm().cdsAssunto, nullptr, {}, {},
+        {aAssunto,
+         janela([](TdmA &d) { return new TfAssunto(d); }),
+         dm().cdsAssunto,
+         nullptr,
+         {},
+         {},
          {eAssuntoDe, eAssuntoAte}},
         {aGrupo, janela([](TdmA &d) { return new TfGrupo(d); }), dm().cdsGrupo, nullptr, {}, {}, {eGrupoDe, eGrupoAte}},
     };
@@ -273,7 +331,6 @@ void TfMovimento::criarLista()
 
     resize(820, 620);
 }
-
 
 
 void TfMovimento::escolher(Catalogo c)

@@ -31,13 +31,28 @@ bool temRegistro(const RecordSet *rs)
 
 TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     : TfItens(dm, *dm.cdsNotaItem,
-              {QStringLiteral("fNotaItem"), QStringLiteral("Nota Item"), QStringLiteral("NOTA_ITEM"),
-               QStringLiteral("NOTA"), QStringLiteral("Nota"),
-               QStringLiteral("N"), QStringLiteral("Nota"), "aNota", QStringLiteral("F11"), QStringLiteral("Nota"),
-               QKeySequence(Qt::Key_F11), [&dm]() -> TfCadastro * { return new TfNota(dm); }, dm.cdsNota,
-               NotaNoItem, FornecedorNoItem,
-               [](RecordSet &l, const RecordSet &o) { return ProdutoNoItem(l, o, true); }, EdicaoNoItem, true,
-               &ValoresConfiguracao::FecharNota, QStringLiteral("Fechar Nota"), QStringLiteral("Fechar Nota?"), FecharNotas},
+              {QStringLiteral("fNotaItem"),
+               QStringLiteral("Nota Item"),
+               QStringLiteral("NOTA_ITEM"),
+               QStringLiteral("NOTA"),
+               QStringLiteral("Nota"),
+               QStringLiteral("N"),
+               QStringLiteral("Nota"),
+               "aNota",
+               QStringLiteral("F11"),
+               QStringLiteral("Nota"),
+               QKeySequence(Qt::Key_F11),
+               [&dm]() -> TfCadastro * { return new TfNota(dm); },
+               dm.cdsNota,
+               NotaNoItem,
+               FornecedorNoItem,
+               [](RecordSet &l, const RecordSet &o) { return ProdutoNoItem(l, o, true); },
+               EdicaoNoItem,
+               true,
+               &ValoresConfiguracao::FecharNota,
+               QStringLiteral("Fechar Nota"),
+               QStringLiteral("Fechar Nota?"),
+               FecharNotas},
               parent)
 {
     usarConsulta(QStringLiteral("cdsNotaItem"));
@@ -82,7 +97,7 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
             QStringLiteral("&Desconto")},
            {"MINIMO", QString(), QStringLiteral("&Mínimo")}});
     QHBoxLayout *linhaDatas = linha(QStringLiteral("Lançamento"),
-                               {{"LANCAMENTO"}, {"RECOLHIMENTO", QString(), QStringLiteral("Recol&himento")}});
+                                    {{"LANCAMENTO"}, {"RECOLHIMENTO", QString(), QStringLiteral("Recol&himento")}});
     dbcbTipoRecolhimento = adicionarTipoRecolhimento(linhaDatas);
     linha(QStringLiteral("Editora"), {{"EDITORA_CODIGO"}, {"EDITORA_NOME"}});
     linha(QStringLiteral("Autor"), {{"AUTOR_CODIGO"}, {"AUTOR_NOME"}});
@@ -90,8 +105,9 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     linha(QStringLiteral("&Grupo"), {{"GRUPO_CODIGO"}, {"GRUPO_NOME"}});
     linha(QStringLiteral("Locali&zação"), {{"LOCALIZACAO"}, {"CAPA", QString(), QStringLiteral("Capa")}});
     linha(QStringLiteral("Obser&vação"), {{"OBSERVACAO"}});
-    linha(QStringLiteral("Total Remessa"), {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
-                                            {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
+    linha(QStringLiteral("Total Remessa"),
+          {{"REMESSA_BRUTO", QStringLiteral("Total bruto remessa"), QStringLiteral("Bruto")},
+           {"REMESSA_LIQUIDO", QStringLiteral("Total líquido remessa"), QStringLiteral("Líquido")}});
     for (const char *n : {"NOTA_CODIGO", "NOTA_CODIGOF", "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "EDICAO_CODIGOF"}) {
         Colorir(edit(QString::fromLatin1(n)), verde);
     }
@@ -103,12 +119,41 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
     setFocusProxy(edit(QStringLiteral("NOTA_CODIGO")));
 
     // --- List tab --------------------------------------------------------------------------------
-    ordenarColunas({"NOTA_CODIGO", "NOTA_CODIGOF", "ITEM", "FORNECEDOR_CODIGO", "FORNECEDOR_CODIGOF", "FORNECEDOR_NOME",
-                    "PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGO", "EDICAO_CODIGOF",
-                    "TITULO_CAPA", "EDICAO_CAPA", "CODIGO_BARRAS", "ISBN", "LANCAMENTO", "RECOLHIMENTO",
-                    "TIPO_RECOLHIMENTO", "PRECO", "REMESSA", "MINIMO", "DESCONTO", "CAPA", "LOCALIZACAO",
-                    "OBSERVACAO", "EDITORA_CODIGO", "EDITORA_NOME", "AUTOR_CODIGO", "AUTOR_NOME", "ASSUNTO_CODIGO",
-                    "ASSUNTO_NOME", "GRUPO_CODIGO", "GRUPO_NOME", "REMESSA_BRUTO", "REMESSA_LIQUIDO"});
+    ordenarColunas({"NOTA_CODIGO",
+                    "NOTA_CODIGOF",
+                    "ITEM",
+                    "FORNECEDOR_CODIGO",
+                    "FORNECEDOR_CODIGOF",
+                    "FORNECEDOR_NOME",
+                    "PRODUTO_CODIGO",
+                    "PRODUTO_CODIGOF",
+                    "PRODUTO_NOME",
+                    "EDICAO_CODIGO",
+                    "EDICAO_CODIGOF",
+                    "TITULO_CAPA",
+                    "EDICAO_CAPA",
+                    "CODIGO_BARRAS",
+                    "ISBN",
+                    "LANCAMENTO",
+                    "RECOLHIMENTO",
+                    "TIPO_RECOLHIMENTO",
+                    "PRECO",
+                    "REMESSA",
+                    "MINIMO",
+                    "DESCONTO",
+                    "CAPA",
+                    "LOCALIZACAO",
+                    "OBSERVACAO",
+                    "EDITORA_CODIGO",
+                    "EDITORA_NOME",
+                    "AUTOR_CODIGO",
+                    "AUTOR_NOME",
+                    "ASSUNTO_CODIGO",
+                    "ASSUNTO_NOME",
+                    "GRUPO_CODIGO",
+                    "GRUPO_NOME",
+                    "REMESSA_BRUTO",
+                    "REMESSA_LIQUIDO"});
 
     // A line begun by the scanner is finished by its copies: leaving it any
     // other way ends the scanner's turn.
@@ -120,35 +165,34 @@ TfNotaItem::TfNotaItem(TdmA &dm, QWidget *parent)
 }
 
 
-
-
 void TfNotaItem::importarArquivo(distribuidor::Tipo tipo, const QString &arquivo)
 {
-    importarCom(tipo, arquivo, [this, tipo](const auto &fornecedor, const QByteArray &dados, const auto &previa,
-                                            const Legenda &legenda) -> std::optional<QString> {
-        const auto resultado = ImportarArquivoNota(dm(), tipo, dados, fornecedor, previa, legenda);
-        if (!resultado) {
-            return std::nullopt;
-        }
-        int itens = 0;
-        QStringList notas;
-        for (const NotaImportada &n : resultado->notas) {
-            itens += n.itens;
-            notas << QStringLiteral("Nota %1 (%2): %3 itens, %4 produtos novos")
-                         .arg(n.codigo)
-                         .arg(n.codigof)
-                         .arg(n.itens)
-                         .arg(n.produtosNovos);
-        }
-        QString texto = QStringLiteral("%1 itens importados.").arg(itens);
-        if (!notas.isEmpty()) {
-            texto += u'\n' + notas.join(u'\n');
-        }
-        if (!resultado->naoEntradas.isEmpty()) {
-            texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
-        }
-        return texto;
-    });
+    importarCom(tipo, arquivo,
+                [this, tipo](const auto &fornecedor, const QByteArray &dados, const auto &previa,
+                             const Legenda &legenda) -> std::optional<QString> {
+                    const auto resultado = ImportarArquivoNota(dm(), tipo, dados, fornecedor, previa, legenda);
+                    if (!resultado) {
+                        return std::nullopt;
+                    }
+                    int itens = 0;
+                    QStringList notas;
+                    for (const NotaImportada &n : resultado->notas) {
+                        itens += n.itens;
+                        notas << QStringLiteral("Nota %1 (%2): %3 itens, %4 produtos novos")
+                                     .arg(n.codigo)
+                                     .arg(n.codigof)
+                                     .arg(n.itens)
+                                     .arg(n.produtosNovos);
+                    }
+                    QString texto = QStringLiteral("%1 itens importados.").arg(itens);
+                    if (!notas.isEmpty()) {
+                        texto += u'\n' + notas.join(u'\n');
+                    }
+                    if (!resultado->naoEntradas.isEmpty()) {
+                        texto += QStringLiteral("\n\nNão importados:\n") + TextoErrosLinha(resultado->naoEntradas);
+                    }
+                    return texto;
+                });
 }
 
 void TfNotaItem::colar()
@@ -175,8 +219,7 @@ void TfNotaItem::lerCodigo(const QString &codigo)
     // A new line without a product yet (the note typed first) takes the
     // code; any other line still open is saved first: refused, it stays for
     // correction and the code read waits in the scanner's edit.
-    const bool semProduto = rs.state() == DataState::Insert
-                            && rs.fieldByName(QStringLiteral("PRODUTO_ID")).isNull()
+    const bool semProduto = rs.state() == DataState::Insert && rs.fieldByName(QStringLiteral("PRODUTO_ID")).isNull()
                             && rs.fieldByName(QStringLiteral("PRODUTO_NOME")).asString().isEmpty();
     if (!semProduto) {
         if (rs.state() == DataState::Edit || rs.state() == DataState::Insert) {
@@ -194,7 +237,7 @@ void TfNotaItem::lerCodigo(const QString &codigo)
     m_linhaDoLeitor = true;
     // A known product needs only its copies; a new one its name first.
     TDBEdit *proximo = edit(rs.fieldByName(QStringLiteral("PRODUTO_ID")).isNull() ? QStringLiteral("PRODUTO_NOME")
-                                                                                   : QStringLiteral("REMESSA"));
+                                                                                  : QStringLiteral("REMESSA"));
     proximo->setFocus(Qt::OtherFocusReason);
     proximo->selectAll();
 }

@@ -127,8 +127,7 @@ TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const
     connect(bContar, &QPushButton::clicked, aContar, &QAction::trigger);
     connect(janela.aPesquisar, &QAction::triggered, this, [this] { pesquisar(); });
     connect(bPesquisar, &QPushButton::clicked, janela.aPesquisar, &QAction::trigger);
-    connect(janela.aPesquisar, &QAction::changed, this,
-            [this] { bPesquisar->setEnabled(m_janela.aPesquisar->isEnabled()); });
+    connect(janela.aPesquisar, &QAction::changed, this, [this] { bPesquisar->setEnabled(m_janela.aPesquisar->isEnabled()); });
 
     for (QRadioButton *rb : {rbFiltro, rbTodos, rbPersonalizada}) {
         connect(rb, &QRadioButton::clicked, this, [this] { limparCriterios(); });
@@ -330,7 +329,8 @@ bool TPainelPesquisa::eventFilter(QObject *watched, QEvent *event)
                    || m_datas.contains(static_cast<QWidget *>(watched))) {
             rbFiltro->setChecked(true);
         }
-    } else if (watched == cbPersonalizada && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+    } else if (watched == cbPersonalizada
+               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
         // The saved searches are read when the list first drops down.
         carregarPersonalizadas(false);
     }

@@ -53,7 +53,7 @@ public:
         QString condicao;            // "CODIGO >= :CODIGO_DE "
         QString parametro;           // "CODIGO_DE"
         Valor valor = Valor::Texto;
-        QString juncao;              // appended to the FROM part only when the criterion applies
+        QString juncao;                // appended to the FROM part only when the criterion applies
         QDateTimeEdit *data = nullptr; // Valor::Data, Valor::Hora: the picker of the tick box `controle`
     };
 
@@ -94,8 +94,7 @@ public:
     // Adds a row "rotulo" with an edit of 30 characters named `objeto`, and
     // its criterion `condicao` ("P.NOME LIKE :NOME ") with any part of the
     // text typed. Returns the edit.
-    QLineEdit *adicionarNome(const QString &rotulo, const QString &objeto, const QString &condicao,
-                             const QString &parametro);
+    QLineEdit *adicionarNome(const QString &rotulo, const QString &objeto, const QString &condicao, const QString &parametro);
     // Adds the code ranges and names a window declares with its statements
     // (data/Consultas), in order; their edits are found with edit().
     void adicionarCriterios(const QVector<CriterioPesquisa> &criterios);

@@ -17,16 +17,18 @@
 
 QStringList JanelasPesquisa()
 {
-    return {QStringLiteral("Assunto"), QStringLiteral("Autor"), QStringLiteral("Chamada Encalhe"),
-            QStringLiteral("Chamada Encalhe Item"), QStringLiteral("Cliente"), QStringLiteral("Edição"),
-            QStringLiteral("Editora"), QStringLiteral("Encomenda"), QStringLiteral("Fornecedor"),
-            QStringLiteral("Genérico"), QStringLiteral("Grupo"), QStringLiteral("Histórico"),
-            QStringLiteral("Movimento"), QStringLiteral("Nota"), QStringLiteral("Nota Item"),
-            QStringLiteral("Pesquisa"), QStringLiteral("Produto"), QStringLiteral("Vendedor")};
+    return {QStringLiteral("Assunto"),         QStringLiteral("Autor"),
+            QStringLiteral("Chamada Encalhe"), QStringLiteral("Chamada Encalhe Item"),
+            QStringLiteral("Cliente"),         QStringLiteral("Edição"),
+            QStringLiteral("Editora"),         QStringLiteral("Encomenda"),
+            QStringLiteral("Fornecedor"),      QStringLiteral("Genérico"),
+            QStringLiteral("Grupo"),           QStringLiteral("Histórico"),
+            QStringLiteral("Movimento"),       QStringLiteral("Nota"),
+            QStringLiteral("Nota Item"),       QStringLiteral("Pesquisa"),
+            QStringLiteral("Produto"),         QStringLiteral("Vendedor")};
 }
 
-TfPesquisa::TfPesquisa(TdmA &dm, QWidget *parent)
-    : TfCadastro(dm, QStringLiteral("fPesquisa"), *dm.cdsPesquisa, parent)
+TfPesquisa::TfPesquisa(TdmA &dm, QWidget *parent) : TfCadastro(dm, QStringLiteral("fPesquisa"), *dm.cdsPesquisa, parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa"));
     const QString colunas = QStringLiteral("ID, CODIGO, NOME, JANELA, SQL ");
@@ -42,8 +44,8 @@ TfPesquisa::TfPesquisa(TdmA &dm, QWidget *parent)
     cbJanela->setCurrentIndex(-1);
     cbJanela->setMaxVisibleItems(20);
     painel->adicionarControle(QStringLiteral("&Janela"), cbJanela);
-    painel->adicionarCriterio({cbJanela, QStringLiteral("JANELA = :JANELA "), QStringLiteral("JANELA"),
-                               TPainelPesquisa::Valor::Texto, {}});
+    painel->adicionarCriterio(
+        {cbJanela, QStringLiteral("JANELA = :JANELA "), QStringLiteral("JANELA"), TPainelPesquisa::Valor::Texto, {}});
     aContar = painel->aContar;
     aPesquisa = painel->aPesquisa;
 

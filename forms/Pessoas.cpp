@@ -64,7 +64,8 @@ QList<std::pair<QString, QString>> enderecoEDocumentos(const QString &site, cons
 
 Definicao definicao(TfPessoa::Tipo tipo)
 {
-    const QString endereco = QStringLiteral("ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, FONE3, CNPJ, IE, ATIVO, ");
+    const QString endereco = QStringLiteral(
+        "ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, FONE3, CNPJ, IE, ATIVO, ");
     const QString codigoNome = QStringLiteral("ID, CODIGO, NOME, ");
     const QString contato = QStringLiteral("EMAIL, SITE, OBSERVACAO ");
     const std::pair<QString, QString> codigo{QStringLiteral("&Código"), QStringLiteral("CODIGO")};
@@ -72,9 +73,13 @@ Definicao definicao(TfPessoa::Tipo tipo)
     const std::pair<QString, QString> pagamento{QStringLiteral("Pa&gamento"), QStringLiteral("PAGAMENTO")};
     switch (tipo) {
     case TfPessoa::Tipo::Cliente: {
-        Definicao d{"fCliente", QStringLiteral("Cliente"), QStringLiteral("CLIENTE"),
+        Definicao d{"fCliente",
+                    QStringLiteral("Cliente"),
+                    QStringLiteral("CLIENTE"),
                     codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, ") + contato,
-                    QStringLiteral("Prezado Cliente,"), QStringLiteral("Enviar Email"), {}};
+                    QStringLiteral("Prezado Cliente,"),
+                    QStringLiteral("Enviar Email"),
+                    {}};
         d.rotulos << codigo << nome << std::pair{QStringLiteral("Limi&te"), QStringLiteral("LIMITE")};
         d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Ca&dastro"));
         d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
@@ -83,9 +88,13 @@ Definicao definicao(TfPessoa::Tipo tipo)
         return d;
     }
     case TfPessoa::Tipo::Vendedor: {
-        Definicao d{"fVendedor", QStringLiteral("Vendedor"), QStringLiteral("VENDEDOR"),
+        Definicao d{"fVendedor",
+                    QStringLiteral("Vendedor"),
+                    QStringLiteral("VENDEDOR"),
                     codigoNome + endereco + QStringLiteral("NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO, ") + contato,
-                    QStringLiteral("Prezado Vendedor,"), QString(), {}};
+                    QStringLiteral("Prezado Vendedor,"),
+                    QString(),
+                    {}};
         d.rotulos << codigo << nome << std::pair{QStringLiteral("Comi&ssão"), QStringLiteral("COMISSAO")};
         d.rotulos << enderecoEDocumentos(QStringLiteral("Si&te"), QStringLiteral("Ca&dastro"));
         d.rotulos << std::pair{QStringLiteral("Ativo"), QStringLiteral("ATIVO")} << pagamento
@@ -95,10 +104,14 @@ Definicao definicao(TfPessoa::Tipo tipo)
     case TfPessoa::Tipo::Fornecedor:
         break;
     }
-    Definicao d{"fFornecedor", QStringLiteral("Fornecedor"), QStringLiteral("FORNECEDOR"),
+    Definicao d{"fFornecedor",
+                QStringLiteral("Fornecedor"),
+                QStringLiteral("FORNECEDOR"),
                 QStringLiteral("ID, CODIGO, CODIGOF, NOME, CONTATO, ") + endereco
                     + QStringLiteral("TIPO_ARQUIVO, CADASTRO, PAGAMENTO, DESCONTO, ") + contato,
-                QStringLiteral("Prezado Fornecedor,"), QStringLiteral("Enviar email"), {}};
+                QStringLiteral("Prezado Fornecedor,"),
+                QStringLiteral("Enviar email"),
+                {}};
     d.rotulos << codigo << nome << std::pair{QStringLiteral("Con&tato"), QStringLiteral("CONTATO")}
               << std::pair{QStringLiteral("&Desconto"), QStringLiteral("DESCONTO")};
     d.rotulos << enderecoEDocumentos(QStringLiteral("&Site"), QStringLiteral("Cadastro"));
@@ -147,11 +160,13 @@ QString dica(const char *campo, TfPessoa::Tipo tipo)
 } // namespace
 
 TfPessoa::TfPessoa(TdmA &dm, Tipo tipo, QWidget *parent)
-    : TfCadastro(dm, QString::fromLatin1(definicao(tipo).nome), registrosDe(dm, tipo), parent), m_tipo(tipo)
+    : TfCadastro(dm, QString::fromLatin1(definicao(tipo).nome), registrosDe(dm, tipo), parent)
+    , m_tipo(tipo)
 {
     const Definicao d = definicao(tipo);
     setWindowTitle(d.titulo);
-    SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + QStringLiteral(" WHERE 1 = 2");
+    SelectNenhum = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
+                   + QStringLiteral(" WHERE 1 = 2");
     SelectPesquisa = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela
                      + QStringLiteral(" WHERE CODIGO = :CODIGO");
     SelectTodos = QStringLiteral("SELECT ") + d.colunas + QStringLiteral("FROM ") + d.tabela + u' ';
@@ -260,7 +275,7 @@ QWidget *TfPessoa::criarControle(const QString &campo)
     QWidget *w = nullptr;
     if (campo == u"UF" || campo == u"ATIVO" || campo == u"TIPO_ARQUIVO") {
         auto *c = new TDBComboBox(tsFormulario);
-        c->setItems(campo == u"UF" ? Estados()
+        c->setItems(campo == u"UF"      ? Estados()
                     : campo == u"ATIVO" ? QStringList{QStringLiteral("N"), QStringLiteral("S")}
                                         : TiposArquivo);
         c->setDataField(&registros(), campo);
@@ -318,7 +333,8 @@ void TfPessoa::aRotaExecute()
     executar([this] {
         const QStringList campos = {QStringLiteral("ENDERECO"), QStringLiteral("NUMERO"), QStringLiteral("CIDADE"),
                                     QStringLiteral("UF"), QStringLiteral("CEP")};
-        const auto loja = dm().Pesquisar(QStringLiteral("SELECT ENDERECO, NUMERO, CIDADE, UF, CEP FROM CONFIGURAR WHERE ID = 1"));
+        const auto loja = dm().Pesquisar(
+            QStringLiteral("SELECT ENDERECO, NUMERO, CIDADE, UF, CEP FROM CONFIGURAR WHERE ID = 1"));
         QStringList origem;
         QStringList destino;
         for (int i = 0; i < campos.size(); ++i) {
@@ -350,10 +366,11 @@ void TfPessoa::aEnviarEmailExecute()
         rs.first();
         while (!rs.eof()) {
             const QString email = rs.fieldByName(QStringLiteral("EMAIL")).asString();
-            if (!progresso->passo(feitos, QStringLiteral("Enviando %1 de %2: %3")
-                                              .arg(fmt::numero(QStringLiteral(",0"), qint64(feitos + 1)),
-                                                   fmt::numero(QStringLiteral(",0"), qint64(rs.recordCount())),
-                                                   email.isEmpty() ? rs.fieldByName(QStringLiteral("NOME")).asString() : email))) {
+            if (!progresso->passo(feitos,
+                                  QStringLiteral("Enviando %1 de %2: %3")
+                                      .arg(fmt::numero(QStringLiteral(",0"), qint64(feitos + 1)),
+                                           fmt::numero(QStringLiteral(",0"), qint64(rs.recordCount())),
+                                           email.isEmpty() ? rs.fieldByName(QStringLiteral("NOME")).asString() : email))) {
                 break;
             }
             if (email.isEmpty()) {
@@ -380,8 +397,9 @@ void TfPessoa::aEnviarEmailExecute()
     if (cancelado) {
         erros += QStringLiteral("Envio cancelado.\n");
     }
-    p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ") + fmt::numero(QStringLiteral(",0"), qint64(enviados))
-                                               + QStringLiteral("\n\n") + erros);
+    p->informacao(QStringLiteral("Email"), QStringLiteral("Email enviado: ")
+                                               + fmt::numero(QStringLiteral(",0"), qint64(enviados)) + QStringLiteral("\n\n")
+                                               + erros);
 }
 
 void TfPessoa::aEtiquetaExecute()

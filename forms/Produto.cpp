@@ -32,8 +32,7 @@ TDBEdit *TfProduto::novoEdit(const char *nome, const QString &campo)
     return e;
 }
 
-TfProduto::TfProduto(TdmA &dm, QWidget *parent)
-    : TfCadastro(dm, QStringLiteral("fProduto"), *dm.cdsProduto, parent)
+TfProduto::TfProduto(TdmA &dm, QWidget *parent) : TfCadastro(dm, QStringLiteral("fProduto"), *dm.cdsProduto, parent)
 {
     setWindowTitle(QStringLiteral("Produto"));
 
@@ -45,11 +44,21 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     aPesquisa = painel->aPesquisa;
 
     painel->adicionarCriterios(criteriosPesquisa(objectName()));
-    painel->ligar({{&eCodigoDe, "eCodigoDe"}, {&eCodigoAte, "eCodigoAte"}, {&eCodigofDe, "eCodigofDe"},
-                   {&eCodigofAte, "eCodigofAte"}, {&eNome, "eNome"}, {&eFornecedorDe, "eFornecedorDe"},
-                   {&eFornecedorAte, "eFornecedorAte"}, {&eEditoraDe, "eEditoraDe"}, {&eEditoraAte, "eEditoraAte"},
-                   {&eAutorDe, "eAutorDe"}, {&eAutorAte, "eAutorAte"}, {&eAssuntoDe, "eAssuntoDe"},
-                   {&eAssuntoAte, "eAssuntoAte"}, {&eGrupoDe, "eGrupoDe"}, {&eGrupoAte, "eGrupoAte"}});
+    painel->ligar({{&eCodigoDe, "eCodigoDe"},
+                   {&eCodigoAte, "eCodigoAte"},
+                   {&eCodigofDe, "eCodigofDe"},
+                   {&eCodigofAte, "eCodigofAte"},
+                   {&eNome, "eNome"},
+                   {&eFornecedorDe, "eFornecedorDe"},
+                   {&eFornecedorAte, "eFornecedorAte"},
+                   {&eEditoraDe, "eEditoraDe"},
+                   {&eEditoraAte, "eEditoraAte"},
+                   {&eAutorDe, "eAutorDe"},
+                   {&eAutorAte, "eAutorAte"},
+                   {&eAssuntoDe, "eAssuntoDe"},
+                   {&eAssuntoAte, "eAssuntoAte"},
+                   {&eGrupoDe, "eGrupoDe"},
+                   {&eGrupoAte, "eGrupoAte"}});
 
     // --- Actions ---------------------------------------------------------
     aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QString(), QKeySequence(Qt::Key_F5));
@@ -122,8 +131,7 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
     simples(QStringLiteral("Código"), dbeCodigo);
     simples(QStringLiteral("Nome"), dbeNome);
     simples(QStringLiteral("Códigof"), dbeCodigof);
-    referencia(QStringLiteral("Fornecedor"), {dbeFornecedorCodigo, dbeFornecedorCodigof, dbeFornecedorNome},
-               aFornecedor);
+    referencia(QStringLiteral("Fornecedor"), {dbeFornecedorCodigo, dbeFornecedorCodigof, dbeFornecedorNome}, aFornecedor);
     referencia(QStringLiteral("Editora"), {dbeEditoraCodigo, dbeEditoraNome}, aEditora);
     referencia(QStringLiteral("Autor"), {dbeAutorCodigo, dbeAutorNome}, aAutor);
     referencia(QStringLiteral("Assunto"), {dbeAssuntoCodigo, dbeAssuntoNome}, aAssunto);
@@ -148,18 +156,41 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent)
         return c;
     };
     m_ligacoes = {
-        {QStringLiteral("FORNECEDOR"), dm.cdsFornecedor,
-         {dbeFornecedorCodigo, dbeFornecedorNome, dbeFornecedorCodigof}, lista(QStringLiteral("FORNECEDOR"), true),
-         eFornecedorDe, eFornecedorAte,
+        {QStringLiteral("FORNECEDOR"),
+         dm.cdsFornecedor,
+         {dbeFornecedorCodigo, dbeFornecedorNome, dbeFornecedorCodigof},
+         lista(QStringLiteral("FORNECEDOR"), true),
+         eFornecedorDe,
+         eFornecedorAte,
          [this]() -> TfCadastro * { return criarCadastro(QStringLiteral("fFornecedor"), this->dm()); }},
-        {QStringLiteral("EDITORA"), dm.cdsEditora, {dbeEditoraCodigo, dbeEditoraNome}, lista(QStringLiteral("EDITORA"), false),
-         eEditoraDe, eEditoraAte, [this]() -> TfCadastro * { return new TfEditora(this->dm()); }},
-        {QStringLiteral("AUTOR"), dm.cdsAutor, {dbeAutorCodigo, dbeAutorNome}, lista(QStringLiteral("AUTOR"), false),
-         eAutorDe, eAutorAte, [this]() -> TfCadastro * { return new TfAutor(this->dm()); }},
-        {QStringLiteral("ASSUNTO"), dm.cdsAssunto, {dbeAssuntoCodigo, dbeAssuntoNome}, lista(QStringLiteral("ASSUNTO"), false),
-         eAssuntoDe, eAssuntoAte, [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }},
-        {QStringLiteral("GRUPO"), dm.cdsGrupo, {dbeGrupoCodigo, dbeGrupoNome}, lista(QStringLiteral("GRUPO"), false),
-         eGrupoDe, eGrupoAte, [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }},
+        {QStringLiteral("EDITORA"),
+         dm.cdsEditora,
+         {dbeEditoraCodigo, dbeEditoraNome},
+         lista(QStringLiteral("EDITORA"), false),
+         eEditoraDe,
+         eEditoraAte,
+         [this]() -> TfCadastro * { return new TfEditora(this->dm()); }},
+        {QStringLiteral("AUTOR"),
+         dm.cdsAutor,
+         {dbeAutorCodigo, dbeAutorNome},
+         lista(QStringLiteral("AUTOR"), false),
+         eAutorDe,
+         eAutorAte,
+         [this]() -> TfCadastro * { return new TfAutor(this->dm()); }},
+        {QStringLiteral("ASSUNTO"),
+         dm.cdsAssunto,
+         {dbeAssuntoCodigo, dbeAssuntoNome},
+         lista(QStringLiteral("ASSUNTO"), false),
+         eAssuntoDe,
+         eAssuntoAte,
+         [this]() -> TfCadastro * { return new TfAssunto(this->dm()); }},
+        {QStringLiteral("GRUPO"),
+         dm.cdsGrupo,
+         {dbeGrupoCodigo, dbeGrupoNome},
+         lista(QStringLiteral("GRUPO"), false),
+         eGrupoDe,
+         eGrupoAte,
+         [this]() -> TfCadastro * { return new TfGrupo(this->dm()); }},
     };
     connect(aFornecedor, &QAction::triggered, this, [this] { escolher(Fornecedor); });
     connect(aEditora, &QAction::triggered, this, [this] { escolher(Editora); });
@@ -219,11 +250,11 @@ void TfProduto::escolher(Referencia r)
         if (focoNoRegistro(l, false)) {
             if (r == Fornecedor) {
                 RecordSet &rs = registros();
-                if (!c.active() || c.isEmpty() || c.fieldByName(QStringLiteral("ATIVO")).asString() != u"S"
-                    || !copiar(l)) {
+                if (!c.active() || c.isEmpty() || c.fieldByName(QStringLiteral("ATIVO")).asString() != u"S" || !copiar(l)) {
                     return;
                 }
-                rs.fieldByName(QStringLiteral("FORNECEDOR_CODIGOF")).setValue(c.fieldByName(QStringLiteral("CODIGOF")).value());
+                rs.fieldByName(QStringLiteral("FORNECEDOR_CODIGOF"))
+                    .setValue(c.fieldByName(QStringLiteral("CODIGOF")).value());
                 rs.fieldByName(QStringLiteral("DESCONTO")).setValue(c.fieldByName(QStringLiteral("DESCONTO")).value());
             } else {
                 copiar(l);

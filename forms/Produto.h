@@ -83,7 +83,7 @@ public:
 
 private:
     struct Ligacao {
-        QString prefixo;          // "EDITORA": <prefixo>_ID, _CODIGO, _NOME
+        QString prefixo; // "EDITORA": <prefixo>_ID, _CODIGO, _NOME
         RecordSet *catalogo;
         QVector<QWidget *> edits; // code, name (and the supplier's CODIGOF) on the form
         QStringList colunas;      // the same fields as list columns

@@ -48,9 +48,10 @@ TfRelatorio::TfRelatorio(TdmA &dm, RecordSet &registros, const QString &legenda,
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         return std::pair{a, b};
     };
-    std::tie(aMoverCima, bMoverCima) = botao("aMoverCima", "bMoverCima", QStringLiteral("Mover para cima"), QStyle::SP_ArrowUp);
-    std::tie(aMoverBaixo, bMoverBaixo) =
-        botao("aMoverBaixo", "bMoverBaixo", QStringLiteral("Mover para baixo"), QStyle::SP_ArrowDown);
+    std::tie(aMoverCima, bMoverCima) = botao("aMoverCima", "bMoverCima", QStringLiteral("Mover para cima"),
+                                             QStyle::SP_ArrowUp);
+    std::tie(aMoverBaixo, bMoverBaixo) = botao("aMoverBaixo", "bMoverBaixo", QStringLiteral("Mover para baixo"),
+                                               QStyle::SP_ArrowDown);
     connect(aMoverCima, &QAction::triggered, this, &TfRelatorio::aMoverCimaExecute);
     connect(aMoverBaixo, &QAction::triggered, this, &TfRelatorio::aMoverBaixoExecute);
 

@@ -34,8 +34,7 @@
 namespace {
 
 // The two radio buttons of a decimals choice, "9,99" first.
-std::pair<QRadioButton *, QRadioButton *> decimais(QWidget *pai, QHBoxLayout *linha, const char *nome2,
-                                                   const char *nome4)
+std::pair<QRadioButton *, QRadioButton *> decimais(QWidget *pai, QHBoxLayout *linha, const char *nome2, const char *nome4)
 {
     auto *grupo = new QButtonGroup(pai);
     auto *r2 = new QRadioButton(QStringLiteral("9,99"), pai);
@@ -69,8 +68,7 @@ QAction *NovaAcaoRelatorioCE(TfCadastro &janela, const QString &codigo, const QS
     return a;
 }
 
-TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
-    : TfDialogo(dm, QStringLiteral("fRelatorioCE"), parent)
+TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent) : TfDialogo(dm, QStringLiteral("fRelatorioCE"), parent)
 {
     setWindowTitle(QStringLiteral("Relatório Chamada Encalhe"));
     mostrarModal = [](TfCadastro &w) { w.exec(); };
@@ -114,14 +112,14 @@ TfRelatorioCE::TfRelatorioCE(TdmA &dm, QWidget *parent)
     auto *linhaPreco = new QHBoxLayout;
     cbPrecoLiquido = caixa("cbPrecoLiquido", QStringLiteral("&Preço Líquido"));
     linhaPreco->addWidget(cbPrecoLiquido);
-    std::tie(rbPrecoLiquidoDecimal2, rbPrecoLiquidoDecimal4) =
-        decimais(this, linhaPreco, "rbPrecoLiquidoDecimal2", "rbPrecoLiquidoDecimal4");
+    std::tie(rbPrecoLiquidoDecimal2, rbPrecoLiquidoDecimal4) = decimais(this, linhaPreco, "rbPrecoLiquidoDecimal2",
+                                                                        "rbPrecoLiquidoDecimal4");
     corpo()->addLayout(linhaPreco);
     auto *linhaTotal = new QHBoxLayout;
     cbTotalLiquido = caixa("cbTotalLiquido", QStringLiteral("&Total Líquido"));
     linhaTotal->addWidget(cbTotalLiquido);
-    std::tie(rbTotalLiquidoDecimal2, rbTotalLiquidoDecimal4) =
-        decimais(this, linhaTotal, "rbTotalLiquidoDecimal2", "rbTotalLiquidoDecimal4");
+    std::tie(rbTotalLiquidoDecimal2, rbTotalLiquidoDecimal4) = decimais(this, linhaTotal, "rbTotalLiquidoDecimal2",
+                                                                        "rbTotalLiquidoDecimal4");
     corpo()->addLayout(linhaTotal);
     cbMensagem = caixa("cbMensagem", QStringLiteral("&Mensagem"));
     cbRecibo = caixa("cbRecibo", QStringLiteral("&Recibo"));

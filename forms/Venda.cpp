@@ -37,8 +37,8 @@
 
 namespace {
 
-const char *const Colunas[] = {"QUANTIDADE", "CODIGO_BARRAS", "EDICAO_CODIGO", "PRODUTO_NOME", "TITULO_CAPA",
-                               "EDICAO_CAPA", "PRECO", "ESTOQUE", "MINIMO"};
+const char *const Colunas[] = {"QUANTIDADE",  "CODIGO_BARRAS", "EDICAO_CODIGO", "PRODUTO_NOME", "TITULO_CAPA",
+                               "EDICAO_CAPA", "PRECO",         "ESTOQUE",       "MINIMO"};
 
 // The width the cover panel takes from the screen.
 constexpr int LarguraCapa = 195;
@@ -566,10 +566,10 @@ void TfVenda::escolherEdicao()
         janela->ParametrosIniciais = lista->params;
     }
     const RecordSet &edicoes = janela->registros();
-    QWidget *aba = lista                                  ? janela->tsLista
+    QWidget *aba = lista                                    ? janela->tsLista
                    : !edicoes.active() || edicoes.isEmpty() ? janela->tsPesquisa
-                   : codigo < 1                           ? janela->tsLista
-                                                          : janela->tsFormulario;
+                   : codigo < 1                             ? janela->tsLista
+                                                            : janela->tsFormulario;
     TfEdicao *w = janela.get();
     QTimer::singleShot(0, w, [w, aba] { w->pcCadastro->setCurrentWidget(aba); });
     mostrarModal(*janela);
@@ -616,8 +616,7 @@ bool TfVenda::eventFilter(QObject *watched, QEvent *event)
 void TfVenda::pintarVenda(bool ligado)
 {
     TMDBGrid *grade = dbgVenda;
-    grade->setDesenhoCelula([grade, ligado](QPainter *painter, const QStyleOptionViewItem &opcao,
-                                            const QModelIndex &indice) {
+    grade->setDesenhoCelula([grade, ligado](QPainter *painter, const QStyleOptionViewItem &opcao, const QModelIndex &indice) {
         const Field *f = grade->campoDaColuna(indice.column());
         RecordSet *rs = grade->recordSet();
         if (!f || !rs || (opcao.state & QStyle::State_Selected) || indice == grade->currentIndex()) {

@@ -184,9 +184,10 @@ QByteArray Csv(const Documento &documento)
 
 QByteArray Html(const Documento &documento)
 {
-    QString s = QStringLiteral("<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
-                               "<style>body{background:#808080;margin:0;padding:8px}"
-                               "svg{display:block;margin:0 auto 8px;background:#fff}</style>\n</head>\n<body>\n")
+    QString s = QStringLiteral(
+                    "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
+                    "<style>body{background:#808080;margin:0;padding:8px}"
+                    "svg{display:block;margin:0 auto 8px;background:#fff}</style>\n</head>\n<body>\n")
                     .arg(documento.titulo.toHtmlEscaped());
     for (const Pagina &pagina : documento.paginas) {
         s += svg(documento, pagina);

@@ -8,8 +8,8 @@
 namespace {
 
 // Column offsets from the left margin, in millimetres.
-constexpr double Codigo = 15;   // right-aligned
-constexpr double Produto = 18;  // left-aligned
+constexpr double Codigo = 15;  // right-aligned
+constexpr double Produto = 18; // left-aligned
 constexpr double Fornecedor = 100;
 constexpr double LarguraNome = Fornecedor - Produto - 2;
 

@@ -39,7 +39,7 @@ QList<QStringList> EtiquetasDe(const RecordSet &rs)
     }
     const auto coluna = [&rs](const char *nome) { return rs.fieldByName(QString::fromLatin1(nome)).index(); };
     const int codigo = coluna("CODIGO");
-    const int campos[] = {coluna("NOME"), codigo, coluna("ENDERECO"), coluna("BAIRRO"),
+    const int campos[] = {coluna("NOME"), codigo,           coluna("ENDERECO"), coluna("BAIRRO"),
                           coluna("CEP"),  coluna("CIDADE"), coluna("UF")};
     // The rows as the list shows them; a list without an order is read by code.
     std::vector<int> posicoes(std::size_t(rs.recordCount()));

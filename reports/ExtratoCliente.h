@@ -10,5 +10,4 @@ class TdmR;
 // header, the customer and the column heads on every page, one line per
 // movement with the running balance, "Saldo Atual", and the shop's messages
 // and a receipt line as chosen.
-void PrepararExtratoCliente(TdmR &dmR, const ExtratoCliente &e, const OpcoesExtrato &opcoes,
-                            const QStringList &mensagens);
+void PrepararExtratoCliente(TdmR &dmR, const ExtratoCliente &e, const OpcoesExtrato &opcoes, const QStringList &mensagens);

@@ -77,9 +77,9 @@ QString moeda(Currency v)
 Secao notas(const ExtratoEdicao &x)
 {
     Secao s;
-    s.titulos = {{QStringLiteral("Emissão"), 0, false},       {QStringLiteral("Nota Código"), 45, true},
-                 {QStringLiteral("Nota Códigof"), 70, true},  {QStringLiteral("Usuário"), 108, false},
-                 {QStringLiteral("Remessa"), 155, true},      {QStringLiteral("Preço"), 170, true},
+    s.titulos = {{QStringLiteral("Emissão"), 0, false},      {QStringLiteral("Nota Código"), 45, true},
+                 {QStringLiteral("Nota Códigof"), 70, true}, {QStringLiteral("Usuário"), 108, false},
+                 {QStringLiteral("Remessa"), 155, true},     {QStringLiteral("Preço"), 170, true},
                  {QStringLiteral("Total"), Borda, true}};
     qint64 remessa = 0;
     Currency total;
@@ -105,10 +105,10 @@ Secao notas(const ExtratoEdicao &x)
 Secao movimentos(const ExtratoEdicao &x)
 {
     Secao s;
-    s.titulos = {{QStringLiteral("Data"), 0, false},        {QStringLiteral("Hora"), 22, false},
-                 {QStringLiteral("Histórico"), 34, false},  {QStringLiteral("Cliente"), 71, false},
-                 {QStringLiteral("Vendedor"), 108, false},  {QStringLiteral("Quantidade"), 155, true},
-                 {QStringLiteral("Valor"), 170, true},      {QStringLiteral("Total"), Borda, true}};
+    s.titulos = {{QStringLiteral("Data"), 0, false},       {QStringLiteral("Hora"), 22, false},
+                 {QStringLiteral("Histórico"), 34, false}, {QStringLiteral("Cliente"), 71, false},
+                 {QStringLiteral("Vendedor"), 108, false}, {QStringLiteral("Quantidade"), 155, true},
+                 {QStringLiteral("Valor"), 170, true},     {QStringLiteral("Total"), Borda, true}};
     qint64 quantidade = 0;
     Currency total;
     for (const ExtratoEdicao::Movimento &m : x.movimentos) {
@@ -134,10 +134,10 @@ Secao movimentos(const ExtratoEdicao &x)
 Secao chamadas(const ExtratoEdicao &x)
 {
     Secao s;
-    s.titulos = {{QStringLiteral("Emissão"), 0, false},     {QStringLiteral("CE Código"), 45, true},
-                 {QStringLiteral("CE Códigof"), 70, true},  {QStringLiteral("Usuário"), 72, false},
-                 {QStringLiteral("Rem"), 125, true},        {QStringLiteral("Enc"), 140, true},
-                 {QStringLiteral("Ven"), 155, true},        {QStringLiteral("Preço"), 170, true},
+    s.titulos = {{QStringLiteral("Emissão"), 0, false},    {QStringLiteral("CE Código"), 45, true},
+                 {QStringLiteral("CE Códigof"), 70, true}, {QStringLiteral("Usuário"), 72, false},
+                 {QStringLiteral("Rem"), 125, true},       {QStringLiteral("Enc"), 140, true},
+                 {QStringLiteral("Ven"), 155, true},       {QStringLiteral("Preço"), 170, true},
                  {QStringLiteral("Total"), Borda, true}};
     qint64 remessa = 0, encalhe = 0, venda = 0;
     Currency total;
@@ -158,9 +158,9 @@ Secao chamadas(const ExtratoEdicao &x)
         venda += c.venda;
         total += linha;
     }
-    s.totais = {{QStringLiteral("Total"), 0, false},  {inteiro(qint64(x.chamadas.size())), 45, true},
-                {inteiro(remessa), 125, true},        {inteiro(encalhe), 140, true},
-                {inteiro(venda), 155, true},          {moeda(total), Borda, true}};
+    s.totais = {{QStringLiteral("Total"), 0, false}, {inteiro(qint64(x.chamadas.size())), 45, true},
+                {inteiro(remessa), 125, true},       {inteiro(encalhe), 140, true},
+                {inteiro(venda), 155, true},         {moeda(total), Borda, true}};
     return s;
 }
 

@@ -6,8 +6,7 @@
 
 namespace rel {
 
-Impressao::Impressao(const Medidor *medidor)
-    : m_medidor(medidor ? medidor : &saida().medidor())
+Impressao::Impressao(const Medidor *medidor) : m_medidor(medidor ? medidor : &saida().medidor())
 {
 }
 

@@ -25,8 +25,7 @@ const QString FonteMatricial = QStringLiteral("Draft 12cpi");
 
 } // namespace
 
-TdmR::TdmR(TdmA &dm)
-    : dm(dm)
+TdmR::TdmR(TdmA &dm) : dm(dm)
 {
     const rel::Papel papel = rel::saida().papel();
     rvsRelatorio.largura = papel.largura;
@@ -46,8 +45,8 @@ void TdmR::lerEmpresa()
 {
     const auto rs = dm.Pesquisar(QStringLiteral("SELECT ENDERECO, NUMERO, CIDADE, UF, CEP, CNPJ, IE, SITE, EMAIL, "
                                                 "FONE1, FONE2, FONE3 FROM CONFIGURAR WHERE ID = 1"));
-    QString *const campos[] = {&sEndereco, &sNumero, &sCidade, &sUF, &sCEP, &sCNPJ,
-                               &sIE, &sSite, &sEmail, &sFone1, &sFone2, &sFone3};
+    QString *const campos[] = {&sEndereco, &sNumero, &sCidade, &sUF,    &sCEP,   &sCNPJ,
+                               &sIE,       &sSite,   &sEmail,  &sFone1, &sFone2, &sFone3};
     for (int i = 0; i < static_cast<int>(std::size(campos)); ++i) {
         *campos[i] = rs->isEmpty() ? QString() : rs->field(i).asString();
     }
@@ -202,8 +201,7 @@ void TdmR::CriarPdf(const QString &Relatorio, const QString &Codigo, const QStri
             erro = QStringLiteral("Erro: Email não cadastrado ") + Codigo + u' ' + Nome + u'\n';
         } else {
             QString resultado;
-            EnviarEmail(dm, Email, nomeArquivo, QStringLiteral("Segue anexo o arquivo ") + nomeArquivo, arquivo,
-                        resultado);
+            EnviarEmail(dm, Email, nomeArquivo, QStringLiteral("Segue anexo o arquivo ") + nomeArquivo, arquivo, resultado);
             if (resultado.isEmpty()) {
                 enviados = 1;
             } else {

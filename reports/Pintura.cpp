@@ -30,8 +30,7 @@ QFont FonteQt(const Fonte &fonte)
     return f;
 }
 
-MedidorQt::MedidorQt()
-    : m_dispositivo(1, 1, QImage::Format_RGB32)
+MedidorQt::MedidorQt() : m_dispositivo(1, 1, QImage::Format_RGB32)
 {
     const int pontosPorMetro = qRound(Resolucao / 0.0254);
     m_dispositivo.setDotsPerMeterX(pontosPorMetro);

@@ -102,7 +102,8 @@ void PrepararRecibo(TdmR &dmR, const Venda &venda, const QStringList &mensagens)
             dmR.ProximaLinha(p);
             p.PrintLeft(QStringLiteral("Assinatura:"), m);
         }
-        const bool temMensagem = std::any_of(mensagens.begin(), mensagens.end(), [](const QString &s) { return !s.isEmpty(); });
+        const bool temMensagem = std::any_of(mensagens.begin(), mensagens.end(),
+                                             [](const QString &s) { return !s.isEmpty(); });
         if (temMensagem) {
             dmR.Regua(p);
             for (const QString &msg : mensagens) {

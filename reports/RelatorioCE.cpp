@@ -64,8 +64,7 @@ void PrepararRelatorioCE(TdmR &dmR, const RelatorioCE &r, const OpcoesRelatorioC
                 p.PrintRight(x.tipo == u"T" ? QStringLiteral("****") : QStringLiteral("____"), m + 162);
                 p.PrintRight(QStringLiteral("____"), m + 171);
             } else {
-                p.PrintRight(x.tipo == u"P" && x.encalhe == 0 ? QStringLiteral("****") : QString::number(x.encalhe),
-                             m + 162);
+                p.PrintRight(x.tipo == u"P" && x.encalhe == 0 ? QStringLiteral("****") : QString::number(x.encalhe), m + 162);
                 p.PrintRight(QString::number(x.venda), m + 171);
             }
             p.PrintRight(o.precoLiquido ? fmt::numero(o.formatoPreco(), x.precoLiquido) : fmt::moeda(x.preco), m + 183);

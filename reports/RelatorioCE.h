@@ -10,5 +10,4 @@ class TdmR;
 // call, the common page header and the column heads on every page, one line
 // per edition, and the totals (counted, or blanks for the counts to be
 // written by hand), the shop's messages and a receipt line as chosen.
-void PrepararRelatorioCE(TdmR &dmR, const RelatorioCE &r, const OpcoesRelatorioCE &opcoes,
-                         const QStringList &mensagens);
+void PrepararRelatorioCE(TdmR &dmR, const RelatorioCE &r, const OpcoesRelatorioCE &opcoes, const QStringList &mensagens);

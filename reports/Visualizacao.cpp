@@ -186,7 +186,8 @@ TfVisualizacao::TfVisualizacao(const rel::Documento &documento, Prompt *prompt, 
     aAumentar = acao("aAumentar", "&Aumentar", QKeySequence::ZoomIn, [this] { pvRelatorio->zoomIn(); });
     aDiminuir = acao("aDiminuir", "&Diminuir", QKeySequence::ZoomOut, [this] { pvRelatorio->zoomOut(); });
     barra->addSeparator();
-    aPrimeira = acao("aPrimeira", "Primeira", QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { pvRelatorio->setCurrentPage(1); });
+    aPrimeira = acao("aPrimeira", "Primeira", QKeySequence(Qt::CTRL | Qt::Key_Home),
+                     [this] { pvRelatorio->setCurrentPage(1); });
     aAnterior = acao("aAnterior", "Anterior", QKeySequence(Qt::Key_PageUp),
                      [this] { pvRelatorio->setCurrentPage(pvRelatorio->currentPage() - 1); });
     lPagina = new QLabel(this);
@@ -285,8 +286,7 @@ Escolha &ultimaEscolha()
 
 } // namespace
 
-TfConfigurarRelatorio::TfConfigurarRelatorio(const QString &titulo, QWidget *parent)
-    : QDialog(parent)
+TfConfigurarRelatorio::TfConfigurarRelatorio(const QString &titulo, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fConfigurarRelatorio"));
     setWindowTitle(QStringLiteral("Configurar"));

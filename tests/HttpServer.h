@@ -17,8 +17,7 @@
 class HttpServer : public QThread
 {
 public:
-    struct Reply
-    {
+    struct Reply {
         enum class Kind {
             Normal,    // status line, headers and the whole body
             Silent,    // reads the request and never answers
@@ -36,7 +35,7 @@ public:
         static Reply truncated(const QByteArray &body);
     };
 
-    HttpServer();   // listening when it returns
+    HttpServer(); // listening when it returns
     ~HttpServer() override;
 
     // Routes by exact path (the query included); may change while running.

@@ -39,8 +39,8 @@ inline QList<PaginaPdf> lerPdf(const QString &arquivo)
             paginas.append(PaginaPdf());
         } else if (xml.name() == u"word" && !paginas.isEmpty()) {
             const auto a = xml.attributes();
-            Palavra w{QString(), a.value(QLatin1String("xMin")).toDouble(), a.value(QLatin1String("yMin")).toDouble(), a.value(QLatin1String("xMax")).toDouble(),
-                      a.value(QLatin1String("yMax")).toDouble()};
+            Palavra w{QString(), a.value(QLatin1String("xMin")).toDouble(), a.value(QLatin1String("yMin")).toDouble(),
+                      a.value(QLatin1String("xMax")).toDouble(), a.value(QLatin1String("yMax")).toDouble()};
             w.texto = xml.readElementText();
             paginas.last().append(w);
         }

@@ -37,8 +37,7 @@ bool writeAll(int fd, const char *data, ssize_t n)
 
 } // namespace
 
-TcpProxy::TcpProxy(int targetPort)
-    : m_target(targetPort)
+TcpProxy::TcpProxy(int targetPort) : m_target(targetPort)
 {
     m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a = loopback(0);

@@ -22,9 +22,18 @@ QString required(const char *name)
 
 } // namespace
 
-QString server() { return required("VELTO_TEST_HOST"); }
-QString password() { return required("VELTO_TEST_PASSWORD"); }
-QString dataDir() { return required("VELTO_TEST_DATA"); }
+QString server()
+{
+    return required("VELTO_TEST_HOST");
+}
+QString password()
+{
+    return required("VELTO_TEST_PASSWORD");
+}
+QString dataDir()
+{
+    return required("VELTO_TEST_DATA");
+}
 
 db::ConnectionParams params(const QString &file)
 {
@@ -68,8 +77,8 @@ int gravarPesquisa(TdmA &dm, const QString &nome, const QString &janela, const Q
 bool iniciar(TdmA &dm, Prompt &prompt, const db::ConnectionParams &banco, const QString &usuario, const QString &senha)
 {
     LoginFixo login;
-    login.valores = {banco.server.isEmpty() ? server() : banco.server, banco.database, usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario,
-                     senha.isEmpty() ? password() : senha};
+    login.valores = {banco.server.isEmpty() ? server() : banco.server, banco.database,
+                     usuario.isEmpty() ? QStringLiteral("SYSDBA") : usuario, senha.isEmpty() ? password() : senha};
     return dm.DataModuleCreate(login, prompt, QString());
 }
 

@@ -52,8 +52,7 @@ class TstBalcao : public testdb::Banco
         }
         QTest::keyClick(w.focusWidget(), Qt::Key_Return);
         const RecordSet &rs = w.venda().linhas();
-        QTRY_VERIFY(rs.state() == DataState::Insert
-                    && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() <= 0
+        QTRY_VERIFY(rs.state() == DataState::Insert && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() <= 0
                     && w.focusWidget() == w.dbgVenda);
     }
 
@@ -289,8 +288,7 @@ private slots:
         }
         QSettings(QStringLiteral("Velto"), QStringLiteral("Velto")).setValue(chave, QStringLiteral("LPT9"));
         QTest::keyClick(w.focusWidget(), Qt::Key_F12);
-        QCOMPARE(m_respostas.vistas,
-                 QStringList{QStringLiteral("Erro|Impressora bobina não encontrada: LPT9 (/dev/lp8)")});
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Erro|Impressora bobina não encontrada: LPT9 (/dev/lp8)")});
         QCOMPARE(w.venda().linhas().recordCount(), 1);
     }
 

@@ -97,10 +97,10 @@ private slots:
         // The permission keys of the actions (Start's is not 170, which
         // belongs to "Configurar Impressão Bobina").
         const QList<QPair<QAction *, int>> tags = {
-            {w.aAtivarIndice, 154}, {w.aAtivarTrigger, 155}, {w.aBackup, 156}, {w.aBufferWrite, 157},
-            {w.aClose, 158},        {w.aCompactar, 159},     {w.aForceWrite, 161}, {w.aGenerator, 162},
+            {w.aAtivarIndice, 154}, {w.aAtivarTrigger, 155}, {w.aBackup, 156},       {w.aBufferWrite, 157},
+            {w.aClose, 158},        {w.aCompactar, 159},     {w.aForceWrite, 161},   {w.aGenerator, 162},
             {w.aOpen, 164},         {w.aPageBuffers, 165},   {w.aPropriedades, 166}, {w.aReparar, 167},
-            {w.aRestaurar, 168},    {w.aShutdown, 169},      {w.aStart, 172},      {w.aSweep, 171}};
+            {w.aRestaurar, 168},    {w.aShutdown, 169},      {w.aStart, 172},        {w.aSweep, 171}};
         for (const auto &[acao, tag] : tags) {
             QCOMPARE(acao->property("tag").toInt(), tag);
         }

@@ -42,7 +42,8 @@ QByteArray bytes(const char (&texto)[N])
 const QByteArray Inicio = bytes("\x1D\xF9\x20\x00\r\n");
 const QByteArray Fim = bytes(" \r\n"
                              " \r\n"
-                             "\x1B" "m\r\n"
+                             "\x1B"
+                             "m\r\n"
                              " \r\n"
                              " \r\n"
                              " \r\n"
@@ -114,12 +115,12 @@ private slots:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         QVERIFY(criarBanco(QStringLiteral("tst_bobina")));
-        executar(QStringLiteral(
-            "UPDATE CONFIGURAR SET NOME_BANCA = 'Banca Estação', ENDERECO = 'Av. São João', NUMERO = '1500', "
-            "BAIRRO = 'Centro', CIDADE = 'São Paulo', UF = 'SP', CEP = '01035000', CNPJ = '11222333000181', "
-            "FONE1 = '1133334444', FONE2 = NULL, FONE3 = '1199998888', EMAIL = 'banca@exemplo.com.br', "
-            "SITE = 'www.exemplo.com.br', MENSAGEM1 = 'Obrigado pela preferência', MENSAGEM2 = NULL, "
-            "MENSAGEM3 = 'Troca só com nota € 5', MENSAGEM4 = '' WHERE ID = 1"));
+        executar(
+            QStringLiteral("UPDATE CONFIGURAR SET NOME_BANCA = 'Banca Estação', ENDERECO = 'Av. São João', NUMERO = '1500', "
+                           "BAIRRO = 'Centro', CIDADE = 'São Paulo', UF = 'SP', CEP = '01035000', CNPJ = '11222333000181', "
+                           "FONE1 = '1133334444', FONE2 = NULL, FONE3 = '1199998888', EMAIL = 'banca@exemplo.com.br', "
+                           "SITE = 'www.exemplo.com.br', MENSAGEM1 = 'Obrigado pela preferência', MENSAGEM2 = NULL, "
+                           "MENSAGEM3 = 'Troca só com nota € 5', MENSAGEM4 = '' WHERE ID = 1"));
         m_dm.CarregarConfiguracao();
         QCOMPARE(m_dm.config.NomeBanca, QStringLiteral("Banca Estação"));
 
@@ -199,8 +200,7 @@ private slots:
                                                      "123456789\r\n"
                                                      "------------------------------------------------\r\n");
         QTest::newRow("nomes e valores largos")
-            << QStringList{QStringLiteral("10x1234567890"), QStringLiteral("1x40003")} << 5 << QStringLiteral("12346")
-            << 1
+            << QStringList{QStringLiteral("10x1234567890"), QStringLiteral("1x40003")} << 5 << QStringLiteral("12346") << 1
             << bytes(" 101234567890123456 Cole\xE7\xE3o Hist 1234,5012345,00\r\n"
                      "  1     40003    12 Almanaque Tu    0,99    0,99\r\n"
                      "------------------------------------------------\r\n"
@@ -297,8 +297,8 @@ private slots:
         QTest::newRow("compartilhada /") << QStringLiteral("//Micro2/HP") << cups << QStringLiteral("HP");
         QTest::newRow("fila") << QStringLiteral("EpsonTM20") << cups << QStringLiteral("EpsonTM20");
         QTest::newRow("arquivo") << QStringLiteral("/var/tmp/bobina.txt") << arquivo << QStringLiteral("/var/tmp/bobina.txt");
-        QTest::newRow("caminho do Windows") << QStringLiteral("C:\\Impressora\\Bobina.txt") << -1
-                                            << QStringLiteral("é um caminho do Windows");
+        QTest::newRow("caminho do Windows")
+            << QStringLiteral("C:\\Impressora\\Bobina.txt") << -1 << QStringLiteral("é um caminho do Windows");
         QTest::newRow("arquivo na rede") << QStringLiteral("\\\\Micro3\\Impressora\\Bobina.txt") << -1
                                          << QStringLiteral("não é uma impressora compartilhada");
         QTest::newRow("caminho relativo") << QStringLiteral("saida/bobina.txt") << -1
@@ -373,7 +373,8 @@ private slots:
     {
         QTest::addColumn<QString>("configurado");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("LPT9") << QStringLiteral("LPT9") << QStringLiteral("Impressora bobina não encontrada: LPT9 (/dev/lp8)");
+        QTest::newRow("LPT9") << QStringLiteral("LPT9")
+                              << QStringLiteral("Impressora bobina não encontrada: LPT9 (/dev/lp8)");
         QTest::newRow("sem configurar") << QString() << QStringLiteral("Impressora bobina não encontrada: LPT1 (/dev/lp0)");
     }
 

@@ -33,8 +33,7 @@ namespace {
 class TfTeste : public TfCadastro
 {
 public:
-    TfTeste(TdmA &dm)
-        : TfCadastro(dm, QStringLiteral("fTeste"), *dm.cdsAssunto)
+    TfTeste(TdmA &dm) : TfCadastro(dm, QStringLiteral("fTeste"), *dm.cdsAssunto)
     {
         SelectNenhum = QStringLiteral("SELECT * FROM ASSUNTO WHERE 1 = 2");
         SelectPesquisa = QStringLiteral("SELECT * FROM ASSUNTO WHERE CODIGO = :CODIGO");
@@ -319,8 +318,7 @@ private slots:
         m_respostas.vistas.clear();
         m_respostas.planejadas = {Prompt::Sim};
         QVERIFY(!w.aPesquisarExecute());
-        QCOMPARE(m_respostas.vistas,
-                 (QStringList{"Aplicar|Aplicar?", "Erro|O campo 'Nome' deve ter um valor"}));
+        QCOMPARE(m_respostas.vistas, (QStringList{"Aplicar|Aplicar?", "Erro|O campo 'Nome' deve ter um valor"}));
         QCOMPARE(rs.state(), DataState::Insert);
         m_respostas.planejadas = {Prompt::Nao};
         QVERIFY(w.close());
@@ -494,12 +492,12 @@ private slots:
                   & Qt::ItemIsEditable));
         rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Recém-chegado"));
         QVERIFY(w.aAplicarExecute());
-        const int codigo = m_dm.Conexao()
-                               .scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = 'Recém-chegado'"))
-                               .toInt();
+        const int codigo =
+            m_dm.Conexao().scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = 'Recém-chegado'")).toInt();
         QVERIFY(codigo > 0);
         QCOMPARE(rs.fieldByName(QStringLiteral("CODIGO")).asInteger(), codigo);
-        const QModelIndex celula = w.modelo->index(w.modelo->currentRow(), w.dbgLista->colunaDoCampo(QStringLiteral("CODIGO")));
+        const QModelIndex celula = w.modelo->index(w.modelo->currentRow(),
+                                                   w.dbgLista->colunaDoCampo(QStringLiteral("CODIGO")));
         QCOMPARE(w.modelo->data(celula).toString(), QString::number(codigo));
         w.pcCadastro->setCurrentWidget(w.tsFormulario);
         QCOMPARE(w.codigo->text(), QString::number(codigo));

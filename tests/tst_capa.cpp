@@ -174,8 +174,8 @@ private slots:
                     return;
                 }
                 visto = true;
-                QCOMPARE(d->nameFilters(), (QStringList{"Texto (*.csv)", "Texto (*.txt)", "XML (*.xml)",
-                                                        "Binário (*.cds)", "NFe (*.txt)"}));
+                QCOMPARE(d->nameFilters(),
+                         (QStringList{"Texto (*.csv)", "Texto (*.txt)", "XML (*.xml)", "Binário (*.cds)", "NFe (*.txt)"}));
                 d->setOption(QFileDialog::DontConfirmOverwrite);
                 d->setDirectory(pasta.path());
                 d->selectNameFilter(QStringLiteral("NFe (*.txt)"));
@@ -193,8 +193,8 @@ private slots:
         const QByteArray depois = "M|0|1|\r\nN|41|0|||||||\r\n";
         const QByteArray esperado =
             "PRODUTO|6|\r\n"
-            "A|1.02|\r\nI|7001|Revista Acao.Ja|12345670||||UN|1234.5000|12345670|UN|1234.5000|1.0000|\r\n" + depois
-            + "A|1.02|\r\nI|7002|Album|123456789012||||UN|0.0000|123456789012|UN|0.0000|1.0000|\r\n" + depois
+            "A|1.02|\r\nI|7001|Revista Acao.Ja|12345670||||UN|1234.5000|12345670|UN|1234.5000|1.0000|\r\n"
+            + depois + "A|1.02|\r\nI|7002|Album|123456789012||||UN|0.0000|123456789012|UN|0.0000|1.0000|\r\n" + depois
             + "A|1.02|\r\nI|7003|Livro|7891234567895||||UN|39.9000|7891234567895|UN|39.9000|1.0000|\r\n" + depois
             + "A|1.02|\r\nI|7004|Gibi|||||UN|2.5000||UN|2.5000|1.0000|\r\n" + depois
             + "A|1.02|\r\nI|7005|Jornal|||||UN|3.0000||UN|3.0000|1.0000|\r\n" + depois
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(vermelho(area.bottomRight() - QPoint(3, 3)));
         QVERIFY(area.left() > 5 || area.top() > 5);
         QVERIFY(!vermelho(area.left() > 5 ? QPoint(area.left() - 4, area.center().y())
-                                         : QPoint(area.center().x(), area.top() - 4)));
+                                          : QPoint(area.center().x(), area.top() - 4)));
 
         for (int linha : {1, 2}) {
             w.pcCadastro->setCurrentWidget(w.tsFormulario);
@@ -314,27 +314,23 @@ private slots:
         QTest::addColumn<QString>("capa");
         QTest::addColumn<QByteArray>("resposta1"); // "jpeg", "html" or empty (404)
         QTest::addColumn<QByteArray>("resposta2");
-        QTest::addColumn<bool>("existe");          // the file is there beforehand
+        QTest::addColumn<bool>("existe"); // the file is there beforehand
         QTest::addColumn<QList<QByteArray>>("pedidos");
-        QTest::addColumn<QString>("falta");        // the miss line, empty for none
+        QTest::addColumn<QString>("falta"); // the miss line, empty for none
 
         const QByteArray capa2 = "/capas/REV0002.jpg";
         QTest::newRow("jpeg do primeiro") << "12345678AB01" << QByteArray("jpeg") << QByteArray() << false
                                           << QList<QByteArray>{pedido1("12345678", "AB01")} << QString();
-        QTest::newRow("404 e jpeg do segundo")
-            << "REV0002" << QByteArray() << QByteArray("jpeg") << false
-            << QList<QByteArray>{pedido1("REV0002", ""), capa2} << QString();
+        QTest::newRow("404 e jpeg do segundo") << "REV0002" << QByteArray() << QByteArray("jpeg") << false
+                                               << QList<QByteArray>{pedido1("REV0002", ""), capa2} << QString();
         QTest::newRow("404 nos dois") << "REV0002" << QByteArray() << QByteArray() << false
-                                      << QList<QByteArray>{pedido1("REV0002", ""), capa2}
-                                      << "REV0002.jpg Nome";
+                                      << QList<QByteArray>{pedido1("REV0002", ""), capa2} << "REV0002.jpg Nome";
         QTest::newRow("pagina html com 200") << "REV0002" << QByteArray("html") << QByteArray("html") << false
-                                             << QList<QByteArray>{pedido1("REV0002", ""), capa2}
-                                             << "REV0002.jpg Nome";
-        QTest::newRow("ja existe") << "REV0002" << QByteArray("jpeg") << QByteArray("jpeg") << true
-                                   << QList<QByteArray>{} << QString();
-        QTest::newRow("branco codificado")
-            << "capa 1" << QByteArray() << QByteArray("jpeg") << false
-            << QList<QByteArray>{pedido1("capa%201", ""), "/capas/capa%201.jpg"} << QString();
+                                             << QList<QByteArray>{pedido1("REV0002", ""), capa2} << "REV0002.jpg Nome";
+        QTest::newRow("ja existe") << "REV0002" << QByteArray("jpeg") << QByteArray("jpeg") << true << QList<QByteArray>{}
+                                   << QString();
+        QTest::newRow("branco codificado") << "capa 1" << QByteArray() << QByteArray("jpeg") << false
+                                           << QList<QByteArray>{pedido1("capa%201", ""), "/capas/capa%201.jpg"} << QString();
         const char *const hostis[] = {"../x", "a/b", "..\\x", "x..y", "c:x", "/etc/x", "x\ny"};
         for (const char *h : hostis) {
             QTest::newRow(h) << QString::fromLatin1(h) << QByteArray("jpeg") << QByteArray("jpeg") << false
@@ -391,8 +387,7 @@ private slots:
         } else {
             QCOMPARE(arquivos, QStringList());
         }
-        QCOMPARE(QDir(raiz.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"capas"});
+        QCOMPARE(QDir(raiz.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"capas"});
     }
 
     // "Download Capa" in the window: every edition of the list, the caption
@@ -414,8 +409,7 @@ private slots:
         });
         QVERIFY(w.pmCadastro->actions().contains(w.aDownloadCapa));
         w.aDownloadCapa->trigger();
-        QCOMPARE(legendas, (QStringList{"12345678AB01.jpg Revista A", "FALTA01.jpg Revista B",
-                                        "FALTA01.jpg Revista B"}));
+        QCOMPARE(legendas, (QStringList{"12345678AB01.jpg Revista A", "FALTA01.jpg Revista B", "FALTA01.jpg Revista B"}));
         QCOMPARE(m_respostas.vistas, QStringList{"Capa não encontrada: 2|FALTA01.jpg Revista B\n"
                                                  "../x.jpg Revista C (nome de arquivo inválido)"});
         QCOMPARE(w.windowTitle(), QStringLiteral("Edição"));

@@ -107,12 +107,24 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<bool>("escolhida");
         QTest::addColumn<bool>("habilitado");
-        QTest::newRow("filter, nothing typed") << "rbFiltro" << "" << "" << false << false;
-        QTest::newRow("filter, a code") << "rbFiltro" << "3" << "" << false << true;
-        QTest::newRow("filter, a name") << "rbFiltro" << "" << "Rev" << false << true;
-        QTest::newRow("all rows") << "rbTodos" << "" << "" << false << true;
-        QTest::newRow("saved, none chosen") << "rbPersonalizada" << "" << "" << false << false;
-        QTest::newRow("saved, one chosen") << "rbPersonalizada" << "" << "" << true << true;
+        QTest::newRow("filter, nothing typed") << "rbFiltro"
+                                               << ""
+                                               << "" << false << false;
+        QTest::newRow("filter, a code") << "rbFiltro"
+                                        << "3"
+                                        << "" << false << true;
+        QTest::newRow("filter, a name") << "rbFiltro"
+                                        << ""
+                                        << "Rev" << false << true;
+        QTest::newRow("all rows") << "rbTodos"
+                                  << ""
+                                  << "" << false << true;
+        QTest::newRow("saved, none chosen") << "rbPersonalizada"
+                                            << ""
+                                            << "" << false << false;
+        QTest::newRow("saved, one chosen") << "rbPersonalizada"
+                                           << ""
+                                           << "" << true << true;
     }
 
     void searchIsEnabledOnlyWithSomethingToSearch()
@@ -211,9 +223,12 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("personalizada");
         QTest::addColumn<int>("linhas");
-        QTest::newRow("name of nothing") << "Nada parecido" << "" << 0;
-        QTest::newRow("saved search of nothing") << "" << "WHERE CODIGO < 0" << 0;
-        QTest::newRow("name found") << "Assunto 7" << "" << 1;
+        QTest::newRow("name of nothing") << "Nada parecido"
+                                         << "" << 0;
+        QTest::newRow("saved search of nothing") << ""
+                                                 << "WHERE CODIGO < 0" << 0;
+        QTest::newRow("name found") << "Assunto 7"
+                                    << "" << 1;
     }
 
     void aSearchThatFindsNothingSaysSo()
@@ -256,7 +271,8 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(bool, inteiro);
         TfAssunto w(m_dm);
-        QCOMPARE(w.painel->comandoPersonalizado(sql), inteiro ? sql : QStringLiteral("SELECT ID, CODIGO, NOME FROM ASSUNTO ") + sql);
+        QCOMPARE(w.painel->comandoPersonalizado(sql),
+                 inteiro ? sql : QStringLiteral("SELECT ID, CODIGO, NOME FROM ASSUNTO ") + sql);
     }
 
     void aSavedOrderByListsEveryRowInThatOrder()
@@ -333,7 +349,8 @@ private slots:
 
     void aSearchEditedThroughF9IsChosenAgain()
     {
-        const int id = gravarPesquisa(QStringLiteral("Antiga"), QStringLiteral("Assunto"), QStringLiteral("WHERE CODIGO < 5"));
+        const int id = gravarPesquisa(QStringLiteral("Antiga"), QStringLiteral("Assunto"),
+                                      QStringLiteral("WHERE CODIGO < 5"));
         gravarPesquisa(QStringLiteral("Outra"), QStringLiteral("Assunto"), QStringLiteral("WHERE CODIGO > 5"));
         TfAssunto w(m_dm);
         w.show();
@@ -346,8 +363,7 @@ private slots:
                 return;
             }
             RecordSet &rs = editor->registros();
-            mostrada = rs.fieldByName(QStringLiteral("NOME")).asString() + u'/'
-                       + QString::number(rs.recordCount());
+            mostrada = rs.fieldByName(QStringLiteral("NOME")).asString() + u'/' + QString::number(rs.recordCount());
             rs.edit();
             rs.fieldByName(QStringLiteral("NOME")).setValue(QStringLiteral("Renomeada"));
             editor->bAplicar->click();

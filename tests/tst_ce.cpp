@@ -81,18 +81,17 @@ private slots:
             "500, DATEADD(-20 DAY TO CURRENT_DATE), DATEADD(-20 DAY TO CURRENT_DATE)",
         };
         for (const char *valores : chamadas) {
-            executar(QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO) VALUES (%1)")
-                         .arg(QString::fromLatin1(valores)));
+            executar(
+                QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO) VALUES (%1)").arg(QString::fromLatin1(valores)));
         }
         // Call 500 has an item, and its edition refers to it.
         executar(QStringLiteral("INSERT INTO FORNECEDOR (NOME) VALUES ('Distribuidora')"));
         executar(QStringLiteral(
             "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
             "SELECT 701, 8701, 'Revista Mensal', MAX(ID), 1, 1, 1, 1 FROM FORNECEDOR"));
-        executar(QStringLiteral(
-            "INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO, CE_ID) "
-            "SELECT P.ID, 'CE500', CURRENT_DATE, CURRENT_DATE, C.ID FROM PRODUTO P, CE C "
-            "WHERE P.CODIGO = 701 AND C.CODIGOF = 500"));
+        executar(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO, CE_ID) "
+                                "SELECT P.ID, 'CE500', CURRENT_DATE, CURRENT_DATE, C.ID FROM PRODUTO P, CE C "
+                                "WHERE P.CODIGO = 701 AND C.CODIGOF = 500"));
         executar(QStringLiteral("INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, REMESSA, ENCALHE) "
                                 "SELECT E.CE_ID, E.ID, 10, 4 FROM EDICAO E WHERE E.EDICAO_CAPA = 'CE500'"));
 
@@ -100,7 +99,8 @@ private slots:
         // recall) and a comic, ten copies each; call 901 is open too.
         for (int c : {900, 901, 902}) {
             executar(QStringLiteral("INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO) VALUES (%1, CURRENT_DATE, "
-                                    "CURRENT_DATE)").arg(c));
+                                    "CURRENT_DATE)")
+                         .arg(c));
         }
         const char *const produtos[] = {"702, 'Jornal Diario'", "703, 'Figurinhas Copa'", "704, 'Gibi Semanal'"};
         for (const char *p : produtos) {
@@ -110,12 +110,10 @@ private slots:
         }
         // Editions 9001-9003 are on call 900; 9004-9006 are put on call 902
         // from the editions window (9006 was sold beyond its delivery).
-        const char *const edicoes[] = {"9001, 702, '7890000000001', 'T', 10, 20, 2",
-                                       "9002, 703, '7890000000002', 'P', 10, 6, 4",
-                                       "9003, 704, '7890000000003', 'T', 10, 7, 2",
-                                       "9004, 702, '7890000000004', 'T', 10, 3, 0",
-                                       "9005, 703, '7890000000005', 'T', 10, 3, 0",
-                                       "9006, 704, '7890000000006', 'T', 5, 8, 0"};
+        const char *const edicoes[] = {
+            "9001, 702, '7890000000001', 'T', 10, 20, 2", "9002, 703, '7890000000002', 'P', 10, 6, 4",
+            "9003, 704, '7890000000003', 'T', 10, 7, 2",  "9004, 702, '7890000000004', 'T', 10, 3, 0",
+            "9005, 703, '7890000000005', 'T', 10, 3, 0",  "9006, 704, '7890000000006', 'T', 5, 8, 0"};
         for (const char *e : edicoes) {
             const QStringList v = QString::fromLatin1(e).split(u',');
             executar(QStringLiteral("INSERT INTO EDICAO (CODIGO, PRODUTO_ID, CODIGO_BARRAS, TIPO_RECOLHIMENTO, EDICAO_CAPA, "
@@ -156,14 +154,30 @@ private slots:
         QTest::addColumn<QString>("data"); // cb… ticked, its date the working date + `dias`
         QTest::addColumn<int>("dias");
         QTest::addColumn<QList<int>>("esperados");
-        QTest::newRow("códigof 120") << "eCodigofDe" << "120" << "" << 0 << QList<int>{120};
-        QTest::newRow("códigof 12") << "eCodigofDe" << "12" << "" << 0 << QList<int>{12};
-        QTest::newRow("códigof até 120") << "eCodigofAte" << "120" << "" << 0 << QList<int>{12, 120};
-        QTest::newRow("código 2") << "eCodigoDe" << "2" << "" << 0 << QList<int>{120};
-        QTest::newRow("emissão de hoje") << "" << "" << "cbEmissaoDe" << 0 << QList<int>{121, 1200};
-        QTest::newRow("emissão até 3 dias atrás") << "" << "" << "cbEmissaoAte" << -3 << QList<int>{12, 120, 500};
-        QTest::newRow("alteração até hoje") << "" << "" << "cbAlteracaoAte" << 0 << QList<int>{12, 120, 500, 1200};
-        QTest::newRow("alteração de ontem") << "" << "" << "cbAlteracaoDe" << -1 << QList<int>{120, 121, 1200};
+        QTest::newRow("códigof 120") << "eCodigofDe"
+                                     << "120"
+                                     << "" << 0 << QList<int>{120};
+        QTest::newRow("códigof 12") << "eCodigofDe"
+                                    << "12"
+                                    << "" << 0 << QList<int>{12};
+        QTest::newRow("códigof até 120") << "eCodigofAte"
+                                         << "120"
+                                         << "" << 0 << QList<int>{12, 120};
+        QTest::newRow("código 2") << "eCodigoDe"
+                                  << "2"
+                                  << "" << 0 << QList<int>{120};
+        QTest::newRow("emissão de hoje") << ""
+                                         << ""
+                                         << "cbEmissaoDe" << 0 << QList<int>{121, 1200};
+        QTest::newRow("emissão até 3 dias atrás") << ""
+                                                  << ""
+                                                  << "cbEmissaoAte" << -3 << QList<int>{12, 120, 500};
+        QTest::newRow("alteração até hoje") << ""
+                                            << ""
+                                            << "cbAlteracaoAte" << 0 << QList<int>{12, 120, 500, 1200};
+        QTest::newRow("alteração de ontem") << ""
+                                            << ""
+                                            << "cbAlteracaoDe" << -1 << QList<int>{120, 121, 1200};
     }
 
     void pesquisa()
@@ -303,7 +317,9 @@ private slots:
         QFETCH(QString, foco);
         QFETCH(int, procurado);
         QFETCH(int, escolhido);
-        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) { return janelasDoPrograma().criar(nome, dm, pai); });
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) {
+            return janelasDoPrograma().criar(nome, dm, pai);
+        });
         TfEdicao w(m_dm);
         QVERIFY(testdb::ativar(w));
         RecordSet &edicoes = *m_dm.cdsEdicao;
@@ -354,7 +370,8 @@ private slots:
     {
         const auto q = m_dm.Pesquisar(QStringLiteral("SELECT I.ENCALHE, I.VENDA FROM CE_ITEM I JOIN EDICAO E ON "
                                                      "E.ID = I.EDICAO_ID JOIN CE C ON C.ID = I.CE_ID "
-                                                     "WHERE C.CODIGOF = 900 AND E.CODIGO = %1").arg(edicao));
+                                                     "WHERE C.CODIGOF = 900 AND E.CODIGO = %1")
+                                          .arg(edicao));
         return {q->field(0).asInteger(), q->field(1).asInteger()};
     }
 
@@ -509,8 +526,7 @@ private slots:
         m_respostas.planejadas = {Prompt::Ok};
         w->close();
         m_dm.config.FecharCE = false;
-        QCOMPARE(m_respostas.vistas,
-                 QStringList{QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?")});
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?")});
         QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE CODIGOF = 900"))->field(0).asString(),
                  QStringLiteral("S"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM CE WHERE CODIGOF IN (901, 902) AND FECHADA = 'N'")), 2);
@@ -521,7 +537,9 @@ private slots:
     // it shows of the supplier is its edition's) and fills the criterion.
     void seletoresDaLinha()
     {
-        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) { return janelasDoPrograma().criar(nome, dm, pai); });
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) {
+            return janelasDoPrograma().criar(nome, dm, pai);
+        });
         TfCEItem w(m_dm);
         QVERIFY(testdb::ativar(w));
         RecordSet &rs = *m_dm.cdsCEItem;
@@ -625,7 +643,8 @@ private slots:
         QCOMPARE(escalar(naChamada), 2);
         QCOMPARE(m_dm.ultimos.Item, 2);
         QCOMPARE(escalar(QStringLiteral("SELECT MAX(I.ITEM) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
-                                        "WHERE C.CODIGOF = 902")), 2);
+                                        "WHERE C.CODIGOF = 902")),
+                 2);
     }
 };
 

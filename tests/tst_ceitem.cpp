@@ -35,20 +35,86 @@ const QByteArray Baixada50 =
     "NomeProduto                   ;    Edicao;   EdicaoF;TituloCapa                    ;"
     "E.Capa;   Remessa; Devolucao;     Venda;             Preco;  Desconto;Lancamento;Recolhimet;R;"
     "FD ;    Padrao;   Assunto;Nome Assunto                  ;      Item;Capa                          ;\r\n"
-    "3;" "        77;" "         7;" "      9001;" "      9001;" "977123456700300042;" "      8601;" "       601;"
-    "Revista  Semanal              ;" "         1;" "         1;" "Especial  de  ver\xe3o           ;" "00042 ;"
-    "        10;" "         6;" "         4;" "             12,50;" "     20,00;" "02/03/2026;" "30/03/2026;" "T;"
-    "I  ;" "         0;" "         1;" "Revista                       ;" "         1;"
+    "3;"
+    "        77;"
+    "         7;"
+    "      9001;"
+    "      9001;"
+    "977123456700300042;"
+    "      8601;"
+    "       601;"
+    "Revista  Semanal              ;"
+    "         1;"
+    "         1;"
+    "Especial  de  ver\xe3o           ;"
+    "00042 ;"
+    "        10;"
+    "         6;"
+    "         4;"
+    "             12,50;"
+    "     20,00;"
+    "02/03/2026;"
+    "30/03/2026;"
+    "T;"
+    "I  ;"
+    "         0;"
+    "         1;"
+    "Revista                       ;"
+    "         1;"
     "                              ;\r\n"
-    "3;" "        77;" "         7;" "      9001;" "      9001;" "7890000000602     ;" "      8602;" "       602;"
-    "Gibi Mensal                   ;" "         2;" "         2;" "Gibi 7                        ;" "7     ;"
-    "         8;" "         0;" "         3;" "              5,00;" "      0,00;" "02/03/2026;" "30/03/2026;" "P;"
-    "I  ;" "         0;" "         1;" "Revista                       ;" "         2;"
+    "3;"
+    "        77;"
+    "         7;"
+    "      9001;"
+    "      9001;"
+    "7890000000602     ;"
+    "      8602;"
+    "       602;"
+    "Gibi Mensal                   ;"
+    "         2;"
+    "         2;"
+    "Gibi 7                        ;"
+    "7     ;"
+    "         8;"
+    "         0;"
+    "         3;"
+    "              5,00;"
+    "      0,00;"
+    "02/03/2026;"
+    "30/03/2026;"
+    "P;"
+    "I  ;"
+    "         0;"
+    "         1;"
+    "Revista                       ;"
+    "         2;"
     "                              ;\r\n"
-    "3;" "        77;" "         7;" "      9001;" "      9001;" "7890000000603     ;" "      8603;" "       603;"
-    "Jornal do Dia                 ;" "         3;" "         3;" "                              ;" "315   ;"
-    "         6;" "         0;" "         6;" "              3,00;" "     10,00;" "02/03/2026;" "30/03/2026;" "T;"
-    "I  ;" "         0;" "         1;" "Revista                       ;" "         3;"
+    "3;"
+    "        77;"
+    "         7;"
+    "      9001;"
+    "      9001;"
+    "7890000000603     ;"
+    "      8603;"
+    "       603;"
+    "Jornal do Dia                 ;"
+    "         3;"
+    "         3;"
+    "                              ;"
+    "315   ;"
+    "         6;"
+    "         0;"
+    "         6;"
+    "              3,00;"
+    "     10,00;"
+    "02/03/2026;"
+    "30/03/2026;"
+    "T;"
+    "I  ;"
+    "         0;"
+    "         1;"
+    "Revista                       ;"
+    "         3;"
     "capa3.jpg                     ;\r\n";
 
 using testdb::veltoDb;
@@ -68,8 +134,8 @@ class TstCEItem : public testdb::Banco
 
     QTemporaryDir m_settings;
     QTemporaryDir m_pasta;
-    int m_ce = 0;        // ID of the open call 50
-    int m_fechada = 0;   // ID of the closed call 51
+    int m_ce = 0;         // ID of the open call 50
+    int m_fechada = 0;    // ID of the closed call 51
     int m_edicao[4] = {}; // IDs of the editions with codes 1, 2, 3 (index = code)
 
     RecordSet &itens() { return *m_dm.cdsCEItem; }
@@ -169,13 +235,15 @@ private slots:
         executar(QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = :T, EDICAO_CAPA = '00042', CAPA = NULL WHERE CODIGO = 1"),
                  {{QStringLiteral("T"), QStringLiteral("Especial; de\r\nverão")}});
         executar(QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = 'Gibi 7', EDICAO_CAPA = '7', CAPA = NULL WHERE CODIGO = 2"));
-        executar(QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = NULL, EDICAO_CAPA = '315', CAPA = 'capa3.jpg' WHERE CODIGO = 3"));
+        executar(
+            QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = NULL, EDICAO_CAPA = '315', CAPA = 'capa3.jpg' WHERE CODIGO = 3"));
 
         // Counter sales: 4, 3 and all 6 copies.
         for (const auto &[codigo, vendidos] : {std::pair{1, 4}, std::pair{2, 3}, std::pair{3, 6}}) {
             executar(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, EDICAO_ID, QUANTIDADE, VALOR) "
                                     "VALUES (:V, 1, :E, :Q, 0)"),
-                     {{QStringLiteral("V"), m_dm.sessao.VendedorID}, {QStringLiteral("E"), m_edicao[codigo]},
+                     {{QStringLiteral("V"), m_dm.sessao.VendedorID},
+                      {QStringLiteral("E"), m_edicao[codigo]},
                       {QStringLiteral("Q"), vendidos}});
         }
         QCOMPARE(escalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE CODIGO = 1")), 4);
@@ -200,7 +268,7 @@ private slots:
     // negative proposal leaves the field as it was.
     void propostas_data()
     {
-        QTest::addColumn<QList<int>>("estoque"); // REMESSA, ENCALHE, VENDA, PAGO of the edition
+        QTest::addColumn<QList<int>>("estoque");  // REMESSA, ENCALHE, VENDA, PAGO of the edition
         QTest::addColumn<QList<int>>("proposta"); // REMESSA, ENCALHE, VENDA of the line
         QTest::newRow("vendas a pagar") << QList<int>{10, 0, 4, 1} << QList<int>{9, 6, 3};
         QTest::newRow("pago além da venda") << QList<int>{10, 2, 1, 3} << QList<int>{5, 5, 0};
@@ -228,27 +296,69 @@ private slots:
     // Returned and sold copies against the copies open, on each recall kind.
     void quantidades_data()
     {
-        QTest::addColumn<QString>("edicao");   // 1: total recall, 2: partial recall
-        QTest::addColumn<QString>("venda");    // typed first, "" for none
+        QTest::addColumn<QString>("edicao"); // 1: total recall, 2: partial recall
+        QTest::addColumn<QString>("venda");  // typed first, "" for none
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<QString>("erro");
         QTest::addColumn<QString>("fica"); // ENCALHE/VENDA afterwards
 
-        QTest::newRow("total: encalhe dá a venda") << "1" << "" << "ENCALHE" << "7" << false << "" << "7/3";
-        QTest::newRow("total: venda dá o encalhe") << "1" << "" << "VENDA" << "10" << false << "" << "0/10";
-        QTest::newRow("total: encalhe acima") << "1" << "" << "ENCALHE" << "11" << false << "Encalhe maior que remessa" << "6/4";
-        QTest::newRow("total: encalhe negativo") << "1" << "" << "ENCALHE" << "-1" << false << "Encalhe menor que zero" << "6/4";
-        QTest::newRow("total: venda acima") << "1" << "" << "VENDA" << "11" << false << "Venda maior que remessa" << "6/4";
-        QTest::newRow("total: venda negativa") << "1" << "" << "VENDA" << "-2" << false << "Venda menor que zero" << "6/4";
+        QTest::newRow("total: encalhe dá a venda") << "1"
+                                                   << ""
+                                                   << "ENCALHE"
+                                                   << "7" << false << ""
+                                                   << "7/3";
+        QTest::newRow("total: venda dá o encalhe") << "1"
+                                                   << ""
+                                                   << "VENDA"
+                                                   << "10" << false << ""
+                                                   << "0/10";
+        QTest::newRow("total: encalhe acima") << "1"
+                                              << ""
+                                              << "ENCALHE"
+                                              << "11" << false << "Encalhe maior que remessa"
+                                              << "6/4";
+        QTest::newRow("total: encalhe negativo") << "1"
+                                                 << ""
+                                                 << "ENCALHE"
+                                                 << "-1" << false << "Encalhe menor que zero"
+                                                 << "6/4";
+        QTest::newRow("total: venda acima") << "1"
+                                            << ""
+                                            << "VENDA"
+                                            << "11" << false << "Venda maior que remessa"
+                                            << "6/4";
+        QTest::newRow("total: venda negativa") << "1"
+                                               << ""
+                                               << "VENDA"
+                                               << "-2" << false << "Venda menor que zero"
+                                               << "6/4";
         const QString semShift = QStringLiteral("Recolhimento parcial não aceita encalhe. Pressione Shift para aceitar");
-        QTest::newRow("parcial: encalhe sem shift") << "2" << "4" << "ENCALHE" << "3" << false << semShift << "0/4";
-        QTest::newRow("parcial: encalhe com shift") << "2" << "4" << "ENCALHE" << "3" << true << "" << "3/4";
-        QTest::newRow("parcial: soma acima") << "2" << "4" << "ENCALHE" << "7" << true
-                                             << "Encalhe + venda maior que remessa" << "0/4";
-        QTest::newRow("parcial: zero sem shift") << "2" << "4" << "ENCALHE" << "0" << false << "" << "0/4";
-        QTest::newRow("parcial: venda não mexe no encalhe") << "2" << "" << "VENDA" << "2" << false << "" << "0/2";
+        QTest::newRow("parcial: encalhe sem shift") << "2"
+                                                    << "4"
+                                                    << "ENCALHE"
+                                                    << "3" << false << semShift << "0/4";
+        QTest::newRow("parcial: encalhe com shift") << "2"
+                                                    << "4"
+                                                    << "ENCALHE"
+                                                    << "3" << true << ""
+                                                    << "3/4";
+        QTest::newRow("parcial: soma acima") << "2"
+                                             << "4"
+                                             << "ENCALHE"
+                                             << "7" << true << "Encalhe + venda maior que remessa"
+                                             << "0/4";
+        QTest::newRow("parcial: zero sem shift") << "2"
+                                                 << "4"
+                                                 << "ENCALHE"
+                                                 << "0" << false << ""
+                                                 << "0/4";
+        QTest::newRow("parcial: venda não mexe no encalhe") << "2"
+                                                            << ""
+                                                            << "VENDA"
+                                                            << "2" << false << ""
+                                                            << "0/2";
     }
     void quantidades()
     {
@@ -284,8 +394,7 @@ private slots:
                 QCOMPARE(e.message(), erro);
             }
         }
-        QCOMPARE(QStringLiteral("%1/%2").arg(this->campo("ENCALHE").asInteger()).arg(this->campo("VENDA").asInteger()),
-                 fica);
+        QCOMPARE(QStringLiteral("%1/%2").arg(this->campo("ENCALHE").asInteger()).arg(this->campo("VENDA").asInteger()), fica);
         itens().cancel();
     }
 
@@ -295,9 +404,12 @@ private slots:
     {
         QTest::addColumn<QString>("chamada");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("nenhuma") << "" << "Informe uma chamada de encalhe aberta";
-        QTest::newRow("inexistente") << "777" << "Informe uma chamada de encalhe aberta";
-        QTest::newRow("fechada") << "51" << "Chamada de encalhe 51 fechada";
+        QTest::newRow("nenhuma") << ""
+                                 << "Informe uma chamada de encalhe aberta";
+        QTest::newRow("inexistente") << "777"
+                                     << "Informe uma chamada de encalhe aberta";
+        QTest::newRow("fechada") << "51"
+                                 << "Chamada de encalhe 51 fechada";
     }
     void linhaSemChamadaAberta()
     {
@@ -402,11 +514,11 @@ private slots:
 
         // Totals of the three lines: gross and net at 20 %, 0 % and 10 % off.
         const TotaisCEItem t = TotalizarCEItem(itens());
-        QCOMPARE(t.remessaBruto, dinheiro("183"));   // 125 + 40 + 18
+        QCOMPARE(t.remessaBruto, dinheiro("183"));     // 125 + 40 + 18
         QCOMPARE(t.remessaLiquido, dinheiro("156.2")); // 100 + 40 + 16.2
-        QCOMPARE(t.encalheBruto, dinheiro("85"));    // 75 + 10
-        QCOMPARE(t.vendaBruto, dinheiro("83"));      // 50 + 15 + 18
-        QCOMPARE(t.vendaLiquido, dinheiro("71.2"));  // 40 + 15 + 16.2
+        QCOMPARE(t.encalheBruto, dinheiro("85"));      // 75 + 10
+        QCOMPARE(t.vendaBruto, dinheiro("83"));        // 50 + 15 + 18
+        QCOMPARE(t.vendaLiquido, dinheiro("71.2"));    // 40 + 15 + 16.2
 
         // --- Bulk actions over the call read back from the database ------------------------
         abrir(QStringLiteral("WHERE C.CODIGO = 50"));
@@ -419,14 +531,16 @@ private slots:
             int alteradas;
             QStringList depois;
         } acoes[] = {
-            {AcaoCEItem::ZerarEncalhe, 2, 1,
-             {"0/10 edicao 0/10", "0/10", "2/3 edicao 2/3", "2/3", "0/6 edicao 0/6", "0/6"}},
-            {AcaoCEItem::ZerarVenda, 2, 2,
-             {"10/0 edicao 10/0", "10/0", "2/3 edicao 2/3", "2/3", "6/0 edicao 6/0", "6/0"}},
-            {AcaoCEItem::ZerarEncalheVenda, 3, 1,
+            {AcaoCEItem::ZerarEncalhe, 2, 1, {"0/10 edicao 0/10", "0/10", "2/3 edicao 2/3", "2/3", "0/6 edicao 0/6", "0/6"}},
+            {AcaoCEItem::ZerarVenda, 2, 2, {"10/0 edicao 10/0", "10/0", "2/3 edicao 2/3", "2/3", "6/0 edicao 6/0", "6/0"}},
+            {AcaoCEItem::ZerarEncalheVenda,
+             3,
+             1,
              {"10/0 edicao 10/0", "10/0", "0/0 edicao 0/0", "0/0", "6/0 edicao 6/0", "6/0"}},
             // Sold and not yet paid: 4, 3 and 6, at most what was received.
-            {AcaoCEItem::AtualizarEncalheVenda, 3, 3,
+            {AcaoCEItem::AtualizarEncalheVenda,
+             3,
+             3,
              {"6/4 edicao 6/4", "6/4", "0/3 edicao 0/3", "0/3", "0/6 edicao 0/6", "0/6"}},
         };
         for (const auto &a : acoes) {
@@ -461,7 +575,8 @@ private slots:
             db::Connection outra;
             outra.open(m_params);
             outra.startTransaction();
-            outra.execute(QStringLiteral("DELETE FROM CE_ITEM WHERE CE_ID = %1 AND EDICAO_ID = %2").arg(m_ce).arg(m_edicao[3]));
+            outra.execute(
+                QStringLiteral("DELETE FROM CE_ITEM WHERE CE_ID = %1 AND EDICAO_ID = %2").arg(m_ce).arg(m_edicao[3]));
             try {
                 AplicarAcaoCEItem(m_dm, plano);
                 QFAIL("gravou");

@@ -146,7 +146,10 @@ class TstConfigurarSistema : public QObject
     }
 
     // How many UPDATE statements reached the row (the test's trigger counts them).
-    qint64 atualizacoes() { return m_outra.scalar(QStringLiteral("SELECT GEN_ID(TESTE_ATUALIZACOES, 0) FROM RDB$DATABASE")).toLongLong(); }
+    qint64 atualizacoes()
+    {
+        return m_outra.scalar(QStringLiteral("SELECT GEN_ID(TESTE_ATUALIZACOES, 0) FROM RDB$DATABASE")).toLongLong();
+    }
 
     void falhar(bool sim)
     {
@@ -158,9 +161,18 @@ class TstConfigurarSistema : public QObject
     QStringList modulo() const
     {
         const auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
-        return {m_dm.config.NomeBanca,       m_dm.config.Email,         m_dm.config.ServidorSMTP,        m_dm.config.ServidorSMTPLogin,
-                m_dm.config.ServidorSMTPSenha, m_dm.config.Porta,       m_dm.config.SSL,                 m_dm.config.PastaDocumentos,
-                m_dm.config.PastaCapa,       sn(m_dm.config.FecharNota), sn(m_dm.config.FecharCE),      sn(m_dm.config.Dicas),
+        return {m_dm.config.NomeBanca,
+                m_dm.config.Email,
+                m_dm.config.ServidorSMTP,
+                m_dm.config.ServidorSMTPLogin,
+                m_dm.config.ServidorSMTPSenha,
+                m_dm.config.Porta,
+                m_dm.config.SSL,
+                m_dm.config.PastaDocumentos,
+                m_dm.config.PastaCapa,
+                sn(m_dm.config.FecharNota),
+                sn(m_dm.config.FecharCE),
+                sn(m_dm.config.Dicas),
                 sn(m_dm.config.Expurgo)};
     }
 
@@ -261,14 +273,25 @@ private slots:
     // module.
     void everyTextFieldFullSavedWhole()
     {
-        const QList<QPair<const char *, const char *>> campos = {
-            {"eNomeBanca", "NOME_BANCA"}, {"eContato", "CONTATO"},     {"eEndereco", "ENDERECO"},
-            {"eNumero", "NUMERO"},        {"eComplemento", "COMPLEMENTO"}, {"eBairro", "BAIRRO"},
-            {"eCidade", "CIDADE"},        {"eIE", "IE"},               {"eEmail", "EMAIL"},
-            {"eSite", "SITE"},            {"eServidorSMTP", "SERVIDOR_SMTP"}, {"eLogin", "LOGIN"},
-            {"eMensagem1", "MENSAGEM1"},  {"eMensagem2", "MENSAGEM2"}, {"eMensagem3", "MENSAGEM3"},
-            {"eMensagem4", "MENSAGEM4"},  {"ePastaBackup", "PASTA_BACKUP"}, {"ePastaDocumentos", "PASTA_DOCUMENTOS"},
-            {"ePastaCapa", "PASTA_CAPA"}};
+        const QList<QPair<const char *, const char *>> campos = {{"eNomeBanca", "NOME_BANCA"},
+                                                                 {"eContato", "CONTATO"},
+                                                                 {"eEndereco", "ENDERECO"},
+                                                                 {"eNumero", "NUMERO"},
+                                                                 {"eComplemento", "COMPLEMENTO"},
+                                                                 {"eBairro", "BAIRRO"},
+                                                                 {"eCidade", "CIDADE"},
+                                                                 {"eIE", "IE"},
+                                                                 {"eEmail", "EMAIL"},
+                                                                 {"eSite", "SITE"},
+                                                                 {"eServidorSMTP", "SERVIDOR_SMTP"},
+                                                                 {"eLogin", "LOGIN"},
+                                                                 {"eMensagem1", "MENSAGEM1"},
+                                                                 {"eMensagem2", "MENSAGEM2"},
+                                                                 {"eMensagem3", "MENSAGEM3"},
+                                                                 {"eMensagem4", "MENSAGEM4"},
+                                                                 {"ePastaBackup", "PASTA_BACKUP"},
+                                                                 {"ePastaDocumentos", "PASTA_DOCUMENTOS"},
+                                                                 {"ePastaCapa", "PASTA_CAPA"}};
         // The columns' lengths as the database declares them.
         QHash<QString, int> tamanhos;
         const db::QueryResult r = m_outra.query(QStringLiteral(
@@ -293,9 +316,8 @@ private slots:
         }
         // Digits only where the column holds digits.
         const QList<std::tuple<const char *, const char *, QString>> numeros = {
-            {"ePorta", "PORTA", "1234567890"}, {"meCEP", "CEP", "13010000"}, {"meFone1", "FONE1", "1199998888"},
-            {"meFone2", "FONE2", "2133332222"}, {"meFone3", "FONE3", "3134445555"},
-            {"meCNPJ", "CNPJ", "12345678000195"}};
+            {"ePorta", "PORTA", "1234567890"},  {"meCEP", "CEP", "13010000"},       {"meFone1", "FONE1", "1199998888"},
+            {"meFone2", "FONE2", "2133332222"}, {"meFone3", "FONE3", "3134445555"}, {"meCNPJ", "CNPJ", "12345678000195"}};
         for (const auto &[nome, coluna, digitos] : numeros) {
             QLineEdit *e = controle(w, QString::fromLatin1(nome));
             e->setFocus();
@@ -346,22 +368,40 @@ private slots:
         QTest::addColumn<QString>("salvo");
         QTest::addColumn<QString>("modulo"); // the data module's folder, when it has one
 
-        QTest::newRow("backup missing") << "ePastaBackup" << "/nao/existe/backup/" << false
+        QTest::newRow("backup missing") << "ePastaBackup"
+                                        << "/nao/existe/backup/" << false
                                         << "Pasta Backup|/nao/existe/backup/\rPasta não existe."
-                                        << "/nao/existe/backup/" << "";
-        QTest::newRow("backup present") << "ePastaBackup" << "{casa}" << false << "" << "{casa}" << "";
+                                        << "/nao/existe/backup/"
+                                        << "";
+        QTest::newRow("backup present") << "ePastaBackup"
+                                        << "{casa}" << false << ""
+                                        << "{casa}"
+                                        << "";
         QTest::newRow("documents cleared, Velto folder missing")
-            << "ePastaDocumentos" << "" << false << "Pasta Documentos|{velto}\rPasta não existe." << "" << "{velto}";
-        QTest::newRow("documents cleared, Velto folder present")
-            << "ePastaDocumentos" << "" << true << "" << "" << "{velto}";
-        QTest::newRow("documents trimmed") << "ePastaDocumentos" << "  {casa}  " << false << "" << "{casa}"
+            << "ePastaDocumentos"
+            << "" << false << "Pasta Documentos|{velto}\rPasta não existe."
+            << ""
+            << "{velto}";
+        QTest::newRow("documents cleared, Velto folder present") << "ePastaDocumentos"
+                                                                 << "" << true << ""
+                                                                 << ""
+                                                                 << "{velto}";
+        QTest::newRow("documents trimmed") << "ePastaDocumentos"
+                                           << "  {casa}  " << false << ""
+                                           << "{casa}"
                                            << "{casa}";
-        QTest::newRow("cover cleared") << "ePastaCapa" << "" << false << "Pasta Capa|\rPasta não existe." << ""
+        QTest::newRow("cover cleared") << "ePastaCapa"
+                                       << "" << false << "Pasta Capa|\rPasta não existe."
+                                       << ""
                                        << "";
-        QTest::newRow("cover missing") << "ePastaCapa" << "/nao/existe/capa/" << false
-                                       << "Pasta Capa|/nao/existe/capa/\rPasta não existe." << "/nao/existe/capa/"
+        QTest::newRow("cover missing") << "ePastaCapa"
+                                       << "/nao/existe/capa/" << false << "Pasta Capa|/nao/existe/capa/\rPasta não existe."
+                                       << "/nao/existe/capa/"
                                        << "/nao/existe/capa/";
-        QTest::newRow("cover trimmed") << "ePastaCapa" << " {casa} " << false << "" << "{casa}" << "{casa}";
+        QTest::newRow("cover trimmed") << "ePastaCapa"
+                                       << " {casa} " << false << ""
+                                       << "{casa}"
+                                       << "{casa}";
     }
 
     void folders()
@@ -378,9 +418,8 @@ private slots:
         if (criarVelto) {
             QVERIFY(QDir().mkpath(pastaVelto()));
         }
-        const QMap<QString, QString> colunas = {{"ePastaBackup", "PASTA_BACKUP"},
-                                                {"ePastaDocumentos", "PASTA_DOCUMENTOS"},
-                                                {"ePastaCapa", "PASTA_CAPA"}};
+        const QMap<QString, QString> colunas = {
+            {"ePastaBackup", "PASTA_BACKUP"}, {"ePastaDocumentos", "PASTA_DOCUMENTOS"}, {"ePastaCapa", "PASTA_CAPA"}};
         QMap<QString, QString> esperada = linha();
         esperada[colunas.value(campo)] = trocar(salvo);
 
@@ -409,10 +448,18 @@ private slots:
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("coluna");
-        QTest::newRow("backup") << "aPastaBackup" << "ePastaBackup" << "Pasta Backup" << "PASTA_BACKUP";
-        QTest::newRow("documents") << "aPastaDocumentos" << "ePastaDocumentos" << "Pasta Documentos"
+        QTest::newRow("backup") << "aPastaBackup"
+                                << "ePastaBackup"
+                                << "Pasta Backup"
+                                << "PASTA_BACKUP";
+        QTest::newRow("documents") << "aPastaDocumentos"
+                                   << "ePastaDocumentos"
+                                   << "Pasta Documentos"
                                    << "PASTA_DOCUMENTOS";
-        QTest::newRow("cover") << "aPastaCapa" << "ePastaCapa" << "Pasta Capa" << "PASTA_CAPA";
+        QTest::newRow("cover") << "aPastaCapa"
+                               << "ePastaCapa"
+                               << "Pasta Capa"
+                               << "PASTA_CAPA";
     }
 
     void folderButtons()
@@ -456,16 +503,36 @@ private slots:
         QTest::addColumn<QString>("focado");
         QTest::addColumn<QString>("depois");
         QTest::addColumn<QString>("salvo");
-        QTest::newRow("CPF") << "12345678909" << "123.456.789-09" << "" << "12345678909" << "123.456.789-09"
+        QTest::newRow("CPF") << "12345678909"
+                             << "123.456.789-09"
+                             << ""
+                             << "12345678909"
+                             << "123.456.789-09"
                              << "12345678909";
-        QTest::newRow("CNPJ") << "11222333000181" << "11.222.333/0001-81" << "" << "11222333000181"
-                              << "11.222.333/0001-81" << "11222333000181";
-        QTest::newRow("other length unmasked") << "123" << "123" << "" << "123" << "123" << "123";
-        QTest::newRow("CNPJ retyped as a CPF, punctuation refused")
-            << "11222333000181" << "11.222.333/0001-81" << "987.654.321-00" << "98765432100" << "987.654.321-00"
-            << "98765432100";
-        QTest::newRow("CPF retyped as a CNPJ") << "12345678909" << "123.456.789-09" << "11444777000161"
-                                               << "11444777000161" << "11.444.777/0001-61" << "11444777000161";
+        QTest::newRow("CNPJ") << "11222333000181"
+                              << "11.222.333/0001-81"
+                              << ""
+                              << "11222333000181"
+                              << "11.222.333/0001-81"
+                              << "11222333000181";
+        QTest::newRow("other length unmasked") << "123"
+                                               << "123"
+                                               << ""
+                                               << "123"
+                                               << "123"
+                                               << "123";
+        QTest::newRow("CNPJ retyped as a CPF, punctuation refused") << "11222333000181"
+                                                                    << "11.222.333/0001-81"
+                                                                    << "987.654.321-00"
+                                                                    << "98765432100"
+                                                                    << "987.654.321-00"
+                                                                    << "98765432100";
+        QTest::newRow("CPF retyped as a CNPJ") << "12345678909"
+                                               << "123.456.789-09"
+                                               << "11444777000161"
+                                               << "11444777000161"
+                                               << "11.444.777/0001-61"
+                                               << "11444777000161";
     }
 
     void registrationNumberMask()
@@ -504,9 +571,18 @@ private slots:
         QTest::addColumn<QString>("digitada");
         QTest::addColumn<QString>("salva");
         QTest::addColumn<QString>("modulo");
-        QTest::newRow("untouched") << "c2VncmVkbw==" << "" << "c2VncmVkbw==" << "segredo";
-        QTest::newRow("untouched, not Base64") << "***" << "" << "***" << "";
-        QTest::newRow("retyped") << "c2VncmVkbw==" << "nova senha ç" << "bm92YSBzZW5oYSDDpw==" << "nova senha ç";
+        QTest::newRow("untouched") << "c2VncmVkbw=="
+                                   << ""
+                                   << "c2VncmVkbw=="
+                                   << "segredo";
+        QTest::newRow("untouched, not Base64") << "***"
+                                               << ""
+                                               << "***"
+                                               << "";
+        QTest::newRow("retyped") << "c2VncmVkbw=="
+                                 << "nova senha ç"
+                                 << "bm92YSBzZW5oYSDDpw=="
+                                 << "nova senha ç";
     }
 
     void smtpPassword()
@@ -597,8 +673,7 @@ private slots:
         QFETCH(int, resposta);
         QFETCH(QString, salvos);
         QSettings(QStringLiteral("Velto"), QStringLiteral("Velto"))
-            .setValue(QStringLiteral("Marcado/fConfigurarSistema"),
-                      QStringLiteral("aFecharNota;aFecharCE;aDicas;aExpurgo;"));
+            .setValue(QStringLiteral("Marcado/fConfigurarSistema"), QStringLiteral("aFecharNota;aFecharCE;aDicas;aExpurgo;"));
         TfConfigurarSistema w(m_dm);
         w.show();
         const QList<QAction *> chaves = {w.aFecharNota, w.aFecharCE, w.aDicas, w.aExpurgo};
@@ -628,8 +703,9 @@ private slots:
         w.marcarChaves();
         QStringList itens;
         for (QAction *a : w.pmConfigurar->actions()) {
-            itens << (a->isSeparator() ? QStringLiteral("-") : a->text() + u':' + a->property("tag").toString()
-                                                                    + (a->isCheckable() ? QStringLiteral("x") : QString()));
+            itens << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + u':' + a->property("tag").toString()
+                                             + (a->isCheckable() ? QStringLiteral("x") : QString()));
         }
         QCOMPARE(itens, (QStringList{"Rota:122", "-", "Fechar Nota:118x", "Fechar Chamada Encalhe:117x", "Dicas:115x",
                                      "Expurgo:116x"}));
@@ -658,15 +734,29 @@ private slots:
                 teclas.insert(l->text(), l->buddy() ? l->buddy()->objectName() : QString());
             }
         }
-        const QMap<QString, QString> esperadas = {
-            {"&Nome Banca", "eNomeBanca"},   {"Con&tato", "eContato"},     {"Ende&reço", "eEndereco"},
-            {"&Bairro", "eBairro"},          {"Ci&dade", "eCidade"},       {"&Fone 1", "meFone1"},
-            {"F&one 2", "meFone2"},          {"Fon&e 3", "meFone3"},       {"CNP&J", "meCNPJ"},
-            {"&IE", "eIE"},                  {"E&mail", "eEmail"},         {"&Site", "eSite"},
-            {"Ser&vidor", "eServidorSMTP"},  {"&Porta", "ePorta"},         {"Lo&gin", "eLogin"},
-            {"Sen&ha", "eSenha"},            {"Mensagem &1", "eMensagem1"}, {"Mensagem &2", "eMensagem2"},
-            {"Mensagem &3", "eMensagem3"},   {"Mensagem &4", "eMensagem4"}, {"Bac&kup", "ePastaBackup"},
-            {"Doc&umentos", "ePastaDocumentos"}, {"C&apa", "ePastaCapa"}};
+        const QMap<QString, QString> esperadas = {{"&Nome Banca", "eNomeBanca"},
+                                                  {"Con&tato", "eContato"},
+                                                  {"Ende&reço", "eEndereco"},
+                                                  {"&Bairro", "eBairro"},
+                                                  {"Ci&dade", "eCidade"},
+                                                  {"&Fone 1", "meFone1"},
+                                                  {"F&one 2", "meFone2"},
+                                                  {"Fon&e 3", "meFone3"},
+                                                  {"CNP&J", "meCNPJ"},
+                                                  {"&IE", "eIE"},
+                                                  {"E&mail", "eEmail"},
+                                                  {"&Site", "eSite"},
+                                                  {"Ser&vidor", "eServidorSMTP"},
+                                                  {"&Porta", "ePorta"},
+                                                  {"Lo&gin", "eLogin"},
+                                                  {"Sen&ha", "eSenha"},
+                                                  {"Mensagem &1", "eMensagem1"},
+                                                  {"Mensagem &2", "eMensagem2"},
+                                                  {"Mensagem &3", "eMensagem3"},
+                                                  {"Mensagem &4", "eMensagem4"},
+                                                  {"Bac&kup", "ePastaBackup"},
+                                                  {"Doc&umentos", "ePastaDocumentos"},
+                                                  {"C&apa", "ePastaCapa"}};
         QCOMPARE(teclas, esperadas);
         QSet<QChar> usadas;
         for (const QString &rotulo : esperadas.keys()) {
@@ -693,10 +783,10 @@ private slots:
             "cep": "11.060-001"})";
         const QStringList base = {"Rua A", "10", "Loja 2", "Centro", "Campinas", "SP", "01310100"};
         QTest::newRow("postal code") << "aCEP" << QByteArray("/ws/01310100/json") << cep << int(Prompt::Ok)
-                                     << QStringList{"Avenida Paulista", "10", "Loja 2", "Bela Vista", "São Paulo",
-                                                    "RJ", "01310100"};
-        QTest::newRow("postal code cancelled") << "aCEP" << QByteArray("/ws/01310100/json") << cep
-                                               << int(Prompt::Cancelar) << base;
+                                     << QStringList{"Avenida Paulista", "10", "Loja 2",  "Bela Vista",
+                                                    "São Paulo",        "RJ", "01310100"};
+        QTest::newRow("postal code cancelled")
+            << "aCEP" << QByteArray("/ws/01310100/json") << cep << int(Prompt::Cancelar) << base;
         QTest::newRow("company") << "aCNPJ" << QByteArray("/v1/cnpj/11222333000181") << cnpj << int(Prompt::Ok)
                                  << QStringList{"R DAS FLORES", "12", "SALA 3", "JARDIM", "SANTOS", "MG", "11060001"};
     }

@@ -31,13 +31,12 @@ private slots:
         m_params = testdb::params(QStringLiteral("tst_connection.fdb"));
         testdb::dropDatabase(m_params);
         m_conn.create(m_params);
-        m_conn.execute(QStringLiteral(
-            "CREATE TABLE T (ID INTEGER NOT NULL, CODIGO INTEGER, NOME VARCHAR(30), VALOR NUMERIC(18,4), "
-            "V2 NUMERIC(9,2), D DATE, H TIME, TS TIMESTAMP, MEMO BLOB SUB_TYPE TEXT, BIG BIGINT, C CHAR(3), "
-            "CONSTRAINT PK_T PRIMARY KEY (ID), CONSTRAINT UK_T_CODIGO UNIQUE (CODIGO))"));
-        m_conn.execute(QStringLiteral(
-            "CREATE TABLE T_ITEM (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER NOT NULL, "
-            "CONSTRAINT FK_T_ITEM_T FOREIGN KEY (T_ID) REFERENCES T (ID))"));
+        m_conn.execute(
+            QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, CODIGO INTEGER, NOME VARCHAR(30), VALOR NUMERIC(18,4), "
+                           "V2 NUMERIC(9,2), D DATE, H TIME, TS TIMESTAMP, MEMO BLOB SUB_TYPE TEXT, BIG BIGINT, C CHAR(3), "
+                           "CONSTRAINT PK_T PRIMARY KEY (ID), CONSTRAINT UK_T_CODIGO UNIQUE (CODIGO))"));
+        m_conn.execute(QStringLiteral("CREATE TABLE T_ITEM (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER NOT NULL, "
+                                      "CONSTRAINT FK_T_ITEM_T FOREIGN KEY (T_ID) REFERENCES T (ID))"));
         // For the lost links: a movement-like table whose rows take their keys
         // from the server, and a row another connection holds, on which an
         // insert (or its commit) waits after leaving a sign that it got there.
@@ -46,30 +45,26 @@ private slots:
         m_conn.execute(QStringLiteral("CREATE TABLE SINAL (ETAPA VARCHAR(10))"));
         m_conn.execute(QStringLiteral("CREATE TABLE TRAVA (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)"));
         m_conn.execute(QStringLiteral("INSERT INTO TRAVA VALUES (1, 0)"));
-        m_conn.execute(QStringLiteral(
-            "CREATE OR ALTER TRIGGER TR_LANCAMENTO_ESPERA FOR LANCAMENTO AFTER INSERT AS\n"
-            "DECLARE R INTEGER;\n"
-            "BEGIN\n"
-            "  IF (NEW.ETAPA = 'commit') THEN R = RDB$SET_CONTEXT('USER_TRANSACTION', 'ESPERAR', 'S');\n"
-            "  IF (NEW.ETAPA = 'execucao') THEN BEGIN\n"
-            "    IN AUTONOMOUS TRANSACTION DO INSERT INTO SINAL VALUES ('execucao');\n"
-            "    UPDATE TRAVA SET N = N + 1 WHERE ID = 1;\n"
-            "  END\n"
-            "END"));
-        m_conn.execute(QStringLiteral(
-            "CREATE OR ALTER TRIGGER TR_ESPERA_COMMIT ON TRANSACTION COMMIT AS\n"
-            "BEGIN\n"
-            "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ESPERAR') = 'S') THEN BEGIN\n"
-            "    IN AUTONOMOUS TRANSACTION DO INSERT INTO SINAL VALUES ('commit');\n"
-            "    UPDATE TRAVA SET N = N + 1 WHERE ID = 1;\n"
-            "  END\n"
-            "END"));
+        m_conn.execute(
+            QStringLiteral("CREATE OR ALTER TRIGGER TR_LANCAMENTO_ESPERA FOR LANCAMENTO AFTER INSERT AS\n"
+                           "DECLARE R INTEGER;\n"
+                           "BEGIN\n"
+                           "  IF (NEW.ETAPA = 'commit') THEN R = RDB$SET_CONTEXT('USER_TRANSACTION', 'ESPERAR', 'S');\n"
+                           "  IF (NEW.ETAPA = 'execucao') THEN BEGIN\n"
+                           "    IN AUTONOMOUS TRANSACTION DO INSERT INTO SINAL VALUES ('execucao');\n"
+                           "    UPDATE TRAVA SET N = N + 1 WHERE ID = 1;\n"
+                           "  END\n"
+                           "END"));
+        m_conn.execute(QStringLiteral("CREATE OR ALTER TRIGGER TR_ESPERA_COMMIT ON TRANSACTION COMMIT AS\n"
+                                      "BEGIN\n"
+                                      "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'ESPERAR') = 'S') THEN BEGIN\n"
+                                      "    IN AUTONOMOUS TRANSACTION DO INSERT INTO SINAL VALUES ('commit');\n"
+                                      "    UPDATE TRAVA SET N = N + 1 WHERE ID = 1;\n"
+                                      "  END\n"
+                                      "END"));
     }
 
-    void cleanupTestCase()
-    {
-        m_conn.dropDatabase();
-    }
+    void cleanupTestCase() { m_conn.dropDatabase(); }
 
     void init()
     {
@@ -82,9 +77,10 @@ private slots:
         QCOMPARE(m_conn.scalar(QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 8192);
         QCOMPARE(m_conn.scalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")).toString(),
                  QStringLiteral("WIN1252"));
-        QCOMPARE(m_conn.scalar(QStringLiteral(
-                     "SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C "
-                     "ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+        QCOMPARE(m_conn
+                     .scalar(QStringLiteral(
+                         "SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C "
+                         "ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
                      .toString(),
                  QStringLiteral("WIN1252"));
     }
@@ -95,9 +91,8 @@ private slots:
         const QString text = QStringLiteral("Ação Çé € “ok” œ");
         const Currency money = *Currency::parse(u"1234567890123.4567");
         const QString memo = QStringLiteral("Linha 1 ção\nLinha 2 €\n").repeated(3000);
-        Statement ins(m_conn, QStringLiteral(
-            "INSERT INTO T (ID, CODIGO, NOME, VALOR, V2, D, H, TS, MEMO, BIG, C) "
-            "VALUES (:ID, :CODIGO, :NOME, :VALOR, :V2, :D, :H, :TS, :MEMO, :BIG, :C)"));
+        Statement ins(m_conn, QStringLiteral("INSERT INTO T (ID, CODIGO, NOME, VALOR, V2, D, H, TS, MEMO, BIG, C) "
+                                             "VALUES (:ID, :CODIGO, :NOME, :VALOR, :V2, :D, :H, :TS, :MEMO, :BIG, :C)"));
         ins.setParam(QStringLiteral("ID"), 1);
         ins.setParam(QStringLiteral("CODIGO"), QVariant());
         ins.setParam(QStringLiteral("NOME"), text);
@@ -149,20 +144,20 @@ private slots:
         m_conn.execute(QStringLiteral("INSERT INTO T (ID, CODIGO, NOME) VALUES (1, 10, 'x:y -- /* z */')"));
         m_conn.execute(QStringLiteral("INSERT INTO T (ID, CODIGO, NOME) VALUES (2, 20, 'b')"));
         // A literal with ":X" and a comment with ":Y" carry no parameter; :C is used twice.
-        const auto r = m_conn.query(QStringLiteral(
-                                        "SELECT ID, ':X' AS LIT FROM T /* :Y */ -- :Z\n"
-                                        "WHERE CODIGO = :C OR CODIGO = :C + 10 ORDER BY ID"),
+        const auto r = m_conn.query(QStringLiteral("SELECT ID, ':X' AS LIT FROM T /* :Y */ -- :Z\n"
+                                                   "WHERE CODIGO = :C OR CODIGO = :C + 10 ORDER BY ID"),
                                     {{"C", 10}});
         QCOMPARE(r.rows.size(), 2);
         QCOMPARE(r.rows[0][1].toString(), QStringLiteral(":X"));
 
         // EXECUTE BLOCK as a row source: parameters in its header, variables in its body.
-        Statement block(m_conn, QStringLiteral(
-            "EXECUTE BLOCK (N INTEGER = :N, P VARCHAR(10) = :P) RETURNS (I INTEGER, S VARCHAR(20)) AS\n"
-            "DECLARE K INTEGER = 0;\n"
-            "BEGIN\n"
-            "  WHILE (K < :N) DO BEGIN K = K + 1; I = :K; S = :P || '-' || K; SUSPEND; END\n"
-            "END"));
+        Statement block(
+            m_conn,
+            QStringLiteral("EXECUTE BLOCK (N INTEGER = :N, P VARCHAR(10) = :P) RETURNS (I INTEGER, S VARCHAR(20)) AS\n"
+                           "DECLARE K INTEGER = 0;\n"
+                           "BEGIN\n"
+                           "  WHILE (K < :N) DO BEGIN K = K + 1; I = :K; S = :P || '-' || K; SUSPEND; END\n"
+                           "END"));
         QCOMPARE(block.paramNames(), (QStringList{"N", "P"}));
         block.setParam(QStringLiteral("N"), 3);
         block.setParam(QStringLiteral("P"), QStringLiteral("é"));
@@ -195,8 +190,8 @@ private slots:
             m_conn.execute(QStringLiteral("INSERT INTO T (ID, CODIGO) VALUES (2, 1)"));
             QFAIL("duplicate accepted");
         } catch (const DbError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral(
-                         "violation of PRIMARY or UNIQUE KEY constraint \"UK_T_CODIGO\" on table \"T\"")),
+            QVERIFY2(e.message().contains(
+                         QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"UK_T_CODIGO\" on table \"T\"")),
                      qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("\n-Problematic key value is (\"CODIGO\" = 1)")));
             QVERIFY(e.hasCode(335544665));
@@ -381,11 +376,16 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("attach");
         QTest::addColumn<bool>("embedded");
-        QTest::newRow("alias on a server") << "127.0.0.1" << "VELTO" << 0 << "127.0.0.1:VELTO" << false;
-        QTest::newRow("other port") << "srv" << "/d/v.fdb" << 3051 << "srv/3051:/d/v.fdb" << false;
-        QTest::newRow("host in database") << "ignored" << "srv:/d/v.fdb" << 0 << "srv:/d/v.fdb" << false;
-        QTest::newRow("embedded file") << "" << "/home/u/v.fdb" << 0 << "/home/u/v.fdb" << true;
-        QTest::newRow("drive letter") << "" << "C:\\Velto\\VELTO.FDB" << 0 << "C:\\Velto\\VELTO.FDB" << true;
+        QTest::newRow("alias on a server") << "127.0.0.1"
+                                           << "VELTO" << 0 << "127.0.0.1:VELTO" << false;
+        QTest::newRow("other port") << "srv"
+                                    << "/d/v.fdb" << 3051 << "srv/3051:/d/v.fdb" << false;
+        QTest::newRow("host in database") << "ignored"
+                                          << "srv:/d/v.fdb" << 0 << "srv:/d/v.fdb" << false;
+        QTest::newRow("embedded file") << ""
+                                       << "/home/u/v.fdb" << 0 << "/home/u/v.fdb" << true;
+        QTest::newRow("drive letter") << ""
+                                      << "C:\\Velto\\VELTO.FDB" << 0 << "C:\\Velto\\VELTO.FDB" << true;
     }
     void attachStrings()
     {

@@ -11,14 +11,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("canonical");
-        QTest::newRow("integer") << "12" << "12.0000";
-        QTest::newRow("comma") << "1234,5" << "1234.5000";
-        QTest::newRow("point") << "-0.01" << "-0.0100";
-        QTest::newRow("largest NUMERIC(18,4)") << "922337203685477.5807" << "922337203685477.5807";
-        QTest::newRow("fifth decimal ties to even, down") << "0.00005" << "0.0000";
-        QTest::newRow("fifth decimal ties to even, up") << "0.00015" << "0.0002";
-        QTest::newRow("negative tie") << "-2.00025" << "-2.0002";
-        QTest::newRow("blanks") << "  7,25 " << "7.2500";
+        QTest::newRow("integer") << "12"
+                                 << "12.0000";
+        QTest::newRow("comma") << "1234,5"
+                               << "1234.5000";
+        QTest::newRow("point") << "-0.01"
+                               << "-0.0100";
+        QTest::newRow("largest NUMERIC(18,4)") << "922337203685477.5807"
+                                               << "922337203685477.5807";
+        QTest::newRow("fifth decimal ties to even, down") << "0.00005"
+                                                          << "0.0000";
+        QTest::newRow("fifth decimal ties to even, up") << "0.00015"
+                                                        << "0.0002";
+        QTest::newRow("negative tie") << "-2.00025"
+                                      << "-2.0002";
+        QTest::newRow("blanks") << "  7,25 "
+                                << "7.2500";
     }
     void parseAndPrint()
     {
@@ -50,15 +58,42 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("b");
         QTest::addColumn<QString>("result");
-        QTest::newRow("product exact") << "12.5" << "*" << "3" << "37.5000";
-        QTest::newRow("product tie down") << "0.0001" << "*" << "0.5" << "0.0000";
-        QTest::newRow("product tie up") << "0.0003" << "*" << "0.5" << "0.0002";
-        QTest::newRow("net price") << "9.90" << "*" << "0.7" << "6.9300";
-        QTest::newRow("big product") << "900000000000" << "*" << "10" << "9000000000000.0000";
-        QTest::newRow("quotient") << "10" << "/" << "3" << "3.3333";
-        QTest::newRow("quotient tie") << "0.0001" << "/" << "2" << "0.0000";
-        QTest::newRow("negative quotient") << "-10" << "/" << "3" << "-3.3333";
-        QTest::newRow("sum") << "0.1" << "+" << "0.2" << "0.3000";
+        QTest::newRow("product exact") << "12.5"
+                                       << "*"
+                                       << "3"
+                                       << "37.5000";
+        QTest::newRow("product tie down") << "0.0001"
+                                          << "*"
+                                          << "0.5"
+                                          << "0.0000";
+        QTest::newRow("product tie up") << "0.0003"
+                                        << "*"
+                                        << "0.5"
+                                        << "0.0002";
+        QTest::newRow("net price") << "9.90"
+                                   << "*"
+                                   << "0.7"
+                                   << "6.9300";
+        QTest::newRow("big product") << "900000000000"
+                                     << "*"
+                                     << "10"
+                                     << "9000000000000.0000";
+        QTest::newRow("quotient") << "10"
+                                  << "/"
+                                  << "3"
+                                  << "3.3333";
+        QTest::newRow("quotient tie") << "0.0001"
+                                      << "/"
+                                      << "2"
+                                      << "0.0000";
+        QTest::newRow("negative quotient") << "-10"
+                                           << "/"
+                                           << "3"
+                                           << "-3.3333";
+        QTest::newRow("sum") << "0.1"
+                             << "+"
+                             << "0.2"
+                             << "0.3000";
     }
     void arithmeticRoundsHalfToEven()
     {

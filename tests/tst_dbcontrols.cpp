@@ -77,7 +77,8 @@ std::unique_ptr<RecordSet> make()
     dobro.calculated = true;
     rs->addField(QStringLiteral("OCULTO"), FieldType::String, 5).visible = false;
     rs->onCalcFields = [](RecordSet &r) {
-        r.fieldByName(QStringLiteral("DOBRO")).setValue(QVariant::fromValue(r.fieldByName(QStringLiteral("PRECO")).asCurrency() * 2));
+        r.fieldByName(QStringLiteral("DOBRO"))
+            .setValue(QVariant::fromValue(r.fieldByName(QStringLiteral("PRECO")).asCurrency() * 2));
     };
     rs->createDataSet();
     return rs;
@@ -184,7 +185,8 @@ private slots:
         QCOMPARE(m.index(1, m.columnOf(NOME)).data(Qt::EditRole).toString(), QStringLiteral("Beta"));
 
         const auto align = [&](int field) {
-            return m.index(0, m.columnOf(field)).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+            return m.index(0, m.columnOf(field)).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+                   & Qt::AlignHorizontal_Mask;
         };
         QCOMPARE(align(PRECO), Qt::AlignRight);
         QCOMPARE(align(QTDE), Qt::AlignRight);
@@ -407,7 +409,7 @@ private slots:
         nome->setFocus();
         nome->selectAll();
         type(nome, QStringLiteral("Ação"));
-        QCOMPARE(rs->state(), DataState::Edit); // typing starts the edit
+        QCOMPARE(rs->state(), DataState::Edit);                       // typing starts the edit
         QCOMPARE(rs->field(NOME).asString(), QStringLiteral("Alfa")); // not stored yet
         QCOMPARE(nome->text(), QStringLiteral("Ação"));
         rs->field(QTDE).setValue(2); // another field changing keeps what is typed here
@@ -543,9 +545,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << "01310100" << "01310100" << "01310-100";
-        QTest::newRow("with the dash") << "01310-100" << "01310100" << "01310-100";
-        QTest::newRow("nothing") << "" << "" << "";
+        QTest::newRow("whole") << "01310100"
+                               << "01310100"
+                               << "01310-100";
+        QTest::newRow("with the dash") << "01310-100"
+                                       << "01310100"
+                                       << "01310-100";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << "";
     }
 
     void maskedEditStoresTheDigits()

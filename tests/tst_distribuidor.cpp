@@ -76,9 +76,15 @@ using Trocas = std::initializer_list<std::pair<int, QString>>;
 QString lumentra(Trocas trocas = {}, int campos = 27)
 {
     QStringList f = {
-        "1", "00123", "45", "98765", "A", "7891234567890", "3210", "B", "Revista Ação",
-        "57", "C", "Especial Coleção Cães", "057", "12", "D", "E", "12,50", "25,5", "05/01/2027",
-        "04/02/2027", "P", "F", "G", "82", "Revistas", "H", "Capa Ação",
+        "1",          "00123",      "45",
+        "98765",      "A",          "7891234567890",
+        "3210",       "B",          "Revista Ação",
+        "57",         "C",          "Especial Coleção Cães",
+        "057",        "12",         "D",
+        "E",          "12,50",      "25,5",
+        "05/01/2027", "04/02/2027", "P",
+        "F",          "G",          "82",
+        "Revistas",   "H",          "Capa Ação",
     };
     for (const auto &[n, t] : trocas) {
         f[n - 1] = t;
@@ -89,8 +95,8 @@ QString lumentra(Trocas trocas = {}, int campos = 27)
 QString sic(Trocas trocas = {}, int campos = 14)
 {
     QStringList f = {
-        "123", "4567", "Coleção;Cães", "Edição", "Especial de Natal", "123A", "Revistas",
-        "Revistas Semanais", "15", "7,50", "X", "10,00", "Y", "7891234567890",
+        "123",  "4567", "Coleção;Cães", "Edição", "Especial de Natal", "123A", "Revistas", "Revistas Semanais", "15",
+        "7,50", "X",    "10,00",        "Y",      "7891234567890",
     };
     while (f.size() < campos) {
         f.append(QStringLiteral("Z"));
@@ -104,10 +110,9 @@ QString sic(Trocas trocas = {}, int campos = 14)
 // Fixed width; the positions nothing reads hold "#", so a field read one
 // character too wide or too far shows.
 struct Transbanca {
-    QString ponto = "00123", nota = "00098765", produto = "00003210", edicao = "0057",
-            barras = "000007891234567890", nome = "Coleção;Cães", remessa = "00000012",
-            precoUnidades = "00000010", precoCentavos = "00", custoUnidades = "00000007",
-            custoCentavos = "55", titulo = "Especial Coleção Cães", lancamento = "20261211";
+    QString ponto = "00123", nota = "00098765", produto = "00003210", edicao = "0057", barras = "000007891234567890",
+            nome = "Coleção;Cães", remessa = "00000012", precoUnidades = "00000010", precoCentavos = "00",
+            custoUnidades = "00000007", custoCentavos = "55", titulo = "Especial Coleção Cães", lancamento = "20261211";
 
     QString linha() const
     {
@@ -132,7 +137,10 @@ struct Transbanca {
     }
 };
 
-QString transbanca() { return Transbanca().linha(); }
+QString transbanca()
+{
+    return Transbanca().linha();
+}
 
 QString distrib(Trocas trocas = {}, int campos = 10)
 {
@@ -353,7 +361,8 @@ private slots:
         QTest::newRow("subject a letter") << lumentra({{24, "R"}}) << "Assunto";
         QTest::newRow("line's supplier not a number") << lumentra({{3, "abc"}}) << "Fornecedor";
         QTest::newRow("26 fields") << lumentra({}, 26) << "campos";
-        QTest::newRow("type alone") << "2" << "campos";
+        QTest::newRow("type alone") << "2"
+                                    << "campos";
     }
 
     void lumentra_recusa()
@@ -403,13 +412,30 @@ private slots:
         QTest::addColumn<QString>("assunto");
         QTest::addColumn<QString>("tituloCapa");
         QTest::addColumn<int>("codigo"); // -1: none
-        QTest::newRow("call and title") << "Edição" << "Especial" << "Revistas" << "Edição Especial" << 82;
-        QTest::newRow("no call") << "" << "Especial" << "R" << "Especial" << 82;
-        QTest::newRow("blank call") << "  " << "Especial" << "R" << "Especial" << 82;
-        QTest::newRow("cut to 30") << "Coleção Cães e Gatos" << "Edição de Colecionador" << "R"
+        QTest::newRow("call and title") << "Edição"
+                                        << "Especial"
+                                        << "Revistas"
+                                        << "Edição Especial" << 82;
+        QTest::newRow("no call") << ""
+                                 << "Especial"
+                                 << "R"
+                                 << "Especial" << 82;
+        QTest::newRow("blank call") << "  "
+                                    << "Especial"
+                                    << "R"
+                                    << "Especial" << 82;
+        QTest::newRow("cut to 30") << "Coleção Cães e Gatos"
+                                   << "Edição de Colecionador"
+                                   << "R"
                                    << "Coleção Cães e Gatos Edição de" << 82;
-        QTest::newRow("no subject") << "" << "Especial" << "" << "Especial" << -1;
-        QTest::newRow("accented subject") << "" << "Especial" << "Ética" << "Especial" << 0xC9;
+        QTest::newRow("no subject") << ""
+                                    << "Especial"
+                                    << ""
+                                    << "Especial" << -1;
+        QTest::newRow("accented subject") << ""
+                                          << "Especial"
+                                          << "Ética"
+                                          << "Especial" << 0xC9;
     }
 
     void sic_tituloAssunto()
@@ -431,14 +457,30 @@ private slots:
         QTest::addColumn<QString>("preco");
         QTest::addColumn<QString>("custo");
         QTest::addColumn<QString>("desconto");
-        QTest::newRow("a quarter") << "10,00" << "7,50" << "25";
-        QTest::newRow("a third") << "3,00" << "2,00" << "33.3333";
-        QTest::newRow("two thirds round up") << "3,00" << "1,00" << "66.6667";
-        QTest::newRow("a seventh") << "7,00" << "6,00" << "14.2857";
-        QTest::newRow("price zero") << "0" << "5,00" << "0";
-        QTest::newRow("price and cost zero") << "0,00" << "0,00" << "0";
-        QTest::newRow("cost above price") << "10" << "12" << "-20";
-        QTest::newRow("no decimals") << "20" << "15" << "25";
+        QTest::newRow("a quarter") << "10,00"
+                                   << "7,50"
+                                   << "25";
+        QTest::newRow("a third") << "3,00"
+                                 << "2,00"
+                                 << "33.3333";
+        QTest::newRow("two thirds round up") << "3,00"
+                                             << "1,00"
+                                             << "66.6667";
+        QTest::newRow("a seventh") << "7,00"
+                                   << "6,00"
+                                   << "14.2857";
+        QTest::newRow("price zero") << "0"
+                                    << "5,00"
+                                    << "0";
+        QTest::newRow("price and cost zero") << "0,00"
+                                             << "0,00"
+                                             << "0";
+        QTest::newRow("cost above price") << "10"
+                                          << "12"
+                                          << "-20";
+        QTest::newRow("no decimals") << "20"
+                                     << "15"
+                                     << "25";
     }
 
     void sic_desconto()
@@ -457,7 +499,8 @@ private slots:
         QTest::addColumn<QString>("linha");
         QTest::addColumn<QString>("trecho");
         QTest::newRow("13 fields") << sic({}, 13) << "campos";
-        QTest::newRow("one field") << "123" << "campos";
+        QTest::newRow("one field") << "123"
+                                   << "campos";
         QTest::newRow("cost not a number") << sic({{10, "abc"}}) << "Custo";
         QTest::newRow("cost empty") << sic({{10, ""}}) << "Custo";
         QTest::newRow("cost with a point") << sic({{10, "7.50"}}) << "Custo";
@@ -517,13 +560,20 @@ private slots:
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("barras");
-        QTest::newRow("five zeros pad 13 digits") << "000007891234567890" << "7891234567890";
-        QTest::newRow("five zeros, then three") << "000000001234567890" << "1234567890";
-        QTest::newRow("three zeros") << "000123456789012345" << "123456789012345";
-        QTest::newRow("four zeros drop three") << "000012345678901234" << "012345678901234";
-        QTest::newRow("no zeros kept whole") << "789123456789012345" << "789123456789012345";
-        QTest::newRow("short, blank padded") << "7891234567890" << "7891234567890";
-        QTest::newRow("blank") << "" << "";
+        QTest::newRow("five zeros pad 13 digits") << "000007891234567890"
+                                                  << "7891234567890";
+        QTest::newRow("five zeros, then three") << "000000001234567890"
+                                                << "1234567890";
+        QTest::newRow("three zeros") << "000123456789012345"
+                                     << "123456789012345";
+        QTest::newRow("four zeros drop three") << "000012345678901234"
+                                               << "012345678901234";
+        QTest::newRow("no zeros kept whole") << "789123456789012345"
+                                             << "789123456789012345";
+        QTest::newRow("short, blank padded") << "7891234567890"
+                                             << "7891234567890";
+        QTest::newRow("blank") << ""
+                               << "";
     }
 
     void transbanca_barras()
@@ -546,15 +596,60 @@ private slots:
         QTest::addColumn<QString>("custoCentavos");
         QTest::addColumn<QString>("preco");
         QTest::addColumn<QString>("desconto");
-        QTest::newRow("24.5 truncated") << "00000010" << "00" << "00000007" << "55" << "10" << "24";
-        QTest::newRow("exactly 29") << "00000015" << "00" << "00000010" << "65" << "15" << "29";
-        QTest::newRow("exactly 30") << "00000019" << "90" << "00000013" << "93" << "19.90" << "30";
-        QTest::newRow("two thirds truncated") << "00000003" << "00" << "00000001" << "00" << "3" << "66";
-        QTest::newRow("cents only") << "00000000" << "50" << "00000000" << "25" << "0.50" << "50";
-        QTest::newRow("price zero") << "00000000" << "00" << "00000001" << "00" << "0" << "0";
-        QTest::newRow("cost equals price") << "00000010" << "00" << "00000010" << "00" << "10" << "0";
-        QTest::newRow("units blank padded") << "      10" << "05" << "       5" << "00" << "10.05" << "50";
-        QTest::newRow("cents blank padded") << "00000010" << " 5" << "00000005" << "00" << "10.05" << "50";
+        QTest::newRow("24.5 truncated") << "00000010"
+                                        << "00"
+                                        << "00000007"
+                                        << "55"
+                                        << "10"
+                                        << "24";
+        QTest::newRow("exactly 29") << "00000015"
+                                    << "00"
+                                    << "00000010"
+                                    << "65"
+                                    << "15"
+                                    << "29";
+        QTest::newRow("exactly 30") << "00000019"
+                                    << "90"
+                                    << "00000013"
+                                    << "93"
+                                    << "19.90"
+                                    << "30";
+        QTest::newRow("two thirds truncated") << "00000003"
+                                              << "00"
+                                              << "00000001"
+                                              << "00"
+                                              << "3"
+                                              << "66";
+        QTest::newRow("cents only") << "00000000"
+                                    << "50"
+                                    << "00000000"
+                                    << "25"
+                                    << "0.50"
+                                    << "50";
+        QTest::newRow("price zero") << "00000000"
+                                    << "00"
+                                    << "00000001"
+                                    << "00"
+                                    << "0"
+                                    << "0";
+        QTest::newRow("cost equals price") << "00000010"
+                                           << "00"
+                                           << "00000010"
+                                           << "00"
+                                           << "10"
+                                           << "0";
+        QTest::newRow("units blank padded") << "      10"
+                                            << "05"
+                                            << "       5"
+                                            << "00"
+                                            << "10.05"
+                                            << "50";
+        QTest::newRow("cents blank padded") << "00000010"
+                                            << " 5"
+                                            << "00000005"
+                                            << "00"
+                                            << "10.05"
+                                            << "50";
     }
 
     void transbanca_valores()
@@ -785,12 +880,21 @@ private slots:
         QTest::addColumn<int>("segunda"); // line number of the second row
         for (Tipo tipo : {Tipo::Lumentra, Tipo::Sic, Tipo::Transbanca, Tipo::Distrib}) {
             const QByteArray nome = NomeTipo(tipo).toLatin1();
-            QTest::newRow(nome + " LF") << tipo << "\n" << "" << 2;
-            QTest::newRow(nome + " CR") << tipo << "\r" << "\r" << 2;
-            QTest::newRow(nome + " CR LF") << tipo << "\r\n" << "\r\n" << 2;
-            QTest::newRow(nome + " blank line counted") << tipo << "\n\n" << "\n" << 3;
-            QTest::newRow(nome + " LF CR is two breaks") << tipo << "\n\r" << "\r\n" << 3;
-            QTest::newRow(nome + " CR CR LF") << tipo << "\r\r\n" << "" << 3;
+            QTest::newRow(nome + " LF") << tipo << "\n"
+                                        << "" << 2;
+            QTest::newRow(nome + " CR") << tipo << "\r"
+                                        << "\r" << 2;
+            QTest::newRow(nome + " CR LF") << tipo << "\r\n"
+                                           << "\r\n"
+                                           << 2;
+            QTest::newRow(nome + " blank line counted") << tipo << "\n\n"
+                                                        << "\n"
+                                                        << 3;
+            QTest::newRow(nome + " LF CR is two breaks") << tipo << "\n\r"
+                                                         << "\r\n"
+                                                         << 3;
+            QTest::newRow(nome + " CR CR LF") << tipo << "\r\r\n"
+                                              << "" << 3;
         }
     }
 

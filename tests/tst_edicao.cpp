@@ -139,17 +139,20 @@ private slots:
         // REMESSA, ENCALHE, VENDA gross then net, as displayed.
         QTest::addColumn<QStringList>("valores");
 
-        QTest::newRow("pago acima da venda") << 10 << 2 << 3 << 5 << "1.20" << "20" << 3 << 2
-                                             << QStringList{"12,00", "9,60", "2,40", "1,92", "3,60", "2,88"};
-        QTest::newRow("venda acima do pago") << 10 << 2 << 5 << 3 << "1.20" << "20" << 3 << 0
-                                             << QStringList{"12,00", "9,60", "2,40", "1,92", "6,00", "4,80"};
-        QTest::newRow("estoque negativo") << 2 << 0 << 5 << 0 << "1.00" << "0" << -3 << 0
-                                          << QStringList{"2,00", "2,00", "0,00", "0,00", "5,00", "5,00"};
-        QTest::newRow("milhar") << 100 << 0 << 0 << 0 << "123.45" << "10" << 100 << 0
-                                << QStringList{"12.345,00", "11.110,50", "0,00", "0,00", "0,00", "0,00"};
+        QTest::newRow("pago acima da venda")
+            << 10 << 2 << 3 << 5 << "1.20"
+            << "20" << 3 << 2 << QStringList{"12,00", "9,60", "2,40", "1,92", "3,60", "2,88"};
+        QTest::newRow("venda acima do pago")
+            << 10 << 2 << 5 << 3 << "1.20"
+            << "20" << 3 << 0 << QStringList{"12,00", "9,60", "2,40", "1,92", "6,00", "4,80"};
+        QTest::newRow("estoque negativo") << 2 << 0 << 5 << 0 << "1.00"
+                                          << "0" << -3 << 0 << QStringList{"2,00", "2,00", "0,00", "0,00", "5,00", "5,00"};
+        QTest::newRow("milhar") << 100 << 0 << 0 << 0 << "123.45"
+                                << "10" << 100 << 0 << QStringList{"12.345,00", "11.110,50", "0,00", "0,00", "0,00", "0,00"};
         // 1,99 × 66,6667 % = 1,32666733: the net unit price is rounded once, to 1,3267.
-        QTest::newRow("desconto fracionado") << 3 << 0 << 0 << 0 << "1.99" << "33.3333" << 3 << 0
-                                             << QStringList{"5,97", "3,98", "0,00", "0,00", "0,00", "0,00"};
+        QTest::newRow("desconto fracionado")
+            << 3 << 0 << 0 << 0 << "1.99"
+            << "33.3333" << 3 << 0 << QStringList{"5,97", "3,98", "0,00", "0,00", "0,00", "0,00"};
     }
 
     void calculados()
@@ -181,8 +184,8 @@ private slots:
         QCOMPARE(campo("ESTOQUE").asInteger(), estoque);
         QCOMPARE(campo("PERDIDO").asInteger(), perdido);
         QStringList vistos;
-        for (const char *n : {"REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO",
-                              "VENDA_LIQUIDO"}) {
+        for (const char *n :
+             {"REMESSA_BRUTO", "REMESSA_LIQUIDO", "ENCALHE_BRUTO", "ENCALHE_LIQUIDO", "VENDA_BRUTO", "VENDA_LIQUIDO"}) {
             vistos << campo(n).displayText();
         }
         QCOMPARE(vistos, valores);
@@ -193,13 +196,25 @@ private slots:
         QTest::addColumn<QString>("preco");
         QTest::addColumn<QString>("desconto");
         QTest::addColumn<QString>("liquido");
-        QTest::newRow("exemplo da dica") << "1.20" << "20" << "0.9600";
-        QTest::newRow("sem desconto") << "3.3333" << "0" << "3.3333";
-        QTest::newRow("desconto total") << "7.00" << "100" << "0.0000";
-        QTest::newRow("arredonda para cima") << "1.99" << "33.3333" << "1.3267";
+        QTest::newRow("exemplo da dica") << "1.20"
+                                         << "20"
+                                         << "0.9600";
+        QTest::newRow("sem desconto") << "3.3333"
+                                      << "0"
+                                      << "3.3333";
+        QTest::newRow("desconto total") << "7.00"
+                                        << "100"
+                                        << "0.0000";
+        QTest::newRow("arredonda para cima") << "1.99"
+                                             << "33.3333"
+                                             << "1.3267";
         // 0,0005 × 50 % = 0,00025: a tie, to the even digit.
-        QTest::newRow("empate para o par") << "0.0005" << "50" << "0.0002";
-        QTest::newRow("empate para o par acima") << "0.0007" << "50" << "0.0004";
+        QTest::newRow("empate para o par") << "0.0005"
+                                           << "50"
+                                           << "0.0002";
+        QTest::newRow("empate para o par acima") << "0.0007"
+                                                 << "50"
+                                                 << "0.0004";
     }
 
     void precoLiquido()
@@ -288,26 +303,78 @@ private slots:
         QTest::addColumn<QString>("barras");
         QTest::addColumn<QString>("preco");
 
-        QTest::newRow("codigo periodico com capa")
-            << "PRODUTO_CODIGO" << "101" << "12" << "" << 101 << 9101 << "Revista Periodica" << "977123456700300012" << "1,20";
-        QTest::newRow("codigo periodico capa longa")
-            << "PRODUTO_CODIGO" << "101" << "123456" << "" << 101 << 9101 << "Revista Periodica" << "977123456700323456" << "1,20";
-        QTest::newRow("codigo periodico capa com brancos")
-            << "PRODUTO_CODIGO" << "101" << " 7 " << "" << 101 << 9101 << "Revista Periodica" << "977123456700300007" << "1,20";
-        QTest::newRow("codigo nao periodico")
-            << "PRODUTO_CODIGO" << "102" << "12" << "" << 102 << 9102 << "Livro Comum" << "7891234567895" << "39,90";
-        QTest::newRow("codigo mantem barras da edicao")
-            << "PRODUTO_CODIGO" << "101" << "12" << "555" << 101 << 9101 << "Revista Periodica" << "555" << "1,20";
-        QTest::newRow("produto sem barras")
-            << "PRODUTO_CODIGO" << "103" << "12" << "" << 103 << 9103 << "Album Sem Barras" << "" << "5,00";
-        QTest::newRow("codigof") << "PRODUTO_CODIGOF" << "9101" << "3" << "" << 101 << 9101 << "Revista Periodica"
-                                 << "977123456700300003" << "1,20";
-        QTest::newRow("nome parcial vira nome inteiro")
-            << "PRODUTO_NOME" << "Comu" << "12" << "" << 102 << 9102 << "Livro Comum" << "7891234567895" << "39,90";
-        QTest::newRow("codigo inexistente") << "PRODUTO_CODIGO" << "999" << "12" << "" << 0 << 0 << "" << "" << "0,00";
-        QTest::newRow("codigof inexistente") << "PRODUTO_CODIGOF" << "101" << "12" << "" << 0 << 0 << "" << "" << "0,00";
-        QTest::newRow("nome inexistente") << "PRODUTO_NOME" << "Jornal" << "12" << "" << 0 << 0 << "" << "" << "0,00";
-        QTest::newRow("texto vazio") << "PRODUTO_CODIGO" << "" << "12" << "" << 0 << 0 << "" << "" << "0,00";
+        QTest::newRow("codigo periodico com capa") << "PRODUTO_CODIGO"
+                                                   << "101"
+                                                   << "12"
+                                                   << "" << 101 << 9101 << "Revista Periodica"
+                                                   << "977123456700300012"
+                                                   << "1,20";
+        QTest::newRow("codigo periodico capa longa") << "PRODUTO_CODIGO"
+                                                     << "101"
+                                                     << "123456"
+                                                     << "" << 101 << 9101 << "Revista Periodica"
+                                                     << "977123456700323456"
+                                                     << "1,20";
+        QTest::newRow("codigo periodico capa com brancos") << "PRODUTO_CODIGO"
+                                                           << "101"
+                                                           << " 7 "
+                                                           << "" << 101 << 9101 << "Revista Periodica"
+                                                           << "977123456700300007"
+                                                           << "1,20";
+        QTest::newRow("codigo nao periodico") << "PRODUTO_CODIGO"
+                                              << "102"
+                                              << "12"
+                                              << "" << 102 << 9102 << "Livro Comum"
+                                              << "7891234567895"
+                                              << "39,90";
+        QTest::newRow("codigo mantem barras da edicao") << "PRODUTO_CODIGO"
+                                                        << "101"
+                                                        << "12"
+                                                        << "555" << 101 << 9101 << "Revista Periodica"
+                                                        << "555"
+                                                        << "1,20";
+        QTest::newRow("produto sem barras") << "PRODUTO_CODIGO"
+                                            << "103"
+                                            << "12"
+                                            << "" << 103 << 9103 << "Album Sem Barras"
+                                            << ""
+                                            << "5,00";
+        QTest::newRow("codigof") << "PRODUTO_CODIGOF"
+                                 << "9101"
+                                 << "3"
+                                 << "" << 101 << 9101 << "Revista Periodica"
+                                 << "977123456700300003"
+                                 << "1,20";
+        QTest::newRow("nome parcial vira nome inteiro") << "PRODUTO_NOME"
+                                                        << "Comu"
+                                                        << "12"
+                                                        << "" << 102 << 9102 << "Livro Comum"
+                                                        << "7891234567895"
+                                                        << "39,90";
+        QTest::newRow("codigo inexistente") << "PRODUTO_CODIGO"
+                                            << "999"
+                                            << "12"
+                                            << "" << 0 << 0 << ""
+                                            << ""
+                                            << "0,00";
+        QTest::newRow("codigof inexistente") << "PRODUTO_CODIGOF"
+                                             << "101"
+                                             << "12"
+                                             << "" << 0 << 0 << ""
+                                             << ""
+                                             << "0,00";
+        QTest::newRow("nome inexistente") << "PRODUTO_NOME"
+                                          << "Jornal"
+                                          << "12"
+                                          << "" << 0 << 0 << ""
+                                          << ""
+                                          << "0,00";
+        QTest::newRow("texto vazio") << "PRODUTO_CODIGO"
+                                     << ""
+                                     << "12"
+                                     << "" << 0 << 0 << ""
+                                     << ""
+                                     << "0,00";
     }
 
     void buscaProduto()
@@ -347,10 +414,14 @@ private slots:
     {
         QTest::addColumn<QString>("campoDigitado");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("codigo") << "PRODUTO_CODIGO" << "102";
-        QTest::newRow("codigof") << "PRODUTO_CODIGOF" << "9102";
-        QTest::newRow("nome") << "PRODUTO_NOME" << "Livro";
-        QTest::newRow("vazio") << "PRODUTO_CODIGO" << "";
+        QTest::newRow("codigo") << "PRODUTO_CODIGO"
+                                << "102";
+        QTest::newRow("codigof") << "PRODUTO_CODIGOF"
+                                 << "9102";
+        QTest::newRow("nome") << "PRODUTO_NOME"
+                              << "Livro";
+        QTest::newRow("vazio") << "PRODUTO_CODIGO"
+                               << "";
     }
 
     void buscaSoNaInclusao()
@@ -380,9 +451,12 @@ private slots:
         QTest::addColumn<bool>("completo");
         QTest::addColumn<QString>("barras");
         QTest::addColumn<QString>("preco");
-        QTest::newRow("periodico") << 101 << true << "977123456700300012" << "1,20";
-        QTest::newRow("nao periodico") << 102 << true << "789123456789500012" << "39,90";
-        QTest::newRow("colar so o produto") << 102 << false << "111" << "";
+        QTest::newRow("periodico") << 101 << true << "977123456700300012"
+                                   << "1,20";
+        QTest::newRow("nao periodico") << 102 << true << "789123456789500012"
+                                       << "39,90";
+        QTest::newRow("colar so o produto") << 102 << false << "111"
+                                            << "";
     }
 
     void produtoEscolhido()
@@ -417,12 +491,30 @@ private slots:
         QTest::addColumn<QString>("capa");
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("escolhido");
-        QTest::newRow("periodico") << "9771234567003" << "12" << "977123456700300012" << "977123456700300012";
-        QTest::newRow("outro") << "7891234567895" << "12" << "7891234567895" << "789123456789500012";
-        QTest::newRow("sem capa") << "9771234567003" << "" << "9771234567003" << "9771234567003";
-        QTest::newRow("capa em branco") << "9771234567003" << "  " << "9771234567003" << "9771234567003";
-        QTest::newRow("capa de seis") << "9771234567003" << "654321" << "977123456700354321" << "977123456700354321";
-        QTest::newRow("977 no meio") << "1977" << "1" << "1977" << "197700001";
+        QTest::newRow("periodico") << "9771234567003"
+                                   << "12"
+                                   << "977123456700300012"
+                                   << "977123456700300012";
+        QTest::newRow("outro") << "7891234567895"
+                               << "12"
+                               << "7891234567895"
+                               << "789123456789500012";
+        QTest::newRow("sem capa") << "9771234567003"
+                                  << ""
+                                  << "9771234567003"
+                                  << "9771234567003";
+        QTest::newRow("capa em branco") << "9771234567003"
+                                        << "  "
+                                        << "9771234567003"
+                                        << "9771234567003";
+        QTest::newRow("capa de seis") << "9771234567003"
+                                      << "654321"
+                                      << "977123456700354321"
+                                      << "977123456700354321";
+        QTest::newRow("977 no meio") << "1977"
+                                     << "1"
+                                     << "1977"
+                                     << "197700001";
     }
 
     void codigoBarras()
@@ -443,13 +535,34 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("gravado");
         QTest::addColumn<QString>("mostrado");
-        QTest::newRow("Parcial") << "T" << "Parcial" << "P" << "Parcial";
-        QTest::newRow("p") << "T" << "p" << "P" << "Parcial";
-        QTest::newRow("P") << "T" << "P" << "P" << "Parcial";
-        QTest::newRow("Total") << "P" << "Total" << "T" << "Total";
-        QTest::newRow("t") << "P" << "t" << "T" << "Total";
-        QTest::newRow("outro texto") << "P" << "X" << "P" << "Parcial";
-        QTest::newRow("vazio") << "T" << "" << "T" << "Total";
+        QTest::newRow("Parcial") << "T"
+                                 << "Parcial"
+                                 << "P"
+                                 << "Parcial";
+        QTest::newRow("p") << "T"
+                           << "p"
+                           << "P"
+                           << "Parcial";
+        QTest::newRow("P") << "T"
+                           << "P"
+                           << "P"
+                           << "Parcial";
+        QTest::newRow("Total") << "P"
+                               << "Total"
+                               << "T"
+                               << "Total";
+        QTest::newRow("t") << "P"
+                           << "t"
+                           << "T"
+                           << "Total";
+        QTest::newRow("outro texto") << "P"
+                                     << "X"
+                                     << "P"
+                                     << "Parcial";
+        QTest::newRow("vazio") << "T"
+                               << ""
+                               << "T"
+                               << "Total";
     }
 
     void tipoRecolhimento()
@@ -516,8 +629,8 @@ private slots:
         const int id = escalar(QStringLiteral("SELECT ID FROM PRODUTO WHERE CODIGO = 103"));
         if (escalar(QStringLiteral("SELECT COUNT(*) FROM EDICAO WHERE EDICAO_CAPA STARTING 'EST'")) == 0) {
             // Stock 2, 0 and -1; the fourth is sold out through payment.
-            for (const auto &[capa, r, e, v, p] : {std::tuple{"EST+", 5, 1, 2, 0}, std::tuple{"EST0", 5, 1, 2, 4},
-                                                   std::tuple{"EST-", 5, 1, 5, 0}}) {
+            for (const auto &[capa, r, e, v, p] :
+                 {std::tuple{"EST+", 5, 1, 2, 0}, std::tuple{"EST0", 5, 1, 2, 4}, std::tuple{"EST-", 5, 1, 5, 0}}) {
                 executar(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO, "
                                         "REMESSA, ENCALHE, VENDA, PAGO) VALUES (%1, '%2', CURRENT_DATE, CURRENT_DATE, "
                                         "%3, %4, %5, %6)")
@@ -557,8 +670,9 @@ private slots:
         w.eEditoraDe->setText(QStringLiteral("1"));
         w.eGrupoAte->setText(QStringLiteral("1"));
         const QString sql = w.comandoFiltro();
-        QVERIFY(sql.startsWith(w.SelectTodos + QStringLiteral("JOIN EDITORA D ON D.ID = P.EDITORA_ID "
-                                                              "JOIN GRUPO G ON G.ID = P.GRUPO_ID WHERE ")));
+        QVERIFY(sql.startsWith(w.SelectTodos
+                               + QStringLiteral("JOIN EDITORA D ON D.ID = P.EDITORA_ID "
+                                                "JOIN GRUPO G ON G.ID = P.GRUPO_ID WHERE ")));
         QVERIFY(!sql.contains(QLatin1String("FORNECEDOR")));
         QVERIFY(!sql.contains(QLatin1String("AUTOR")));
         edicoes().close();
@@ -583,31 +697,44 @@ private slots:
         QTest::addColumn<QString>("criterio");
         const QString completo = QStringLiteral("789123456789500012");
         QTest::newRow("F6 no código, inclusão")
-            << false << "dbePRODUTO_CODIGO" << DataState::Insert << 102 << completo << "39,90" << "";
+            << false << "dbePRODUTO_CODIGO" << DataState::Insert << 102 << completo << "39,90"
+            << "";
         QTest::newRow("F6 no códigof, inclusão")
-            << false << "dbePRODUTO_CODIGOF" << DataState::Insert << 102 << completo << "39,90" << "";
-        QTest::newRow("F6 no nome, alteração")
-            << false << "dbePRODUTO_NOME" << DataState::Edit << 101 << "111" << "1,20" << "";
-        QTest::newRow("F6 no título, inclusão")
-            << false << "dbeTITULO_CAPA" << DataState::Insert << 101 << "111" << "1,20" << "";
+            << false << "dbePRODUTO_CODIGOF" << DataState::Insert << 102 << completo << "39,90"
+            << "";
+        QTest::newRow("F6 no nome, alteração") << false << "dbePRODUTO_NOME" << DataState::Edit << 101 << "111"
+                                               << "1,20"
+                                               << "";
+        QTest::newRow("F6 no título, inclusão") << false << "dbeTITULO_CAPA" << DataState::Insert << 101 << "111"
+                                                << "1,20"
+                                                << "";
         QTest::newRow("F6 no código de") << false << "eProdutoCodigoDe" << DataState::Browse << 101 << "111"
-                                          << "1,20" << "102";
+                                         << "1,20"
+                                         << "102";
         QTest::newRow("F6 no códigof até") << false << "eProdutoCodigofAte" << DataState::Browse << 101 << "111"
-                                            << "1,20" << "9102";
+                                           << "1,20"
+                                           << "9102";
         QTest::newRow("F6 no nome do filtro") << false << "eProdutoNome" << DataState::Insert << 101 << "111"
-                                               << "1,20" << "Livro Comum";
-        QTest::newRow("colar no nome, alteração")
-            << true << "dbePRODUTO_NOME" << DataState::Edit << 102 << "111" << "1,20" << "";
-        QTest::newRow("colar no código, inclusão")
-            << true << "dbePRODUTO_CODIGO" << DataState::Insert << 102 << "111" << "1,20" << "";
+                                              << "1,20"
+                                              << "Livro Comum";
+        QTest::newRow("colar no nome, alteração") << true << "dbePRODUTO_NOME" << DataState::Edit << 102 << "111"
+                                                  << "1,20"
+                                                  << "";
+        QTest::newRow("colar no código, inclusão") << true << "dbePRODUTO_CODIGO" << DataState::Insert << 102 << "111"
+                                                   << "1,20"
+                                                   << "";
         QTest::newRow("colar no códigof") << true << "dbePRODUTO_CODIGOF" << DataState::Edit << 101 << "111"
-                                           << "1,20" << "";
+                                          << "1,20"
+                                          << "";
         QTest::newRow("colar sem edição") << true << "dbePRODUTO_CODIGO" << DataState::Browse << 101 << "111"
-                                           << "1,20" << "";
+                                          << "1,20"
+                                          << "";
         QTest::newRow("colar no códigof de") << true << "eProdutoCodigofDe" << DataState::Edit << 101 << "111"
-                                              << "1,20" << "9102";
+                                             << "1,20"
+                                             << "9102";
         QTest::newRow("colar no nome do filtro") << true << "eProdutoNome" << DataState::Browse << 101 << "111"
-                                                  << "1,20" << "Livro Comum";
+                                                 << "1,20"
+                                                 << "Livro Comum";
     }
 
     void produtoSeletor()
@@ -693,14 +820,38 @@ private slots:
         QTest::addColumn<QString>("tabela");
         QTest::addColumn<QString>("foco");
         QTest::addColumn<QString>("vizinho");
-        QTest::newRow("Ctrl+E no até") << "aEditora" << "EDITORA" << "eEditoraAte" << "eEditoraDe";
-        QTest::newRow("F8 no de") << "aAutor" << "AUTOR" << "eAutorDe" << "eAutorAte";
-        QTest::newRow("F10 no até") << "aAssunto" << "ASSUNTO" << "eAssuntoAte" << "eAssuntoDe";
-        QTest::newRow("Ctrl+G no de") << "aGrupo" << "GRUPO" << "eGrupoDe" << "eGrupoAte";
-        QTest::newRow("F5 no de") << "aFornecedor" << "FORNECEDOR" << "eFornecedorDe" << "eFornecedorAte";
-        QTest::newRow("colar no grupo até") << "aColar" << "GRUPO" << "eGrupoAte" << "eGrupoDe";
-        QTest::newRow("colar no fornecedor de") << "aColar" << "FORNECEDOR" << "eFornecedorDe" << "eFornecedorAte";
-        QTest::newRow("colar na editora de") << "aColar" << "EDITORA" << "eEditoraDe" << "eEditoraAte";
+        QTest::newRow("Ctrl+E no até") << "aEditora"
+                                       << "EDITORA"
+                                       << "eEditoraAte"
+                                       << "eEditoraDe";
+        QTest::newRow("F8 no de") << "aAutor"
+                                  << "AUTOR"
+                                  << "eAutorDe"
+                                  << "eAutorAte";
+        QTest::newRow("F10 no até") << "aAssunto"
+                                    << "ASSUNTO"
+                                    << "eAssuntoAte"
+                                    << "eAssuntoDe";
+        QTest::newRow("Ctrl+G no de") << "aGrupo"
+                                      << "GRUPO"
+                                      << "eGrupoDe"
+                                      << "eGrupoAte";
+        QTest::newRow("F5 no de") << "aFornecedor"
+                                  << "FORNECEDOR"
+                                  << "eFornecedorDe"
+                                  << "eFornecedorAte";
+        QTest::newRow("colar no grupo até") << "aColar"
+                                            << "GRUPO"
+                                            << "eGrupoAte"
+                                            << "eGrupoDe";
+        QTest::newRow("colar no fornecedor de") << "aColar"
+                                                << "FORNECEDOR"
+                                                << "eFornecedorDe"
+                                                << "eFornecedorAte";
+        QTest::newRow("colar na editora de") << "aColar"
+                                             << "EDITORA"
+                                             << "eEditoraDe"
+                                             << "eEditoraAte";
     }
 
     void catalogoSeletor()
@@ -774,11 +925,16 @@ private slots:
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("titulo");
-        QTest::newRow("CODIGO") << "CODIGO" << "Edição Código";
-        QTest::newRow("CODIGOF") << "CODIGOF" << "Edição Códigof";
-        QTest::newRow("NOTA_CODIGO") << "NOTA_CODIGO" << "Nota";
-        QTest::newRow("CE_CODIGO") << "CE_CODIGO" << "Chamada Encalhe";
-        QTest::newRow("PRODUTO_CODIGO") << "PRODUTO_CODIGO" << "Produto Código";
+        QTest::newRow("CODIGO") << "CODIGO"
+                                << "Edição Código";
+        QTest::newRow("CODIGOF") << "CODIGOF"
+                                 << "Edição Códigof";
+        QTest::newRow("NOTA_CODIGO") << "NOTA_CODIGO"
+                                     << "Nota";
+        QTest::newRow("CE_CODIGO") << "CE_CODIGO"
+                                   << "Chamada Encalhe";
+        QTest::newRow("PRODUTO_CODIGO") << "PRODUTO_CODIGO"
+                                        << "Produto Código";
     }
 
     void titulosLista()
@@ -838,8 +994,8 @@ private slots:
                                          "CURRENT_DATE, 0)"),
                           {{"NOME", kVendedor}});
             }
-            const auto tabelas = c.query(QStringLiteral(
-                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            const auto tabelas = c.query(
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
             for (const auto &t : tabelas.rows) {
                 c.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(t[0].toString(), kVendedor));
             }

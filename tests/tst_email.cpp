@@ -94,23 +94,22 @@ private slots:
             << QString() << QByteArray();
         QTest::newRow("accents in subject and body")
             << um << QStringList{um} << QStringLiteral("Atenção: edição nº 5 — já disponível €")
-            << QStringLiteral("Prezado João,\n\nA edição de março está à venda.\nAté logo!\n") << QString()
-            << QByteArray();
+            << QStringLiteral("Prezado João,\n\nA edição de março está à venda.\nAté logo!\n") << QString() << QByteArray();
         QTest::newRow("long accented subject")
             << um << QStringList{um}
             << QStringLiteral("Relação de ações e promoções da semana: revistas, jornais, álbuns e coleções especiais 😀")
             << QStringLiteral("x") << QString() << QByteArray();
         QTest::newRow("lone dot and long line in body")
             << um << QStringList{um} << QStringLiteral("Pontos")
-            << QStringLiteral("antes\n.\n..\ndepois ") + QString(300, QLatin1Char('a')) + QStringLiteral("\nfim")
-            << QString() << QByteArray();
+            << QStringLiteral("antes\n.\n..\ndepois ") + QString(300, QLatin1Char('a')) + QStringLiteral("\nfim") << QString()
+            << QByteArray();
         QTest::newRow("several recipients")
             << QStringLiteral("a@example.com, Fulano <b@example.org>,c@example.net")
             << QStringList{QStringLiteral("a@example.com"), QStringLiteral("b@example.org"), QStringLiteral("c@example.net")}
             << QStringLiteral("Aviso") << QStringLiteral("Para todos.") << QString() << QByteArray();
-        QTest::newRow("binary attachment")
-            << um << QStringList{um} << QStringLiteral("Relatório em PDF") << QStringLiteral("Segue o relatório.\n")
-            << QStringLiteral("relatorio.pdf") << todosOsBytes();
+        QTest::newRow("binary attachment") << um << QStringList{um} << QStringLiteral("Relatório em PDF")
+                                           << QStringLiteral("Segue o relatório.\n") << QStringLiteral("relatorio.pdf")
+                                           << todosOsBytes();
         QTest::newRow("attachment with accented name")
             << um << QStringList{um} << QStringLiteral("Anexo") << QStringLiteral("Segue.")
             << QStringLiteral("relação de vendas.txt") << QByteArray("preço;qtd\r\n1,50;2\n");
@@ -296,9 +295,9 @@ private slots:
         QString resultado;
         QElapsedTimer t;
         t.start();
-        EnviarEmail(QStringLiteral("Banca"), QStringLiteral("banca@example.com"), QStringLiteral("127.0.0.1"),
-                    QString(), QString(), QString(), QStringLiteral("cliente@example.com"),
-                    QStringLiteral("Aviso de atraso"), QStringLiteral("corpo"), QString(), porta, resultado);
+        EnviarEmail(QStringLiteral("Banca"), QStringLiteral("banca@example.com"), QStringLiteral("127.0.0.1"), QString(),
+                    QString(), QString(), QStringLiteral("cliente@example.com"), QStringLiteral("Aviso de atraso"),
+                    QStringLiteral("corpo"), QString(), porta, resultado);
         const qint64 ms = t.elapsed();
         ui::setBusyHook({});
 
@@ -359,8 +358,7 @@ private slots:
         if (entregue) {
             QCOMPARE(resultado, QString());
             QCOMPARE(srv.mensagens().size(), 1);
-            QCOMPARE(srv.mensagens().first().value("from").toString(),
-                     QStringLiteral("Banca Central <central@example.com>"));
+            QCOMPARE(srv.mensagens().first().value("from").toString(), QStringLiteral("Banca Central <central@example.com>"));
         } else {
             QVERIFY2(resultado.startsWith(QStringLiteral("Erro: Porta   x@example.com   ")), qPrintable(resultado));
             QCOMPARE(srv.mensagens().size(), 0);

@@ -122,7 +122,8 @@ private slots:
                          .arg(QString::fromLatin1(produto)));
         }
         executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL) VALUES (201, 201, 'Ana', 'ana@exemplo.com')"));
-        executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL) VALUES (202, 202, 'Bruno', 'bruno@exemplo.com')"));
+        executar(
+            QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL) VALUES (202, 202, 'Bruno', 'bruno@exemplo.com')"));
         executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (203, 203, 'Carla Sem Email')"));
         executar(QStringLiteral("INSERT INTO VENDEDOR (ID, CODIGO, NOME) VALUES (301, 301, 'Marcos')"));
         // Four orders: code, customer, product, seller, and the marks
@@ -233,15 +234,24 @@ private slots:
         QTest::addColumn<int>("codigo"); // 0: nothing found
         QTest::addColumn<QString>("nome");
 
-        QTest::newRow("customer by code") << "CLIENTE_CODIGO" << "202" << 202 << "Bruno";
-        QTest::newRow("customer by part of the name") << "CLIENTE_NOME" << "Sem Em" << 203 << "Carla Sem Email";
-        QTest::newRow("unknown customer code") << "CLIENTE_CODIGO" << "999" << 0 << "";
-        QTest::newRow("product by code") << "PRODUTO_CODIGO" << "702" << 702 << "Album Copa";
-        QTest::newRow("product by part of the name") << "PRODUTO_NOME" << "Mensal" << 701 << "Revista Mensal";
-        QTest::newRow("unknown product name") << "PRODUTO_NOME" << "Gibi" << 0 << "";
-        QTest::newRow("seller by code") << "VENDEDOR_CODIGO" << "301" << 301 << "Marcos";
-        QTest::newRow("seller by part of the name") << "VENDEDOR_NOME" << "arc" << 301 << "Marcos";
-        QTest::newRow("unknown seller code") << "VENDEDOR_CODIGO" << "302" << 0 << "";
+        QTest::newRow("customer by code") << "CLIENTE_CODIGO"
+                                          << "202" << 202 << "Bruno";
+        QTest::newRow("customer by part of the name") << "CLIENTE_NOME"
+                                                      << "Sem Em" << 203 << "Carla Sem Email";
+        QTest::newRow("unknown customer code") << "CLIENTE_CODIGO"
+                                               << "999" << 0 << "";
+        QTest::newRow("product by code") << "PRODUTO_CODIGO"
+                                         << "702" << 702 << "Album Copa";
+        QTest::newRow("product by part of the name") << "PRODUTO_NOME"
+                                                     << "Mensal" << 701 << "Revista Mensal";
+        QTest::newRow("unknown product name") << "PRODUTO_NOME"
+                                              << "Gibi" << 0 << "";
+        QTest::newRow("seller by code") << "VENDEDOR_CODIGO"
+                                        << "301" << 301 << "Marcos";
+        QTest::newRow("seller by part of the name") << "VENDEDOR_NOME"
+                                                    << "arc" << 301 << "Marcos";
+        QTest::newRow("unknown seller code") << "VENDEDOR_CODIGO"
+                                             << "302" << 0 << "";
     }
 
     void referencias()
@@ -277,10 +287,14 @@ private slots:
         QTest::addColumn<QString>("pedido");
         QTest::addColumn<QList<int>>("esperadas");
 
-        QTest::newRow("no mark chosen") << "" << "" << QList<int>{11, 12, 13, 14};
-        QTest::newRow("e-mail S") << "S" << "" << QList<int>{11, 12};
-        QTest::newRow("e-mail N") << "N" << "" << QList<int>{13, 14};
-        QTest::newRow("e-mail S and ordered S") << "S" << "S" << QList<int>{12};
+        QTest::newRow("no mark chosen") << ""
+                                        << "" << QList<int>{11, 12, 13, 14};
+        QTest::newRow("e-mail S") << "S"
+                                  << "" << QList<int>{11, 12};
+        QTest::newRow("e-mail N") << "N"
+                                  << "" << QList<int>{13, 14};
+        QTest::newRow("e-mail S and ordered S") << "S"
+                                                << "S" << QList<int>{12};
     }
 
     void criterioMarcas()
@@ -396,8 +410,7 @@ private slots:
         QCOMPARE(titulos, QStringList{"Email/2"});
         QCOMPARE(passos, (QStringList{"Enviando 1 de 2: ana@exemplo.com", "Enviando 2 de 2: bruno@exemplo.com"}));
         QCOMPARE(srv.mensagens().size(), 1);
-        QCOMPARE(srv.mensagens().first().value("rcpt_tos").toVariant().toStringList(),
-                 QStringList{"ana@exemplo.com"});
+        QCOMPARE(srv.mensagens().first().value("rcpt_tos").toVariant().toStringList(), QStringList{"ana@exemplo.com"});
         QCOMPARE(m_respostas.vistas.constLast(), QStringLiteral("Email|Email enviado: 1\n\nEnvio cancelado.\n"));
     }
 
@@ -414,12 +427,12 @@ private slots:
         QTest::addColumn<int>("codigo");      // the code picked
         QTest::addColumn<QString>("nome");
 
-        QTest::newRow("F3 customer") << int(TfEncomenda::Cliente) << "CLIENTE" << "WHERE CODIGO = 202" << 201 << 202
-                                     << "Bruno";
-        QTest::newRow("F4 seller") << int(TfEncomenda::Vendedor) << "VENDEDOR" << "WHERE CODIGO = 301" << 1 << 301
-                                   << "Marcos";
-        QTest::newRow("F6 product") << int(TfEncomenda::Produto) << "PRODUTO" << "WHERE P.CODIGO = 702" << 701 << 702
-                                    << "Album Copa";
+        QTest::newRow("F3 customer") << int(TfEncomenda::Cliente) << "CLIENTE"
+                                     << "WHERE CODIGO = 202" << 201 << 202 << "Bruno";
+        QTest::newRow("F4 seller") << int(TfEncomenda::Vendedor) << "VENDEDOR"
+                                   << "WHERE CODIGO = 301" << 1 << 301 << "Marcos";
+        QTest::newRow("F6 product") << int(TfEncomenda::Produto) << "PRODUTO"
+                                    << "WHERE P.CODIGO = 702" << 701 << 702 << "Album Copa";
     }
 
     void seletores()
@@ -446,8 +459,9 @@ private slots:
         const auto f = [&](const char *sufixo) -> Field & {
             return w.registros().fieldByName(prefixo + QLatin1String(sufixo));
         };
-        const int idEscolhido =
-            m_dm.Pesquisar(QStringLiteral("SELECT ID FROM %1 WHERE CODIGO = :C").arg(prefixo), {codigo})->field(0).asInteger();
+        const int idEscolhido = m_dm.Pesquisar(QStringLiteral("SELECT ID FROM %1 WHERE CODIGO = :C").arg(prefixo), {codigo})
+                                    ->field(0)
+                                    .asInteger();
 
         // A stored order.
         abrir(w, QStringLiteral("11"));

@@ -102,13 +102,13 @@ class TstEtiqueta : public testdb::Banco
     {
         db::Connection outra;
         outra.open(m_params);
-        const db::QueryResult q = outra.query(QStringLiteral(
-            "SELECT ETIQUETA_MARGEM_ESQUERDA, ETIQUETA_MARGEM_DIREITA, ETIQUETA_MARGEM_SUPERIOR, "
-            "ETIQUETA_MARGEM_INFERIOR, ETIQUETA_LARGURA, ETIQUETA_ALTURA, ETIQUETA_ESPACO, ETIQUETA_FONTE "
-            "FROM CONFIGURAR WHERE ID = 1"));
+        const db::QueryResult q = outra.query(
+            QStringLiteral("SELECT ETIQUETA_MARGEM_ESQUERDA, ETIQUETA_MARGEM_DIREITA, ETIQUETA_MARGEM_SUPERIOR, "
+                           "ETIQUETA_MARGEM_INFERIOR, ETIQUETA_LARGURA, ETIQUETA_ALTURA, ETIQUETA_ESPACO, ETIQUETA_FONTE "
+                           "FROM CONFIGURAR WHERE ID = 1"));
         const auto &r = q.rows.at(0);
-        return geometria(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt(), r[4].toInt(), r[5].toInt(),
-                         r[6].toInt(), r[7].toInt());
+        return geometria(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt(), r[4].toInt(), r[5].toInt(), r[6].toInt(),
+                         r[7].toInt());
     }
 
     void salvarNoBanco(const GeometriaEtiqueta &g) { SalvarEtiqueta(m_dm, TextosEtiqueta(g)); }
@@ -137,7 +137,8 @@ private slots:
                                 "VALUES (200, 'Carla', 'Av. C, 30', 'Centro', '13010000', 'Campinas', 'SP')"));
         executar(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, BAIRRO, CEP, CIDADE, UF) "
                                 "VALUES (100, 'Ana', 'Rua A, 10', 'Gonzaga', '11060001', 'Santos', 'SP')"));
-        executar(QStringLiteral("INSERT INTO VENDEDOR (CODIGO, NOME, ENDERECO, CIDADE) VALUES (100, 'Vera', 'Rua V', 'Santos')"));
+        executar(
+            QStringLiteral("INSERT INTO VENDEDOR (CODIGO, NOME, ENDERECO, CIDADE) VALUES (100, 'Vera', 'Rua V', 'Santos')"));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, ENDERECO, CIDADE) "
                                 "VALUES (100, 'Distribuidora', 'Rua F', 'Osasco')"));
     }
@@ -369,8 +370,8 @@ private slots:
         QTest::newRow("lines taller than the label")
             << geometria(5, 5, 5, 5, 60, 30, 5, 20)
             << "As quatro linhas da etiqueta não cabem na altura de 30 mm com a fonte de tamanho 20.";
-        QTest::newRow("all zero (a new database)") << geometria(0, 0, 0, 0, 0, 0, 0, 0)
-                                                   << "O tamanho da fonte da etiqueta deve ser maior que zero.";
+        QTest::newRow("all zero (a new database)")
+            << geometria(0, 0, 0, 0, 0, 0, 0, 0) << "O tamanho da fonte da etiqueta deve ser maior que zero.";
         QTest::newRow("width 0") << geometria(5, 5, 5, 5, 0, 30, 5, 10)
                                  << "A largura e a altura da etiqueta devem ser maiores que zero.";
         QTest::newRow("margins wider than the page")
@@ -481,9 +482,12 @@ private slots:
         QTest::addColumn<int>("campo");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("empty width") << 4 << "" << "Preencher o campo Largura.";
-        QTest::newRow("empty font") << 7 << "" << "Preencher o campo Fonte.";
-        QTest::newRow("empty left margin") << 0 << "" << "Preencher o campo Margem Esquerda.";
+        QTest::newRow("empty width") << 4 << ""
+                                     << "Preencher o campo Largura.";
+        QTest::newRow("empty font") << 7 << ""
+                                    << "Preencher o campo Fonte.";
+        QTest::newRow("empty left margin") << 0 << ""
+                                           << "Preencher o campo Margem Esquerda.";
         QTest::newRow("past a whole number") << 6 << "9999999999"
                                              << "O campo Espaço não é um número inteiro: 9999999999";
     }

@@ -90,14 +90,20 @@ private slots:
         QTest::addColumn<QByteArray>("esperado");
         // Windows-1252 bytes: "ç" E7, "í" ED.
         QTest::newRow("csv") << QStringLiteral("lista.csv")
-                             << QByteArray("Nome;Qtd;Pre\xE7" "o;Peso;Data;Hora;Momento;Ativo;Obs;\r\n"
-                                           "A\xE7" "a\xED" "    ;       -42;             1234,50;                2,68;"
+                             << QByteArray("Nome;Qtd;Pre\xE7"
+                                           "o;Peso;Data;Hora;Momento;Ativo;Obs;\r\n"
+                                           "A\xE7"
+                                           "a\xED"
+                                           "    ;       -42;             1234,50;                2,68;"
                                            "05/03/2026;08:09:10;05/03/2026 08:09:10;S;\r\n"
                                            "Revistas;          ;                0,00;                0,00;"
                                            "          ;        ;                   ;;\r\n");
         QTest::newRow("txt") << QStringLiteral("lista.TXT")
-                             << QByteArray("Nome Qtd Pre\xE7" "o Peso Data Hora Momento Ativo Obs \r\n"
-                                           "A\xE7" "a\xED" "            -42              1234,50                 2,68 "
+                             << QByteArray("Nome Qtd Pre\xE7"
+                                           "o Peso Data Hora Momento Ativo Obs \r\n"
+                                           "A\xE7"
+                                           "a\xED"
+                                           "            -42              1234,50                 2,68 "
                                            "05/03/2026 08:09:10 05/03/2026 08:09:10 S \r\n"
                                            "Revistas                            0,00                 0,00 "
                                            "                                         \r\n");
@@ -180,11 +186,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("dados");
         QTest::addColumn<QStringList>("linhas");
-        QTest::newRow("windows-1252") << QByteArray("Pre\xE7" "o;\r\n\x80 5;")
+        QTest::newRow("windows-1252") << QByteArray("Pre\xE7"
+                                                    "o;\r\n\x80 5;")
                                       << QStringList{QStringLiteral("Preço;"), QStringLiteral("€ 5;")};
-        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBFPre\xC3\xA7o;\n")
-                                   << QStringList{QStringLiteral("Preço;")};
-        QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE" "a\0;\0\r\0\n\0\xE7\0", 12)
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBFPre\xC3\xA7o;\n") << QStringList{QStringLiteral("Preço;")};
+        QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE"
+                                                    "a\0;\0\r\0\n\0\xE7\0",
+                                                    12)
                                       << QStringList{QStringLiteral("a;"), QStringLiteral("ç")};
         QTest::newRow("mixed breaks") << QByteArray("a\rb\n\nc\r\n")
                                       << QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(),
@@ -201,10 +209,7 @@ private slots:
         QCOMPARE(LerLinhas(arquivo), linhas);
     }
 
-    void missingFileIsAnError()
-    {
-        QVERIFY_THROWS_EXCEPTION(Erro, LerLinhas(caminho(QStringLiteral("nao-existe.csv"))));
-    }
+    void missingFileIsAnError() { QVERIFY_THROWS_EXCEPTION(Erro, LerLinhas(caminho(QStringLiteral("nao-existe.csv")))); }
 
     // One field per case: the piece the line carries and the value staged.
     void conversionsAndFallbacks_data()
@@ -287,8 +292,8 @@ private slots:
         QStringList postados;
         destino.beforePost = [&postados](RecordSet &rs) { postados << rs.fieldByName(QStringLiteral("NOME")).asString(); };
         destino.onCalcFields = [](RecordSet &rs) {
-            rs.fieldByName(QStringLiteral("DOBRO")).setValue(QVariant::fromValue(
-                rs.fieldByName(QStringLiteral("PRECO")).asCurrency() * 2));
+            rs.fieldByName(QStringLiteral("DOBRO"))
+                .setValue(QVariant::fromValue(rs.fieldByName(QStringLiteral("PRECO")).asCurrency() * 2));
         };
 
         const QString arquivo = caminho(QStringLiteral("importar.csv"));

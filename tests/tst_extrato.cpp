@@ -69,12 +69,12 @@ private slots:
     // A customer's own movements, each in the statement as it was stored.
     void movimentosDoCliente()
     {
-        movimento(8, true, 2, "5.00", -20);   // Fiado of an edition: counts (−10,00)
-        movimento(3, true, 1, "4.00", -10);   // a sale of an edition: listed, does not count
-        movimento(7, true, 1, "3.00", -10);   // code 7 with an edition: does not count, whatever its key
-        movimento(12, false, 1, "6.50", -5);  // user kind 12 without edition: counts (+6,50)
-        movimento(2, false, 1, "1.25", 0);    // a payment: counts (+1,25)
-        movimento(3, true, 1, "2.00", 1);     // tomorrow, a sale of an edition: does not count
+        movimento(8, true, 2, "5.00", -20);  // Fiado of an edition: counts (−10,00)
+        movimento(3, true, 1, "4.00", -10);  // a sale of an edition: listed, does not count
+        movimento(7, true, 1, "3.00", -10);  // code 7 with an edition: does not count, whatever its key
+        movimento(12, false, 1, "6.50", -5); // user kind 12 without edition: counts (+6,50)
+        movimento(2, false, 1, "1.25", 0);   // a payment: counts (+1,25)
+        movimento(3, true, 1, "2.00", 1);    // tomorrow, a sale of an edition: does not count
         QCOMPARE(escalar(QStringLiteral("SELECT SALDO FROM CLIENTE WHERE CODIGO = 900")).value<Currency>(),
                  Currency::fromRaw(-22500)); // −10,00 + 6,50 + 1,25
 
@@ -129,11 +129,13 @@ private slots:
         const QString amanha = QDate::currentDate().addDays(1).toString(QStringLiteral("ddMM"));
         const QString d5 = QDate::currentDate().addDays(-5).toString(QStringLiteral("ddMM"));
         const QString capa = m_dm.Conexao()
-                                 .scalar(QStringLiteral("SELECT EDICAO_CAPA FROM EDICAO WHERE ID = (SELECT MIN(ID) FROM EDICAO)"))
+                                 .scalar(
+                                     QStringLiteral("SELECT EDICAO_CAPA FROM EDICAO WHERE ID = (SELECT MIN(ID) FROM EDICAO)"))
                                  .toString();
         const QString produto = m_dm.Conexao()
-                                    .scalar(QStringLiteral("SELECT P.NOME FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
-                                                           "WHERE E.ID = (SELECT MIN(ID) FROM EDICAO)"))
+                                    .scalar(
+                                        QStringLiteral("SELECT P.NOME FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+                                                       "WHERE E.ID = (SELECT MIN(ID) FROM EDICAO)"))
                                     .toString()
                                     .left(14);
         const auto linha = [&](const QString &data, const char *h, const QString &ed, const QString &texto, int q,
@@ -145,21 +147,34 @@ private slots:
         const QString traco(48, u'-');
         const QStringList esperado = {
             QStringLiteral("CABEÇALHO"),
-            QStringLiteral("Cliente 900 Conta Teste"), traco,
-            QStringLiteral("Data H Edicao Produto       Qtde   Valor   Saldo"), traco,
+            QStringLiteral("Cliente 900 Conta Teste"),
+            traco,
+            QStringLiteral("Data H Edicao Produto       Qtde   Valor   Saldo"),
+            traco,
             linha(d, "V", capa, produto, 1, "4,00", "-10,00"),
             linha(d, "3", capa, produto, 1, "-3,00", "-10,00"),
             linha(d5, "", QString(), QStringLiteral("Ajuste"), 1, "6,50", "-3,50"),
-            linha(hoje, "C", QString(), m_dm.Conexao().scalar(QStringLiteral("SELECT NOME FROM HISTORICO WHERE CODIGO = 2")).toString().left(14), 1, "1,25", "-2,25"),
+            linha(hoje, "C", QString(),
+                  m_dm.Conexao().scalar(QStringLiteral("SELECT NOME FROM HISTORICO WHERE CODIGO = 2")).toString().left(14), 1,
+                  "1,25", "-2,25"),
             linha(amanha, "V", capa, produto, 1, "2,00", "-2,25"),
             traco,
-            QStringLiteral("Saldo Atual") + QStringLiteral("5/5").rightJustified(21) + QStringLiteral("-2,25").rightJustified(16),
+            QStringLiteral("Saldo Atual") + QStringLiteral("5/5").rightJustified(21)
+                + QStringLiteral("-2,25").rightJustified(16),
             traco,
-            QStringLiteral("Volte sempre"), traco,
-            QStringLiteral("Recibo"), QStringLiteral("Valor ____________________"),
-            QStringLiteral("Data __/__/____ Assinatura _____________________"), traco,
-            QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-            QStringLiteral(" "), QStringLiteral(" ")};
+            QStringLiteral("Volte sempre"),
+            traco,
+            QStringLiteral("Recibo"),
+            QStringLiteral("Valor ____________________"),
+            QStringLiteral("Data __/__/____ Assinatura _____________________"),
+            traco,
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QStringLiteral(" ")};
         const QStringList obtido = LinhasBobinaExtrato(e, {QStringLiteral("CABEÇALHO")},
                                                        {QString(), QStringLiteral("Volte sempre"), QString(), QString()},
                                                        {false, true, true});
@@ -210,7 +225,7 @@ private slots:
         std::sort(linhaCliente.begin(), linhaCliente.end(),
                   [](const testpdf::Palavra &a, const testpdf::Palavra &b) { return a.x0 < b.x0; });
         QCOMPARE(testpdf::textos(linhaCliente), (QStringList{QStringLiteral("Cliente"), QStringLiteral("900"),
-                                                            QStringLiteral("Conta"), QStringLiteral("Teste")}));
+                                                             QStringLiteral("Conta"), QStringLiteral("Teste")}));
         QVERIFY(std::abs(linhaCliente.first().x0 - m) < 0.6);
         const testpdf::PaginaPdf ajuste = testpdf::linha(p, QStringLiteral("12"));
         QVERIFY(testpdf::achar(ajuste, QStringLiteral("Ajuste")));

@@ -119,7 +119,8 @@ private slots:
                                 "VALOR, DATA, HORA) VALUES (1, NULL, 1, %1, 7, 2.00, '2026-03-20', '10:00')")
                      .arg(m_edicao));
         // A return call: 15 received, 4 returned, 11 sold.
-        executar(QStringLiteral("INSERT INTO CE (CODIGO, CODIGOF, EMISSAO, USUARIO) VALUES (9101, 8101, '2026-03-31', 'ANA')"));
+        executar(
+            QStringLiteral("INSERT INTO CE (CODIGO, CODIGOF, EMISSAO, USUARIO) VALUES (9101, 8101, '2026-03-31', 'ANA')"));
         executar(QStringLiteral("INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, REMESSA, ENCALHE, VENDA) SELECT ID, %1, 15, 4, 11 "
                                 "FROM CE WHERE CODIGO = 9101")
                      .arg(m_edicao));
@@ -158,8 +159,8 @@ private slots:
         QVERIFY(!n1.isEmpty() && !n2.isEmpty());
         QVERIFY(n1[0].y0 < n2[0].y0);
         QCOMPARE(testpdf::textos(n1), (QStringList{QStringLiteral("01/03/2026"), QStringLiteral("9002"),
-                                                   QStringLiteral("10002"), QStringLiteral("SYSDBA"),
-                                                   QStringLiteral("5"), QStringLiteral("12,50"), QStringLiteral("62,50")}));
+                                                   QStringLiteral("10002"), QStringLiteral("SYSDBA"), QStringLiteral("5"),
+                                                   QStringLiteral("12,50"), QStringLiteral("62,50")}));
         QVERIFY(testpdf::terminaEm(n1, QStringLiteral("9002"), 55));
         QVERIFY(testpdf::terminaEm(n1, QStringLiteral("5"), 165));
         QVERIFY(testpdf::terminaEm(n1, QStringLiteral("62,50"), 200));

@@ -19,45 +19,78 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("esperado");
 
-        QTest::newRow("money grouping") << ",##0.00" << 'd' << "1234.5" << "1.234,50";
-        QTest::newRow("money zero") << ",##0.00" << 'd' << "0" << "0,00";
-        QTest::newRow("money negative millions") << ",##0.00" << 'd' << "-1234567.891" << "-1.234.567,89";
-        QTest::newRow("carry into a new group") << ",##0.00" << 'd' << "999.995" << "1.000,00";
-        QTest::newRow("four decimals") << ",##0.0000" << 'd' << "0.5" << "0,5000";
-        QTest::newRow("percent is a literal") << "##0.00%" << 'd' << "12.5" << "12,50%";
-        QTest::newRow("half away from zero") << "0" << 'd' << "2.5" << "3";
-        QTest::newRow("half away from zero, negative") << "0" << 'd' << "-2.5" << "-3";
-        QTest::newRow("tiny negative rounds away") << "0.00" << 'd' << "-0.005" << "-0,01";
-        QTest::newRow("negative rounding to zero has no sign") << "0.00" << 'd' << "-0.004" << "0,00";
-        QTest::newRow("negative zero") << "0.00" << 'd' << "-0" << "0,00";
-        QTest::newRow("decimal tie not lost in binary") << "0.00" << 'd' << "2.675" << "2,68";
-        QTest::newRow("decimal tie not lost in binary 2") << "0.00" << 'd' << "1.005" << "1,01";
-        QTest::newRow("below the decimals") << "0.00" << 'd' << "0.0000001" << "0,00";
-        QTest::newRow("large double") << ",##0" << 'd' << "1e15" << "1.000.000.000.000.000";
-        QTest::newRow("optional digit of zero") << "#" << 'd' << "0" << "";
-        QTest::newRow("optional decimals dropped with the point") << "0.##" << 'd' << "1" << "1";
-        QTest::newRow("optional decimals kept when significant") << "0.##" << 'd' << "1.5" << "1,5";
-        QTest::newRow("no integer placeholder") << ".00" << 'd' << "0.5" << ",50";
-        QTest::newRow("extra digits at the first placeholder") << ",0" << 'd' << "1234567" << "1.234.567";
-        QTest::newRow("literal between digits") << "00-00" << 'd' << "1234" << "12-34";
-        QTest::newRow("empty pattern") << "" << 'd' << "1234.5" << "1234,5";
+        QTest::newRow("money grouping") << ",##0.00" << 'd' << "1234.5"
+                                        << "1.234,50";
+        QTest::newRow("money zero") << ",##0.00" << 'd' << "0"
+                                    << "0,00";
+        QTest::newRow("money negative millions") << ",##0.00" << 'd' << "-1234567.891"
+                                                 << "-1.234.567,89";
+        QTest::newRow("carry into a new group") << ",##0.00" << 'd' << "999.995"
+                                                << "1.000,00";
+        QTest::newRow("four decimals") << ",##0.0000" << 'd' << "0.5"
+                                       << "0,5000";
+        QTest::newRow("percent is a literal") << "##0.00%" << 'd' << "12.5"
+                                              << "12,50%";
+        QTest::newRow("half away from zero") << "0" << 'd' << "2.5"
+                                             << "3";
+        QTest::newRow("half away from zero, negative") << "0" << 'd' << "-2.5"
+                                                       << "-3";
+        QTest::newRow("tiny negative rounds away") << "0.00" << 'd' << "-0.005"
+                                                   << "-0,01";
+        QTest::newRow("negative rounding to zero has no sign") << "0.00" << 'd' << "-0.004"
+                                                               << "0,00";
+        QTest::newRow("negative zero") << "0.00" << 'd' << "-0"
+                                       << "0,00";
+        QTest::newRow("decimal tie not lost in binary") << "0.00" << 'd' << "2.675"
+                                                        << "2,68";
+        QTest::newRow("decimal tie not lost in binary 2") << "0.00" << 'd' << "1.005"
+                                                          << "1,01";
+        QTest::newRow("below the decimals") << "0.00" << 'd' << "0.0000001"
+                                            << "0,00";
+        QTest::newRow("large double") << ",##0" << 'd' << "1e15"
+                                      << "1.000.000.000.000.000";
+        QTest::newRow("optional digit of zero") << "#" << 'd' << "0"
+                                                << "";
+        QTest::newRow("optional decimals dropped with the point") << "0.##" << 'd' << "1"
+                                                                  << "1";
+        QTest::newRow("optional decimals kept when significant") << "0.##" << 'd' << "1.5"
+                                                                 << "1,5";
+        QTest::newRow("no integer placeholder") << ".00" << 'd' << "0.5"
+                                                << ",50";
+        QTest::newRow("extra digits at the first placeholder") << ",0" << 'd' << "1234567"
+                                                               << "1.234.567";
+        QTest::newRow("literal between digits") << "00-00" << 'd' << "1234"
+                                                << "12-34";
+        QTest::newRow("empty pattern") << "" << 'd' << "1234.5"
+                                       << "1234,5";
 
-        QTest::newRow("currency exact") << ",##0.00" << 'c' << "1234.5" << "1.234,50";
-        QTest::newRow("currency below half") << ",##0.00" << 'c' << "1.2349" << "1,23";
-        QTest::newRow("currency half up") << ",##0.00" << 'c' << "1.2350" << "1,24";
-        QTest::newRow("currency half away, negative") << ",##0.00" << 'c' << "-1.2350" << "-1,24";
-        QTest::newRow("currency half cent") << ",##0.00" << 'c' << "0.0050" << "0,01";
-        QTest::newRow("currency all decimals") << ",##0.0000" << 'c' << "-0.0001" << "-0,0001";
-        QTest::newRow("currency more decimals than kept") << "0.000000" << 'c' << "1.5" << "1,500000";
+        QTest::newRow("currency exact") << ",##0.00" << 'c' << "1234.5"
+                                        << "1.234,50";
+        QTest::newRow("currency below half") << ",##0.00" << 'c' << "1.2349"
+                                             << "1,23";
+        QTest::newRow("currency half up") << ",##0.00" << 'c' << "1.2350"
+                                          << "1,24";
+        QTest::newRow("currency half away, negative") << ",##0.00" << 'c' << "-1.2350"
+                                                      << "-1,24";
+        QTest::newRow("currency half cent") << ",##0.00" << 'c' << "0.0050"
+                                            << "0,01";
+        QTest::newRow("currency all decimals") << ",##0.0000" << 'c' << "-0.0001"
+                                               << "-0,0001";
+        QTest::newRow("currency more decimals than kept") << "0.000000" << 'c' << "1.5"
+                                                          << "1,500000";
         QTest::newRow("currency largest") << ",##0.0000" << 'c' << "922337203685477.5807"
                                           << "922.337.203.685.477,5807";
         QTest::newRow("currency largest rounded") << ",##0.00" << 'c' << "922337203685477.5807"
                                                   << "922.337.203.685.477,58";
 
-        QTest::newRow("integer leading zeros") << "#,000" << 'i' << "1" << "001";
-        QTest::newRow("integer grouped") << "#,000" << 'i' << "1234" << "1.234";
-        QTest::newRow("integer with decimals") << "0.00" << 'i' << "7" << "7,00";
-        QTest::newRow("integer percent") << "##0.00%" << 'i' << "50" << "50,00%";
+        QTest::newRow("integer leading zeros") << "#,000" << 'i' << "1"
+                                               << "001";
+        QTest::newRow("integer grouped") << "#,000" << 'i' << "1234"
+                                         << "1.234";
+        QTest::newRow("integer with decimals") << "0.00" << 'i' << "7"
+                                               << "7,00";
+        QTest::newRow("integer percent") << "##0.00%" << 'i' << "50"
+                                         << "50,00%";
         QTest::newRow("integer smallest") << ",##0" << 'i' << "-9223372036854775808"
                                           << "-9.223.372.036.854.775.808";
     }
@@ -91,24 +124,42 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado"); // canonical text, empty for none
 
-        QTest::newRow("grouped") << "1.234,56" << "1234.5600";
-        QTest::newRow("plain") << "1234,56" << "1234.5600";
-        QTest::newRow("negative") << "-3,5" << "-3.5000";
-        QTest::newRow("plus and blanks") << " +7 " << "7.0000";
-        QTest::newRow("millions") << "1.234.567,8" << "1234567.8000";
-        QTest::newRow("grouping without decimals") << "1.234" << "1234.0000";
-        QTest::newRow("keypad dot as decimal") << "3.5" << "3.5000";
-        QTest::newRow("keypad dot after zero") << "0.250" << "0.2500";
-        QTest::newRow("fraction only") << ",5" << "0.5000";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << "   " << "";
-        QTest::newRow("sign only") << "-" << "";
-        QTest::newRow("misplaced grouping") << "12.34,5" << "";
-        QTest::newRow("two dots not grouping") << "1.5.6" << "";
-        QTest::newRow("dot after comma") << "1,234.5" << "";
-        QTest::newRow("two commas") << "1,2,3" << "";
-        QTest::newRow("letters") << "12a" << "";
-        QTest::newRow("currency symbol") << "R$ 5,00" << "";
+        QTest::newRow("grouped") << "1.234,56"
+                                 << "1234.5600";
+        QTest::newRow("plain") << "1234,56"
+                               << "1234.5600";
+        QTest::newRow("negative") << "-3,5"
+                                  << "-3.5000";
+        QTest::newRow("plus and blanks") << " +7 "
+                                         << "7.0000";
+        QTest::newRow("millions") << "1.234.567,8"
+                                  << "1234567.8000";
+        QTest::newRow("grouping without decimals") << "1.234"
+                                                   << "1234.0000";
+        QTest::newRow("keypad dot as decimal") << "3.5"
+                                               << "3.5000";
+        QTest::newRow("keypad dot after zero") << "0.250"
+                                               << "0.2500";
+        QTest::newRow("fraction only") << ",5"
+                                       << "0.5000";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "   "
+                               << "";
+        QTest::newRow("sign only") << "-"
+                                   << "";
+        QTest::newRow("misplaced grouping") << "12.34,5"
+                                            << "";
+        QTest::newRow("two dots not grouping") << "1.5.6"
+                                               << "";
+        QTest::newRow("dot after comma") << "1,234.5"
+                                         << "";
+        QTest::newRow("two commas") << "1,2,3"
+                                    << "";
+        QTest::newRow("letters") << "12a"
+                                 << "";
+        QTest::newRow("currency symbol") << "R$ 5,00"
+                                         << "";
     }
     void lerMoeda()
     {
@@ -211,19 +262,33 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("esperado");
 
-        QTest::newRow("CEP") << fmt::MascaraCEP.toString() << "01310100" << "01310-100";
-        QTest::newRow("phone") << fmt::MascaraFone.toString() << "1133334444" << "11 3333 4444";
-        QTest::newRow("seller phone") << fmt::MascaraFoneVendedor.toString() << "1133334444" << "(11) 3333-4444";
-        QTest::newRow("CPF") << fmt::MascaraCPF.toString() << "12345678909" << "123.456.789-09";
-        QTest::newRow("CNPJ") << fmt::MascaraCNPJ.toString() << "11222333000181" << "11.222.333/0001-81";
-        QTest::newRow("short value leaves blanks") << fmt::MascaraCEP.toString() << "0131" << "0131 -   ";
-        QTest::newRow("empty value") << fmt::MascaraCPF.toString() << "" << "   .   .   -  ";
-        QTest::newRow("extra digits dropped") << fmt::MascaraCEP.toString() << "0131010099" << "01310-100";
-        QTest::newRow("value already with literals") << fmt::MascaraCEP.toString() << "01310-100" << "01310-100";
-        QTest::newRow("stored literals") << fmt::MascaraData.toString() << "15/03/2026" << "15/03/2026";
-        QTest::newRow("stored literals, blanks kept") << fmt::MascaraData.toString() << "15/  /2026" << "15/  /2026";
-        QTest::newRow("stored literals, digits only") << fmt::MascaraData.toString() << "15032026" << "15/03/2026";
-        QTest::newRow("default blank") << "99-99" << "12" << "12-__";
+        QTest::newRow("CEP") << fmt::MascaraCEP.toString() << "01310100"
+                             << "01310-100";
+        QTest::newRow("phone") << fmt::MascaraFone.toString() << "1133334444"
+                               << "11 3333 4444";
+        QTest::newRow("seller phone") << fmt::MascaraFoneVendedor.toString() << "1133334444"
+                                      << "(11) 3333-4444";
+        QTest::newRow("CPF") << fmt::MascaraCPF.toString() << "12345678909"
+                             << "123.456.789-09";
+        QTest::newRow("CNPJ") << fmt::MascaraCNPJ.toString() << "11222333000181"
+                              << "11.222.333/0001-81";
+        QTest::newRow("short value leaves blanks") << fmt::MascaraCEP.toString() << "0131"
+                                                   << "0131 -   ";
+        QTest::newRow("empty value") << fmt::MascaraCPF.toString() << ""
+                                     << "   .   .   -  ";
+        QTest::newRow("extra digits dropped") << fmt::MascaraCEP.toString() << "0131010099"
+                                              << "01310-100";
+        QTest::newRow("value already with literals") << fmt::MascaraCEP.toString() << "01310-100"
+                                                     << "01310-100";
+        QTest::newRow("stored literals") << fmt::MascaraData.toString() << "15/03/2026"
+                                         << "15/03/2026";
+        QTest::newRow("stored literals, blanks kept") << fmt::MascaraData.toString() << "15/  /2026"
+                                                      << "15/  /2026";
+        QTest::newRow("stored literals, digits only") << fmt::MascaraData.toString() << "15032026"
+                                                      << "15/03/2026";
+        QTest::newRow("default blank") << "99-99"
+                                       << "12"
+                                       << "12-__";
     }
     void aplicarMascara()
     {
@@ -255,22 +320,38 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("esperado");
 
-        QTest::newRow("CEP") << fmt::MascaraCEP.toString() << "01310-100" << "01310100";
-        QTest::newRow("CEP partly typed") << fmt::MascaraCEP.toString() << "0131 -   " << "0131";
-        QTest::newRow("phone partly typed") << fmt::MascaraFone.toString() << "11 3333 4   " << "1133334";
-        QTest::newRow("phone skipped position") << fmt::MascaraFone.toString() << " 1 3333 4444" << "133334444";
-        QTest::newRow("phone not lined up") << fmt::MascaraFone.toString() << " 11 3333 4444" << "1133334444";
-        QTest::newRow("phone without blanks") << fmt::MascaraFone.toString() << "11 33 " << "1133";
-        QTest::newRow("seller phone") << fmt::MascaraFoneVendedor.toString() << "(11) 3333-4444" << "1133334444";
-        QTest::newRow("CPF without blanks") << fmt::MascaraCPF.toString() << "123.456.789-0" << "1234567890";
-        QTest::newRow("CNPJ") << fmt::MascaraCNPJ.toString() << "11.222.333/0001-81" << "11222333000181";
-        QTest::newRow("pasted too many digits") << fmt::MascaraCEP.toString() << "013101009" << "01310100";
-        QTest::newRow("nothing typed") << fmt::MascaraCEP.toString() << "     -   " << "";
-        QTest::newRow("empty") << fmt::MascaraCEP.toString() << "" << "";
-        QTest::newRow("stored literals") << fmt::MascaraData.toString() << "15/03/2026" << "15/03/2026";
-        QTest::newRow("stored literals partly typed") << fmt::MascaraData.toString() << "15/03/    " << "15/03/    ";
-        QTest::newRow("stored literals without blanks") << fmt::MascaraData.toString() << "15/03/" << "15/03/    ";
-        QTest::newRow("stored literals, nothing typed") << fmt::MascaraData.toString() << "  /  /    " << "";
+        QTest::newRow("CEP") << fmt::MascaraCEP.toString() << "01310-100"
+                             << "01310100";
+        QTest::newRow("CEP partly typed") << fmt::MascaraCEP.toString() << "0131 -   "
+                                          << "0131";
+        QTest::newRow("phone partly typed") << fmt::MascaraFone.toString() << "11 3333 4   "
+                                            << "1133334";
+        QTest::newRow("phone skipped position") << fmt::MascaraFone.toString() << " 1 3333 4444"
+                                                << "133334444";
+        QTest::newRow("phone not lined up") << fmt::MascaraFone.toString() << " 11 3333 4444"
+                                            << "1133334444";
+        QTest::newRow("phone without blanks") << fmt::MascaraFone.toString() << "11 33 "
+                                              << "1133";
+        QTest::newRow("seller phone") << fmt::MascaraFoneVendedor.toString() << "(11) 3333-4444"
+                                      << "1133334444";
+        QTest::newRow("CPF without blanks") << fmt::MascaraCPF.toString() << "123.456.789-0"
+                                            << "1234567890";
+        QTest::newRow("CNPJ") << fmt::MascaraCNPJ.toString() << "11.222.333/0001-81"
+                              << "11222333000181";
+        QTest::newRow("pasted too many digits") << fmt::MascaraCEP.toString() << "013101009"
+                                                << "01310100";
+        QTest::newRow("nothing typed") << fmt::MascaraCEP.toString() << "     -   "
+                                       << "";
+        QTest::newRow("empty") << fmt::MascaraCEP.toString() << ""
+                               << "";
+        QTest::newRow("stored literals") << fmt::MascaraData.toString() << "15/03/2026"
+                                         << "15/03/2026";
+        QTest::newRow("stored literals partly typed") << fmt::MascaraData.toString() << "15/03/    "
+                                                      << "15/03/    ";
+        QTest::newRow("stored literals without blanks") << fmt::MascaraData.toString() << "15/03/"
+                                                        << "15/03/    ";
+        QTest::newRow("stored literals, nothing typed") << fmt::MascaraData.toString() << "  /  /    "
+                                                        << "";
     }
     void removerMascara()
     {
@@ -291,8 +372,10 @@ private slots:
         QTest::newRow("CPF") << fmt::MascaraCPF.toString() << "000.000.000-00; ";
         QTest::newRow("CNPJ") << fmt::MascaraCNPJ.toString() << "00.000.000/0000-00; ";
         QTest::newRow("date") << fmt::MascaraData.toString() << "00/00/0000; ";
-        QTest::newRow("literals that are mask characters") << "A0#>9\\;1;*" << "\\A\\0\\#\\>0\\\\;*";
-        QTest::newRow("default blank") << "99" << "00;_";
+        QTest::newRow("literals that are mask characters") << "A0#>9\\;1;*"
+                                                           << "\\A\\0\\#\\>0\\\\;*";
+        QTest::newRow("default blank") << "99"
+                                       << "00;_";
     }
     void mascaraQt()
     {

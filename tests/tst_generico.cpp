@@ -113,12 +113,11 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<Tipo>("tipo");
         QTest::newRow("lower-case select") << "  select * from TG_ITEM" << Tipo::Consulta;
-        QTest::newRow("select after comments") << "/* lista; */ -- nota\n\tSELECT 1 FROM RDB$DATABASE"
-                                               << Tipo::Consulta;
-        QTest::newRow("common table expression") << "with T AS (SELECT 1 AS N FROM RDB$DATABASE) SELECT N FROM T"
-                                                 << Tipo::Consulta;
-        QTest::newRow("block with suspend") << "execute block returns (N INTEGER) as begin N = 1; suspend; end"
-                                            << Tipo::Consulta;
+        QTest::newRow("select after comments") << "/* lista; */ -- nota\n\tSELECT 1 FROM RDB$DATABASE" << Tipo::Consulta;
+        QTest::newRow("common table expression")
+            << "with T AS (SELECT 1 AS N FROM RDB$DATABASE) SELECT N FROM T" << Tipo::Consulta;
+        QTest::newRow("block with suspend")
+            << "execute block returns (N INTEGER) as begin N = 1; suspend; end" << Tipo::Consulta;
         QTest::newRow("suspend only in a comment") << "EXECUTE BLOCK AS BEGIN /* SUSPEND */ END" << Tipo::Bloco;
         QTest::newRow("suspend only in a literal")
             << "EXECUTE BLOCK AS DECLARE T VARCHAR(9) = 'SUSPEND'; BEGIN END" << Tipo::Bloco;
@@ -193,11 +192,11 @@ private slots:
     // A block runs whole, once, its own ";" included; with SUSPEND it is a query.
     void blocksRunOnceOrOpenAsQueries()
     {
-        const auto r = rodar(QStringLiteral(
-            "EXECUTE BLOCK AS BEGIN INSERT INTO TG_ITEM (NOME, VALOR) VALUES ('C', 7); "
-            "UPDATE TG_ITEM SET OBS = 'b' WHERE NOME = 'B'; END"));
+        const auto r = rodar(QStringLiteral("EXECUTE BLOCK AS BEGIN INSERT INTO TG_ITEM (NOME, VALOR) VALUES ('C', 7); "
+                                            "UPDATE TG_ITEM SET OBS = 'b' WHERE NOME = 'B'; END"));
         QCOMPARE(r.tipo, Tipo::Bloco);
-        QCOMPARE(generico::aviso(r), (generico::Aviso{QStringLiteral("Concluído"), QStringLiteral("Concluído com sucesso.")}));
+        QCOMPARE(generico::aviso(r),
+                 (generico::Aviso{QStringLiteral("Concluído"), QStringLiteral("Concluído com sucesso.")}));
         QCOMPARE(itens(), (QStringList{"A/1.50/a", "B/2.00/b", "C/7.00/-"}));
 
         const auto q = rodar(QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; "
@@ -315,8 +314,8 @@ private slots:
         db::Services(testdb::server(), QStringLiteral("SYSDBA"), testdb::password())
             .addUser({kUsuario, {}, {}, {}, false}, kSenha);
         db::Connection &c = m_dm.Conexao();
-        const auto tabelas = c.query(QStringLiteral(
-            "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        const auto tabelas = c.query(
+            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         for (const auto &t : tabelas.rows) {
             c.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(t[0].toString(), kUsuario));
         }
@@ -330,7 +329,8 @@ private slots:
         testdb::Respostas respostas;
         TdmA dm;
         QVERIFY(testdb::iniciar(dm, respostas, m_params, kUsuario, kSenha));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, dm.Conexao().execute(QStringLiteral("ALTER SEQUENCE SEQ_POSICAO RESTART WITH 0")));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 dm.Conexao().execute(QStringLiteral("ALTER SEQUENCE SEQ_POSICAO RESTART WITH 0")));
         for (int vez = 0; vez < 2; ++vez) {
             generico::executar(dm, id);
             RecordSet &rs = *dm.cdsGenerico;
@@ -348,8 +348,7 @@ private slots:
         executar(QStringLiteral("DELETE FROM PESQUISA"));
         gravarPesquisa(QStringLiteral("Zeta itens"), QStringLiteral("SELECT NOME, VALOR, OBS FROM TG_ITEM ORDER BY NOME"));
         gravarPesquisa(QStringLiteral("Alfa zera"), QStringLiteral("UPDATE TG_ITEM SET VALOR = 0;"));
-        gravarPesquisa(QStringLiteral("Outra janela"), QStringLiteral("SELECT * FROM ASSUNTO"),
-                       QStringLiteral("Assunto"));
+        gravarPesquisa(QStringLiteral("Outra janela"), QStringLiteral("SELECT * FROM ASSUNTO"), QStringLiteral("Assunto"));
         TfGenerico w(m_dm);
         QVERIFY(testdb::ativar(w));
         QCOMPARE(w.pcCadastro->currentWidget(), w.tsPesquisa);

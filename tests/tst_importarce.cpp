@@ -43,10 +43,19 @@ QString lumentra(const QList<std::pair<int, QString>> &valores)
 QString entrega(int fornecedor, int nota, int produto, const QString &nome, int edicao, int remessa, const QString &preco,
                 const QString &desconto, const QString &tipo = QStringLiteral("T"))
 {
-    return lumentra({{1, QStringLiteral("2")}, {2, QStringLiteral("500")}, {3, QString::number(fornecedor)},
-                     {4, QString::number(nota)}, {7, QString::number(produto)}, {9, nome},
-                     {10, QString::number(edicao)}, {13, QString::number(edicao)}, {14, QString::number(remessa)},
-                     {17, preco}, {18, desconto}, {19, QStringLiteral("01/12/2026")}, {20, QStringLiteral("31/12/2026")},
+    return lumentra({{1, QStringLiteral("2")},
+                     {2, QStringLiteral("500")},
+                     {3, QString::number(fornecedor)},
+                     {4, QString::number(nota)},
+                     {7, QString::number(produto)},
+                     {9, nome},
+                     {10, QString::number(edicao)},
+                     {13, QString::number(edicao)},
+                     {14, QString::number(remessa)},
+                     {17, preco},
+                     {18, desconto},
+                     {19, QStringLiteral("01/12/2026")},
+                     {20, QStringLiteral("31/12/2026")},
                      {21, tipo}});
 }
 
@@ -55,7 +64,9 @@ QString transbanca(const QString &ponto, int chamada, int produto, int edicao, c
                    const QString &preco, const QString &custo, const QString &recolhimento)
 {
     QString l(196, u' ');
-    const auto em = [&l](int de, int ate, const QString &v) { l.replace(de - 1, ate - de + 1, v.leftJustified(ate - de + 1, u' ', true)); };
+    const auto em = [&l](int de, int ate, const QString &v) {
+        l.replace(de - 1, ate - de + 1, v.leftJustified(ate - de + 1, u' ', true));
+    };
     const auto num = [&l](int de, int ate, int v) {
         l.replace(de - 1, ate - de + 1, QStringLiteral("%1").arg(v, ate - de + 1, 10, QLatin1Char('0')));
     };
@@ -115,7 +126,9 @@ class TstImportarCE : public testdb::Banco
     {
         QStringList s;
         const auto ce = m_dm.Pesquisar(QStringLiteral("SELECT FIRST 1 ID, CODIGOF, EMISSAO FROM CE ORDER BY ID DESC"));
-        s << QStringLiteral("%1 %2").arg(ce->field(1).asInteger()).arg(ce->field(2).asDate().toString(QStringLiteral("dd/MM/yyyy")));
+        s << QStringLiteral("%1 %2")
+                 .arg(ce->field(1).asInteger())
+                 .arg(ce->field(2).asDate().toString(QStringLiteral("dd/MM/yyyy")));
         const auto itens = m_dm.Pesquisar(
             QStringLiteral("SELECT E.CODIGO, I.ITEM, I.REMESSA, I.ENCALHE, I.VENDA, E.TIPO_RECOLHIMENTO FROM CE_ITEM I "
                            "JOIN EDICAO E ON E.ID = I.EDICAO_ID WHERE I.CE_ID = :CE ORDER BY I.ID"),
@@ -145,7 +158,8 @@ class TstImportarCE : public testdb::Banco
 
     QString contagem()
     {
-        return QStringLiteral("%1/%2").arg(escalar(QStringLiteral("SELECT COUNT(*) FROM CE")))
+        return QStringLiteral("%1/%2")
+            .arg(escalar(QStringLiteral("SELECT COUNT(*) FROM CE")))
             .arg(escalar(QStringLiteral("SELECT COUNT(*) FROM CE_ITEM")));
     }
 
@@ -157,9 +171,11 @@ private slots:
         m_dm.sessao.Data = QDate(2026, 12, 11);
         m_dm.ultimos.zerar(m_dm.sessao.Data);
         const char *const fornecedores[] = {"11, 'Lumentra Sul', 500, 'Lumentra'", "12, 'Publicações SIC', 600, 'SIC'",
-                                            "13, 'Transbanca Norte', 700, 'Transbanca'", "14, 'Distrib Leste', 800, 'Distrib'"};
+                                            "13, 'Transbanca Norte', 700, 'Transbanca'",
+                                            "14, 'Distrib Leste', 800, 'Distrib'"};
         for (const char *f : fornecedores) {
-            executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CODIGOF, TIPO_ARQUIVO) VALUES (%1)").arg(QLatin1String(f)));
+            executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, CODIGOF, TIPO_ARQUIVO) VALUES (%1)")
+                         .arg(QLatin1String(f)));
         }
         // The editions come with a delivery file (a "Lumentra" line names its supplier).
         // Product 1501 edition 5 arrives on two notes: two editions with the same codes.
@@ -187,26 +203,45 @@ private slots:
         QTest::addColumn<QStringList>("chamada"); // first: "CODIGOF EMISSAO"; then "edition: item R/E/V kind"
         QTest::addColumn<QStringList>("saida");
         const int e1 = 1; // the editions' codes, in delivery order
-        QTest::newRow("Lumentra")
-            << QStringLiteral("Lumentra")
-            << arquivo({lumentra({{1, QStringLiteral("3")}, {2, QStringLiteral("500")}, {3, QStringLiteral("11")},
-                                  {4, QStringLiteral("1")}, {5, QStringLiteral("9001")}, {7, QStringLiteral("1501")},
-                                  {9, QStringLiteral("Revista Ação")}, {10, QStringLiteral("5")}, {13, QStringLiteral("5")},
-                                  {14, QStringLiteral("9")}, {17, QStringLiteral("11,00")}, {18, QStringLiteral("20")},
-                                  {19, QStringLiteral("01/12/2026")}, {20, QStringLiteral("31/12/2026")},
-                                  {21, QStringLiteral("T")}, {26, QStringLiteral("7")}}),
-                        lumentra({{1, QStringLiteral("3")}, {2, QStringLiteral("500")}, {3, QStringLiteral("11")},
-                                  {4, QStringLiteral("1")}, {5, QStringLiteral("9001")}, {7, QStringLiteral("1999")},
-                                  {9, QStringLiteral("Desconhecida")}, {10, QStringLiteral("1")}, {13, QStringLiteral("1")},
-                                  {14, QStringLiteral("1")}, {17, QStringLiteral("1,00")}, {18, QStringLiteral("0")},
-                                  {19, QStringLiteral("01/12/2026")}, {20, QStringLiteral("31/12/2026")},
-                                  {21, QStringLiteral("T")}, {26, QStringLiteral("8")}})})
-            << QStringList{QStringLiteral("9001 11/12/2026"), QStringLiteral("%1: 7 6/6/0 T").arg(e1),
-                           QStringLiteral("%1: 7 4/4/0 T").arg(e1 + 1)}
-            << QStringList{QStringLiteral("(número 9001): 2 itens"),
-                           QStringLiteral("Linha 1 (Revista Ação, edição 1): Preço: 11,00"),
-                           QStringLiteral("Linha 1 (Revista Ação, edição 2): Remessa: 9 Preço: 11,00"),
-                           QStringLiteral("Linha 2 não importada: Edição não encontrada")};
+        QTest::newRow("Lumentra") << QStringLiteral("Lumentra")
+                                  << arquivo({lumentra({{1, QStringLiteral("3")},
+                                                        {2, QStringLiteral("500")},
+                                                        {3, QStringLiteral("11")},
+                                                        {4, QStringLiteral("1")},
+                                                        {5, QStringLiteral("9001")},
+                                                        {7, QStringLiteral("1501")},
+                                                        {9, QStringLiteral("Revista Ação")},
+                                                        {10, QStringLiteral("5")},
+                                                        {13, QStringLiteral("5")},
+                                                        {14, QStringLiteral("9")},
+                                                        {17, QStringLiteral("11,00")},
+                                                        {18, QStringLiteral("20")},
+                                                        {19, QStringLiteral("01/12/2026")},
+                                                        {20, QStringLiteral("31/12/2026")},
+                                                        {21, QStringLiteral("T")},
+                                                        {26, QStringLiteral("7")}}),
+                                              lumentra({{1, QStringLiteral("3")},
+                                                        {2, QStringLiteral("500")},
+                                                        {3, QStringLiteral("11")},
+                                                        {4, QStringLiteral("1")},
+                                                        {5, QStringLiteral("9001")},
+                                                        {7, QStringLiteral("1999")},
+                                                        {9, QStringLiteral("Desconhecida")},
+                                                        {10, QStringLiteral("1")},
+                                                        {13, QStringLiteral("1")},
+                                                        {14, QStringLiteral("1")},
+                                                        {17, QStringLiteral("1,00")},
+                                                        {18, QStringLiteral("0")},
+                                                        {19, QStringLiteral("01/12/2026")},
+                                                        {20, QStringLiteral("31/12/2026")},
+                                                        {21, QStringLiteral("T")},
+                                                        {26, QStringLiteral("8")}})})
+                                  << QStringList{QStringLiteral("9001 11/12/2026"), QStringLiteral("%1: 7 6/6/0 T").arg(e1),
+                                                 QStringLiteral("%1: 7 4/4/0 T").arg(e1 + 1)}
+                                  << QStringList{QStringLiteral("(número 9001): 2 itens"),
+                                                 QStringLiteral("Linha 1 (Revista Ação, edição 1): Preço: 11,00"),
+                                                 QStringLiteral("Linha 1 (Revista Ação, edição 2): Remessa: 9 Preço: 11,00"),
+                                                 QStringLiteral("Linha 2 não importada: Edição não encontrada")};
         // SIC: the cost is the line's total (a discount of 29 on 15,00 is 10,65 a
         // copy, 85,20 for 8); a line of no copies has no discount to compare.
         QTest::newRow("SIC") << QStringLiteral("SIC")
@@ -258,9 +293,9 @@ private slots:
         QCOMPARE(ultimaChamada().first().section(u' ', 1), hoje);
         QCOMPARE(importar(QStringLiteral("SIC"), dados, {}, QStringLiteral("01/02/2027")).exitCode, 0);
         QCOMPARE(ultimaChamada(), (QStringList{QStringLiteral("10227 01/02/2027"), QStringLiteral("3: 1 0/0/0 T")}));
-        QCOMPARE(contagem(), QStringLiteral("%1/%2")
-                                 .arg(antes.section(u'/', 0, 0).toInt() + 2)
-                                 .arg(antes.section(u'/', 1, 1).toInt() + 2));
+        QCOMPARE(
+            contagem(),
+            QStringLiteral("%1/%2").arg(antes.section(u'/', 0, 0).toInt() + 2).arg(antes.section(u'/', 1, 1).toInt() + 2));
     }
 
     // The file's questions answered No, and malformed files: a message, exit
@@ -271,17 +306,27 @@ private slots:
         QTest::addColumn<QByteArray>("dados");
         QTest::addColumn<QString>("mensagem");
         const auto linha = [](const char *registro, const char *ponto) {
-            return lumentra({{1, QString::fromLatin1(registro)}, {2, QString::fromLatin1(ponto)}, {3, QStringLiteral("11")},
-                             {4, QStringLiteral("1")}, {5, QStringLiteral("9001")}, {7, QStringLiteral("1501")},
-                             {9, QStringLiteral("Revista Ação")}, {10, QStringLiteral("5")}, {13, QStringLiteral("5")},
-                             {14, QStringLiteral("9")}, {17, QStringLiteral("10,00")}, {18, QStringLiteral("20")},
-                             {19, QStringLiteral("01/12/2026")}, {20, QStringLiteral("31/12/2026")},
-                             {21, QStringLiteral("T")}, {26, QStringLiteral("1")}});
+            return lumentra({{1, QString::fromLatin1(registro)},
+                             {2, QString::fromLatin1(ponto)},
+                             {3, QStringLiteral("11")},
+                             {4, QStringLiteral("1")},
+                             {5, QStringLiteral("9001")},
+                             {7, QStringLiteral("1501")},
+                             {9, QStringLiteral("Revista Ação")},
+                             {10, QStringLiteral("5")},
+                             {13, QStringLiteral("5")},
+                             {14, QStringLiteral("9")},
+                             {17, QStringLiteral("10,00")},
+                             {18, QStringLiteral("20")},
+                             {19, QStringLiteral("01/12/2026")},
+                             {20, QStringLiteral("31/12/2026")},
+                             {21, QStringLiteral("T")},
+                             {26, QStringLiteral("1")}});
         };
         QTest::newRow("arquivo de nota") << QStringLiteral("Lumentra") << arquivo({linha("2", "500")})
                                          << QStringLiteral("Arquivo de nota. Continuar?");
-        QTest::newRow("arquivo de estoque") << QStringLiteral("Lumentra") << arquivo({linha("1", "500")})
-                                            << QStringLiteral("Arquivo de estoque. Continuar?");
+        QTest::newRow("arquivo de estoque")
+            << QStringLiteral("Lumentra") << arquivo({linha("1", "500")}) << QStringLiteral("Arquivo de estoque. Continuar?");
         QTest::newRow("outro ponto") << QStringLiteral("Transbanca")
                                      << arquivo({transbanca(QStringLiteral("00701"), 7302, 3501, 12, QStringLiteral("J"), 5,
                                                             QStringLiteral("0000000300"), QStringLiteral("0000000210"),
@@ -293,7 +338,8 @@ private slots:
         QTest::newRow("data do Distrib") << QStringLiteral("Distrib")
                                          << arquivo({QStringLiteral("1;800"),
                                                      distrib(4501, 9, QStringLiteral("Palavras"), QStringLiteral("31132026"),
-                                                             QStringLiteral("350"), QStringLiteral("25,5"), 7, QStringLiteral("F"))})
+                                                             QStringLiteral("350"), QStringLiteral("25,5"), 7,
+                                                             QStringLiteral("F"))})
                                          << QStringLiteral("Linha 2: Lançamento inválido");
         QTest::newRow("vazio") << QStringLiteral("SIC") << QByteArray() << QStringLiteral("Arquivo vazio");
         QTest::newRow("lixo") << QStringLiteral("Lumentra") << QByteArray("\x00\x01\x02\xff\xfe garbage\n\x80", 15)
@@ -321,8 +367,9 @@ private slots:
                                           QStringLiteral("x|1|2502|Almanaque||1|3|9,00|4,00||R|Revista|")});
         const auto sempre = [](RecordSet &) { return true; };
         executar(QStringLiteral("CREATE EXCEPTION E_TESTE_CE 'linha recusada pelo servidor'"));
-        executar(QStringLiteral("CREATE TRIGGER TR_TESTE_CE FOR CE_ITEM BEFORE INSERT AS BEGIN "
-                                "IF (NEW.EDICAO_ID = (SELECT ID FROM EDICAO WHERE CODIGO = 3)) THEN EXCEPTION E_TESTE_CE; END"));
+        executar(
+            QStringLiteral("CREATE TRIGGER TR_TESTE_CE FOR CE_ITEM BEFORE INSERT AS BEGIN "
+                           "IF (NEW.EDICAO_ID = (SELECT ID FROM EDICAO WHERE CODIGO = 3)) THEN EXCEPTION E_TESTE_CE; END"));
         const auto r = ImportarArquivoCE(m_dm, distribuidor::Tipo::Sic, dados, fornecedor, sempre);
         executar(QStringLiteral("DROP TRIGGER TR_TESTE_CE"));
         executar(QStringLiteral("DROP EXCEPTION E_TESTE_CE"));
@@ -330,7 +377,8 @@ private slots:
         QCOMPARE(r->itens, 1);
         QCOMPARE(r->naoEntradas.size(), 1);
         QCOMPARE(r->naoEntradas.first().linha, 1);
-        QVERIFY2(r->naoEntradas.first().texto.startsWith(QStringLiteral("Edição 3: ")), qPrintable(r->naoEntradas.first().texto));
+        QVERIFY2(r->naoEntradas.first().texto.startsWith(QStringLiteral("Edição 3: ")),
+                 qPrintable(r->naoEntradas.first().texto));
         QVERIFY(r->naoEntradas.first().texto.contains(QStringLiteral("linha recusada pelo servidor")));
         QCOMPARE(ultimaChamada().mid(1), QStringList{QStringLiteral("4: 2 0/0/0 T")});
         QCOMPARE(m_dm.cdsCEItem->recordCount(), 1);
@@ -352,7 +400,8 @@ private slots:
         const auto semFabrica = qScopeGuard([] { ui::setFabricaProgresso(nullptr); });
         const QByteArray parcial = arquivo({QStringLiteral("x|1|2502|Almanaque||1|3|9,00|4,00||R|Revista|"),
                                             QStringLiteral("x|7|2501|Guia Praia||7|8|85,20|15,00||R|Revista|")});
-        QVERIFY_THROWS_EXCEPTION(ErroSilencioso, ImportarArquivoCE(m_dm, distribuidor::Tipo::Sic, parcial, fornecedor, sempre));
+        QVERIFY_THROWS_EXCEPTION(ErroSilencioso,
+                                 ImportarArquivoCE(m_dm, distribuidor::Tipo::Sic, parcial, fornecedor, sempre));
         QCOMPARE(contagem(), antes);
         QCOMPARE(m_dm.cdsCEItem->recordCount(), 1);
     }
@@ -374,13 +423,12 @@ private slots:
             return true;
         };
         janela.comShift = [] { return false; };
-        const QString caminho = gravar(QStringLiteral("janela.rcl"),
-                                       arquivo({transbanca(QStringLiteral("00700"), 7401, 3501, 12, QStringLiteral("Jornal"),
-                                                           2, QStringLiteral("0000000300"), QStringLiteral("0000000210"),
-                                                           QStringLiteral("20261231")),
-                                                transbanca(QStringLiteral("00700"), 7401, 3599, 1, QStringLiteral("Outra"), 1,
-                                                           QStringLiteral("0000000300"), QStringLiteral("0000000210"),
-                                                           QStringLiteral("20261231"))}));
+        const QString caminho = gravar(
+            QStringLiteral("janela.rcl"),
+            arquivo({transbanca(QStringLiteral("00700"), 7401, 3501, 12, QStringLiteral("Jornal"), 2,
+                                QStringLiteral("0000000300"), QStringLiteral("0000000210"), QStringLiteral("20261231")),
+                     transbanca(QStringLiteral("00700"), 7401, 3599, 1, QStringLiteral("Outra"), 1,
+                                QStringLiteral("0000000300"), QStringLiteral("0000000210"), QStringLiteral("20261231"))}));
         m_respostas.vistas.clear();
         janela.importarArquivo(distribuidor::Tipo::Transbanca, caminho);
         QCOMPARE(vistas, (QStringList{QStringLiteral("5|"), QStringLiteral("0|Edição não encontrada")}));

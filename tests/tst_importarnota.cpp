@@ -52,7 +52,9 @@ QString transbanca(const QString &ponto, int nota, int produto, int edicao, cons
                    int remessa, const QString &preco, const QString &custo, const QString &titulo, const QString &lancamento)
 {
     QString l(196, u' ');
-    const auto em = [&l](int de, int ate, const QString &v) { l.replace(de - 1, ate - de + 1, v.leftJustified(ate - de + 1, u' ', true)); };
+    const auto em = [&l](int de, int ate, const QString &v) {
+        l.replace(de - 1, ate - de + 1, v.leftJustified(ate - de + 1, u' ', true));
+    };
     const auto num = [&l](int de, int ate, int v) {
         l.replace(de - 1, ate - de + 1, QStringLiteral("%1").arg(v, ate - de + 1, 10, QLatin1Char('0')));
     };
@@ -89,9 +91,9 @@ class TstImportarNota : public testdb::Banco
 
     Run importar(const QString &tipo, const QString &caminho, const QStringList &extra = {})
     {
-        return veltoDb(QStringList{QStringLiteral("import-delivery"), QStringLiteral("--database"),
-                                   m_params.attachString(), QStringLiteral("--kind"), tipo, QStringLiteral("--file"),
-                                   caminho, QStringLiteral("--date"), QStringLiteral("11/12/2026")}
+        return veltoDb(QStringList{QStringLiteral("import-delivery"), QStringLiteral("--database"), m_params.attachString(),
+                                   QStringLiteral("--kind"), tipo, QStringLiteral("--file"), caminho,
+                                   QStringLiteral("--date"), QStringLiteral("11/12/2026")}
                        + extra);
     }
 
@@ -164,25 +166,24 @@ private slots:
         QTest::newRow("Lumentra") << QStringLiteral("Lumentra")
                                   << arquivo({QStringLiteral("Tipo;Ponto;Fornecedor;Nota"),
                                               lumentra({"1", "500", "11", "7001", "7891234567895", "1101", "Revista Ação",
-                                                        "1", "Especial Verão", "12", "5", "15,00", "29,5",
-                                                        "01/12/2026", "31/12/2026", "P", "2", "Quadrinhos", "cap1"}),
+                                                        "1", "Especial Verão", "12", "5", "15,00", "29,5", "01/12/2026",
+                                                        "31/12/2026", "P", "2", "Quadrinhos", "cap1"}),
                                               QStringLiteral(";;"),
-                                              lumentra({"2", "500", "11", "7001", "", "1102", "Coleção Cães", "3", "",
-                                                        "3", "2", "1234,5", "30", "02/12/2026", "31/01/2027", "T",
-                                                        "77", "", ""})})
+                                              lumentra({"2", "500", "11", "7001", "", "1102", "Coleção Cães", "3", "", "3",
+                                                        "2", "1234,5", "30", "02/12/2026", "31/01/2027", "T", "77", "", ""})})
                                   << QStringList{
                                          QStringLiteral("1101/1=Revista Ação|15.0000|29.5000|11|2|12|Especial Verão|"
                                                         "7891234567895|01/12/2026|31/12/2026|P|cap1|5|7001|11/12/2026"),
                                          QStringLiteral("1102/3=Coleção Cães|1234.5000|30.0000|11|1|3|||02/12/2026|"
                                                         "31/01/2027|T||2|7001|11/12/2026")};
-        QTest::newRow("SIC") << QStringLiteral("SIC")
-                             << arquivo({QStringLiteral("123|2201|Guia; Praia|Edição|Especial|42|R|Revistas|10|10,65|x|15,00|x|7890000022015"),
-                                         QStringLiteral("124|2202|Almanaque|||7||Livros|3|7,50|x|10,00|x|")})
-                             << QStringList{
-                                    QStringLiteral("2201/123=Guia  Praia|15.0000|29.0000|12|82|42|Edição Especial|"
-                                                   "7890000022015|11/12/2026|10/01/2027|T|000123|10|111226|11/12/2026"),
-                                    QStringLiteral("2202/124=Almanaque|10.0000|25.0000|12|1|7|||11/12/2026|10/01/2027|T|"
-                                                   "000124|3|111226|11/12/2026")};
+        QTest::newRow("SIC")
+            << QStringLiteral("SIC")
+            << arquivo({QStringLiteral("123|2201|Guia; Praia|Edição|Especial|42|R|Revistas|10|10,65|x|15,00|x|7890000022015"),
+                        QStringLiteral("124|2202|Almanaque|||7||Livros|3|7,50|x|10,00|x|")})
+            << QStringList{QStringLiteral("2201/123=Guia  Praia|15.0000|29.0000|12|82|42|Edição Especial|"
+                                          "7890000022015|11/12/2026|10/01/2027|T|000123|10|111226|11/12/2026"),
+                           QStringLiteral("2202/124=Almanaque|10.0000|25.0000|12|1|7|||11/12/2026|10/01/2027|T|"
+                                          "000124|3|111226|11/12/2026")};
         QTest::newRow("Transbanca")
             << QStringLiteral("Transbanca")
             << arquivo({transbanca(QStringLiteral("00700"), 8001, 3301, 15, QStringLiteral("000007891234500019"),
@@ -222,26 +223,32 @@ private slots:
     // is not reused, and its editions are named as on a closed note.
     void mesmaNotaNoDia()
     {
-        const QString sic1 = gravar(QStringLiteral("a.rtx"), arquivo({QStringLiteral("501|5501|Primeira|||1||x|2|1,00|x|2,00|x|")}));
+        const QString sic1 = gravar(QStringLiteral("a.rtx"),
+                                    arquivo({QStringLiteral("501|5501|Primeira|||1||x|2|1,00|x|2,00|x|")}));
         QVERIFY(importar(QStringLiteral("SIC"), sic1).exitCode == 0);
-        const QString sic2 = gravar(QStringLiteral("b.rtx"), arquivo({QStringLiteral("501|5501|Primeira|||1||x|2|1,00|x|2,00|x|"),
-                                                                     QStringLiteral("502|5502|Segunda|||1||x|2|1,00|x|2,00|x|")}));
+        const QString sic2 = gravar(QStringLiteral("b.rtx"),
+                                    arquivo({QStringLiteral("501|5501|Primeira|||1||x|2|1,00|x|2,00|x|"),
+                                             QStringLiteral("502|5502|Segunda|||1||x|2|1,00|x|2,00|x|")}));
         const Run r = importar(QStringLiteral("SIC"), sic2);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.contains(QStringLiteral("Linha 1 não importada: Edição já foi lançada nesta nota;")), qPrintable(r.out));
-        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(DISTINCT I.NOTA_ID) FROM NOTA_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID "
-                                        "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE P.CODIGOF IN (5501, 5502)")),
-                 1);
+        QVERIFY2(r.out.contains(QStringLiteral("Linha 1 não importada: Edição já foi lançada nesta nota;")),
+                 qPrintable(r.out));
+        QCOMPARE(
+            escalar(QStringLiteral("SELECT COUNT(DISTINCT I.NOTA_ID) FROM NOTA_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID "
+                                   "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE P.CODIGOF IN (5501, 5502)")),
+            1);
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID "
                                         "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE P.CODIGOF = 5501")),
                  1);
 
         executar(QStringLiteral("UPDATE NOTA SET FECHADA = 'S' WHERE CODIGOF = 111226"));
-        const QString sic3 = gravar(QStringLiteral("c.rtx"), arquivo({QStringLiteral("502|5502|Segunda|||1||x|2|1,00|x|2,00|x|"),
-                                                                     QStringLiteral("503|5503|Terceira|||1||x|2|1,00|x|2,00|x|")}));
+        const QString sic3 = gravar(QStringLiteral("c.rtx"),
+                                    arquivo({QStringLiteral("502|5502|Segunda|||1||x|2|1,00|x|2,00|x|"),
+                                             QStringLiteral("503|5503|Terceira|||1||x|2|1,00|x|2,00|x|")}));
         const Run fechada = importar(QStringLiteral("SIC"), sic3);
         QCOMPARE(fechada.exitCode, 0);
-        QVERIFY2(fechada.out.contains(QStringLiteral("Edição já foi lançada nesta nota; Nota fechada.")), qPrintable(fechada.out));
+        QVERIFY2(fechada.out.contains(QStringLiteral("Edição já foi lançada nesta nota; Nota fechada.")),
+                 qPrintable(fechada.out));
         QVERIFY2(fechada.out.contains(QStringLiteral(", nova): 1 itens")), qPrintable(fechada.out));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF = 111226")), 2);
     }
@@ -285,11 +292,11 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QByteArray>("dados");
         QTest::addColumn<QString>("pergunta");
-        QTest::newRow("chamada encalhe")
-            << QStringLiteral("Lumentra")
-            << arquivo({lumentra({"3", "500", "11", "7101", "", "6101", "Devolvida", "1", "", "1", "1", "1,00", "0",
-                                  "01/12/2026", "31/12/2026", "T", "", "", ""})})
-            << QStringLiteral("Arquivo de chamada encalhe. Continuar?");
+        QTest::newRow("chamada encalhe") << QStringLiteral("Lumentra")
+                                         << arquivo({lumentra({"3", "500", "11", "7101", "", "6101", "Devolvida", "1", "",
+                                                               "1", "1", "1,00", "0", "01/12/2026", "31/12/2026", "T", "", "",
+                                                               ""})})
+                                         << QStringLiteral("Arquivo de chamada encalhe. Continuar?");
         QTest::newRow("outro ponto Lumentra")
             << QStringLiteral("Lumentra")
             << arquivo({lumentra({"1", "999", "11", "7102", "", "6102", "Outro Ponto", "1", "", "1", "1", "1,00", "0",
@@ -302,7 +309,8 @@ private slots:
                                    QStringLiteral("20261201"))})
             << QStringLiteral("Nota é do ponto 00701 Continuar?");
         QTest::newRow("outro ponto Distrib")
-            << QStringLiteral("Distrib") << arquivo({QStringLiteral("1;801"), QStringLiteral("2;x;x;6104;1;Outro Ponto D;100;x;0;1")})
+            << QStringLiteral("Distrib")
+            << arquivo({QStringLiteral("1;801"), QStringLiteral("2;x;x;6104;1;Outro Ponto D;100;x;0;1")})
             << QStringLiteral("Nota é do ponto 801 Continuar?");
     }
 
@@ -332,17 +340,18 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         const QString boa = lumentra({"2", "500", "11", "7201", "", "6201", "Boa", "1", "", "1", "1", "1,00", "0",
                                       "01/12/2026", "31/12/2026", "T", "", "", ""});
-        QTest::newRow("vazio") << QStringLiteral("Lumentra") << QByteArray() << QStringList() << QStringLiteral("Arquivo vazio");
+        QTest::newRow("vazio") << QStringLiteral("Lumentra") << QByteArray() << QStringList()
+                               << QStringLiteral("Arquivo vazio");
         QTest::newRow("milhar") << QStringLiteral("Lumentra")
-                                << arquivo({boa, lumentra({"2", "500", "11", "7201", "", "6202", "Milhar", "1", "", "1",
-                                                           "1", "1.000", "0", "01/12/2026", "31/12/2026", "T", "", "", ""})})
+                                << arquivo({boa, lumentra({"2", "500", "11", "7201", "", "6202", "Milhar", "1", "", "1", "1",
+                                                           "1.000", "0", "01/12/2026", "31/12/2026", "T", "", "", ""})})
                                 << QStringList() << QStringLiteral("Linha 2: Preço inválido: \"1.000\"");
-        QTest::newRow("tipo de recolhimento") << QStringLiteral("Lumentra")
-                                              << arquivo({lumentra({"2", "500", "11", "7201", "", "6203", "Tipo", "1", "",
-                                                                    "1", "1", "1,00", "0", "01/12/2026", "31/12/2026",
-                                                                    "X", "", "", ""}),
-                                                          boa})
-                                              << QStringList() << QStringLiteral("Linha 1: Tipo de recolhimento inválido");
+        QTest::newRow("tipo de recolhimento")
+            << QStringLiteral("Lumentra")
+            << arquivo({lumentra({"2", "500", "11", "7201", "", "6203", "Tipo", "1", "", "1", "1", "1,00", "0", "01/12/2026",
+                                  "31/12/2026", "X", "", "", ""}),
+                        boa})
+            << QStringList() << QStringLiteral("Linha 1: Tipo de recolhimento inválido");
         QTest::newRow("custo") << QStringLiteral("SIC") << arquivo({QStringLiteral("1|6204|Custo|||1||x|1|abc|x|2,00|x|")})
                                << QStringList() << QStringLiteral("Linha 1: Custo inválido: \"abc\"");
         QTest::newRow("outro tipo") << QStringLiteral("Distrib")
@@ -352,12 +361,13 @@ private slots:
                                             << QStringList() << QStringLiteral("não tem linhas de nota do tipo Lumentra");
         QTest::newRow("lixo") << QStringLiteral("Transbanca") << QByteArray("\x01\xff\x00\x10garbage\r\n\x7f\x80", 15)
                               << QStringList() << QStringLiteral("Linha 1: a linha tem");
-        QTest::newRow("fornecedor desativado") << QStringLiteral("Lumentra") << arquivo({boa})
-                                               << QStringList{QStringLiteral("--supplier"), QStringLiteral("15")}
-                                               << QStringLiteral("Fornecedor desativado");
-        QTest::newRow("fornecedor inexistente") << QStringLiteral("SIC") << arquivo({QStringLiteral("1|6206|X|||1||x|1|1,00|x|2,00|x|")})
-                                                << QStringList{QStringLiteral("--supplier"), QStringLiteral("99")}
-                                                << QStringLiteral("fornecedor 99 não cadastrado");
+        QTest::newRow("fornecedor desativado")
+            << QStringLiteral("Lumentra") << arquivo({boa}) << QStringList{QStringLiteral("--supplier"), QStringLiteral("15")}
+            << QStringLiteral("Fornecedor desativado");
+        QTest::newRow("fornecedor inexistente")
+            << QStringLiteral("SIC") << arquivo({QStringLiteral("1|6206|X|||1||x|1|1,00|x|2,00|x|")})
+            << QStringList{QStringLiteral("--supplier"), QStringLiteral("99")}
+            << QStringLiteral("fornecedor 99 não cadastrado");
         QTest::newRow("tipo desconhecido") << QStringLiteral("Outro") << arquivo({boa}) << QStringList()
                                            << QStringLiteral("--kind deve ser Lumentra, SIC, Transbanca ou Distrib");
         QTest::newRow("arquivo ausente") << QStringLiteral("SIC") << QByteArray("-") << QStringList()
@@ -370,8 +380,8 @@ private slots:
         QFETCH(QByteArray, dados);
         QFETCH(QStringList, extra);
         QFETCH(QString, mensagem);
-        const QString caminho =
-            dados == "-" ? m_pasta.filePath(QStringLiteral("nao-existe.txt")) : gravar(QStringLiteral("ruim.txt"), dados);
+        const QString caminho = dados == "-" ? m_pasta.filePath(QStringLiteral("nao-existe.txt"))
+                                             : gravar(QStringLiteral("ruim.txt"), dados);
         const QString antes = contagem();
         const Run r = importar(tipo, caminho, extra);
         QCOMPARE(r.exitCode, 1);
@@ -488,10 +498,13 @@ private slots:
     void catalogoCodigoUm()
     {
         executar(QStringLiteral("UPDATE GRUPO SET CODIGO = 901 WHERE CODIGO = 1"));
-        const auto restaurar = qScopeGuard([this] { executar(QStringLiteral("UPDATE GRUPO SET CODIGO = 1 WHERE CODIGO = 901")); });
+        const auto restaurar = qScopeGuard([this] {
+            executar(QStringLiteral("UPDATE GRUPO SET CODIGO = 1 WHERE CODIGO = 901"));
+        });
         const QString antes = contagem();
-        const Run r = importar(QStringLiteral("SIC"), gravar(QStringLiteral("grupo.rtx"),
-                                                              arquivo({QStringLiteral("1|6501|Sem Grupo|||1||x|1|1,00|x|2,00|x|")})));
+        const Run r = importar(QStringLiteral("SIC"),
+                               gravar(QStringLiteral("grupo.rtx"),
+                                      arquivo({QStringLiteral("1|6501|Sem Grupo|||1||x|1|1,00|x|2,00|x|")})));
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("código 1 de Grupo")), qPrintable(r.err));
         QCOMPARE(contagem(), antes);
@@ -502,7 +515,9 @@ private slots:
     // the suppliers' window, and without a choice nothing starts.
     void janela()
     {
-        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) { return janelasDoPrograma().criar(nome, dm, pai); });
+        TFabricaJanelasLocal fabrica([](const QString &nome, TdmA &dm, QWidget *pai) {
+            return janelasDoPrograma().criar(nome, dm, pai);
+        });
         TfNotaItem janela(m_dm);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
@@ -515,13 +530,14 @@ private slots:
             }
             return true;
         };
-        const QString caminho = gravar(QStringLiteral("janela.lct"),
-                                       arquivo({transbanca(QStringLiteral("00700"), 8301, 3301, 15, QString(),
-                                                           QStringLiteral("Jornal; Semanal"), 6, QStringLiteral("0000001500"),
-                                                           QStringLiteral("0000001065"), QString(), QStringLiteral("20261205")),
-                                                transbanca(QStringLiteral("00700"), 8301, 6601, 1, QString(),
-                                                           QStringLiteral("Da Janela"), 2, QStringLiteral("0000000300"),
-                                                           QStringLiteral("0000000200"), QString(), QStringLiteral("20261205"))}));
+        const QString caminho = gravar(
+            QStringLiteral("janela.lct"),
+            arquivo({transbanca(QStringLiteral("00700"), 8301, 3301, 15, QString(), QStringLiteral("Jornal; Semanal"), 6,
+                                QStringLiteral("0000001500"), QStringLiteral("0000001065"), QString(),
+                                QStringLiteral("20261205")),
+                     transbanca(QStringLiteral("00700"), 8301, 6601, 1, QString(), QStringLiteral("Da Janela"), 2,
+                                QStringLiteral("0000000300"), QStringLiteral("0000000200"), QString(),
+                                QStringLiteral("20261205"))}));
         m_respostas.vistas.clear();
         janela.comShift = [] { return false; };
         janela.importarArquivo(distribuidor::Tipo::Transbanca, caminho);

@@ -63,7 +63,7 @@ using testdb::Vigia;
 namespace {
 
 constexpr double PtPorMm = 72 / 25.4;
-constexpr double Margem = 10; // mm
+constexpr double Margem = 10;      // mm
 constexpr double Tolerancia = 0.5; // points
 
 bool perto(double pontos, double mm)
@@ -609,7 +609,8 @@ private slots:
         QVERIFY(!w->aRelatorio->isEnabled());
 
         if (rs.objectName() == u"cdsPesquisa") {
-            m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Todas', 'Produto', 'SELECT 1 FROM RDB$DATABASE')"));
+            m_dm.Conexao().execute(QStringLiteral(
+                "INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Todas', 'Produto', 'SELECT 1 FROM RDB$DATABASE')"));
         }
         abrir(rs, w->SelectTodos + QStringLiteral(" ROWS 5"));
         QVERIFY(rs.recordCount() > 0);

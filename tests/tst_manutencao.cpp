@@ -106,8 +106,8 @@ private slots:
         }
         const QFileInfo pasta(testdb::dataDir());
         QCOMPARE(::chown(QFile::encodeName(m_params.database).constData(), pasta.ownerId(), pasta.groupId()), 0);
-        QVERIFY(QFile::setPermissions(m_params.database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                             | QFile::WriteGroup));
+        QVERIFY(QFile::setPermissions(m_params.database,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
         m_linhas = contagens(m_params);
         QVERIFY(m_linhas.value(QStringLiteral("EDICAO")) > 5000);
     }
@@ -121,14 +121,24 @@ private slots:
         QTest::addColumn<QString>("pasta");
         QTest::addColumn<QString>("banco");
         QTest::addColumn<QString>("arquivo");
-        QTest::newRow("alias") << "C:\\B\\" << "VELTO" << "C:\\B\\VELTO.20240305.140709.fbk";
-        QTest::newRow("caminho Windows") << "C:\\B" << "C:\\Velto\\VELTO.FDB" << "C:\\B\\VELTO.20240305.140709.fbk";
-        QTest::newRow("servidor e caminho") << "/srv/backup/" << "10.0.0.5:/srv/velto/velto.fdb"
+        QTest::newRow("alias") << "C:\\B\\"
+                               << "VELTO"
+                               << "C:\\B\\VELTO.20240305.140709.fbk";
+        QTest::newRow("caminho Windows") << "C:\\B"
+                                         << "C:\\Velto\\VELTO.FDB"
+                                         << "C:\\B\\VELTO.20240305.140709.fbk";
+        QTest::newRow("servidor e caminho") << "/srv/backup/"
+                                            << "10.0.0.5:/srv/velto/velto.fdb"
                                             << "/srv/backup/velto.20240305.140709.fbk";
-        QTest::newRow("pasta sem barra") << "/srv/backup" << "/dados/loja.fdb" << "/srv/backup/loja.20240305.140709.fbk";
-        QTest::newRow("sem pasta: ao lado do banco") << "" << "10.0.0.5:/srv/velto/velto.fdb"
+        QTest::newRow("pasta sem barra") << "/srv/backup"
+                                         << "/dados/loja.fdb"
+                                         << "/srv/backup/loja.20240305.140709.fbk";
+        QTest::newRow("sem pasta: ao lado do banco") << ""
+                                                     << "10.0.0.5:/srv/velto/velto.fdb"
                                                      << "/srv/velto/velto.20240305.140709.fbk";
-        QTest::newRow("sem pasta, Windows") << " " << "C:\\Velto\\VELTO.FDB" << "C:\\Velto\\VELTO.20240305.140709.fbk";
+        QTest::newRow("sem pasta, Windows") << " "
+                                            << "C:\\Velto\\VELTO.FDB"
+                                            << "C:\\Velto\\VELTO.20240305.140709.fbk";
     }
     void nomesDeArquivo()
     {

@@ -181,36 +181,48 @@ private slots:
         QTest::addColumn<QString>("coresEsperadas");
         QTest::addColumn<QList<int>>("ordem");
 
-        QTest::newRow("um clique: ascendente, sem diferenciar maiúsculas")
-            << QStringList{"CODIGO"} << "CODIGO" << "" << "CODIGO=azul" << QList<int>{2, 1, 3};
-        QTest::newRow("segundo clique: descendente")
-            << QStringList{"CODIGO", "CODIGO"} << "CODIGO" << "CODIGO" << "CODIGO=vermelho" << QList<int>{3, 1, 2};
-        QTest::newRow("terceiro clique: ascendente de novo")
-            << QStringList{"CODIGO", "CODIGO", "CODIGO"} << "CODIGO" << "" << "CODIGO=azul" << QList<int>{2, 1, 3};
-        QTest::newRow("outra coluna começa nova ordem")
-            << QStringList{"CODIGO", "CODIGO", "NOME"} << "NOME" << "" << "NOME=azul" << QList<int>{};
-        QTest::newRow("Shift sem ordem é ordem simples")
-            << QStringList{"+CODIGO"} << "CODIGO" << "" << "CODIGO=azul" << QList<int>{2, 1, 3};
-        QTest::newRow("Shift acrescenta chave")
-            << QStringList{"NOME", "+CODIGO"} << "NOME;CODIGO" << "" << "CODIGO=azul,NOME=azul" << QList<int>{2, 3, 1};
+        QTest::newRow("um clique: ascendente, sem diferenciar maiúsculas") << QStringList{"CODIGO"} << "CODIGO"
+                                                                           << ""
+                                                                           << "CODIGO=azul" << QList<int>{2, 1, 3};
+        QTest::newRow("segundo clique: descendente") << QStringList{"CODIGO", "CODIGO"} << "CODIGO"
+                                                     << "CODIGO"
+                                                     << "CODIGO=vermelho" << QList<int>{3, 1, 2};
+        QTest::newRow("terceiro clique: ascendente de novo") << QStringList{"CODIGO", "CODIGO", "CODIGO"} << "CODIGO"
+                                                             << ""
+                                                             << "CODIGO=azul" << QList<int>{2, 1, 3};
+        QTest::newRow("outra coluna começa nova ordem") << QStringList{"CODIGO", "CODIGO", "NOME"} << "NOME"
+                                                        << ""
+                                                        << "NOME=azul" << QList<int>{};
+        QTest::newRow("Shift sem ordem é ordem simples") << QStringList{"+CODIGO"} << "CODIGO"
+                                                         << ""
+                                                         << "CODIGO=azul" << QList<int>{2, 1, 3};
+        QTest::newRow("Shift acrescenta chave") << QStringList{"NOME", "+CODIGO"} << "NOME;CODIGO"
+                                                << ""
+                                                << "CODIGO=azul,NOME=azul" << QList<int>{2, 3, 1};
         QTest::newRow("Shift em chave ascendente a faz descendente")
-            << QStringList{"NOME", "+CODIGO", "+CODIGO"} << "NOME;CODIGO" << "CODIGO"
+            << QStringList{"NOME", "+CODIGO", "+CODIGO"} << "NOME;CODIGO"
+            << "CODIGO"
             << "CODIGO=vermelho,NOME=azul" << QList<int>{3, 2, 1};
         QTest::newRow("terceiro Shift volta a ascendente, chaves na mesma ordem")
-            << QStringList{"NOME", "+CODIGO", "+CODIGO", "+CODIGO"} << "NOME;CODIGO" << ""
+            << QStringList{"NOME", "+CODIGO", "+CODIGO", "+CODIGO"} << "NOME;CODIGO"
+            << ""
             << "CODIGO=azul,NOME=azul" << QList<int>{2, 3, 1};
         QTest::newRow("chave descendente mantida ao acrescentar outra")
-            << QStringList{"NOME", "NOME", "+CODIGO"} << "NOME;CODIGO" << "NOME"
+            << QStringList{"NOME", "NOME", "+CODIGO"} << "NOME;CODIGO"
+            << "NOME"
             << "CODIGO=azul,NOME=vermelho" << QList<int>{1, 2, 3};
         QTest::newRow("CODIGO não está entre PRODUTO_CODIGO")
             << QStringList{"PRODUTO_CODIGO", "PRODUTO_CODIGO", "+CODIGO"} << "PRODUTO_CODIGO;CODIGO"
-            << "PRODUTO_CODIGO" << "CODIGO=azul,PRODUTO_CODIGO=vermelho" << QList<int>{1, 2, 3};
+            << "PRODUTO_CODIGO"
+            << "CODIGO=azul,PRODUTO_CODIGO=vermelho" << QList<int>{1, 2, 3};
         QTest::newRow("CODIGO não está entre os descendentes PRODUTO_CODIGO")
             << QStringList{"PRODUTO_CODIGO", "PRODUTO_CODIGO", "+CODIGO", "+CODIGO"} << "PRODUTO_CODIGO;CODIGO"
-            << "PRODUTO_CODIGO;CODIGO" << "CODIGO=vermelho,PRODUTO_CODIGO=vermelho" << QList<int>{1, 2, 3};
+            << "PRODUTO_CODIGO;CODIGO"
+            << "CODIGO=vermelho,PRODUTO_CODIGO=vermelho" << QList<int>{1, 2, 3};
         QTest::newRow("clique sem Shift numa chave azul: só ela, descendente")
-            << QStringList{"NOME", "+CODIGO", "CODIGO"} << "CODIGO" << "CODIGO" << "CODIGO=vermelho"
-            << QList<int>{3, 1, 2};
+            << QStringList{"NOME", "+CODIGO", "CODIGO"} << "CODIGO"
+            << "CODIGO"
+            << "CODIGO=vermelho" << QList<int>{3, 1, 2};
     }
 
     void ordenacao()
@@ -314,15 +326,13 @@ private slots:
         QTest::newRow("Ctrl+V copia a coluna pela regra, que ignora texto ruim")
             << ctrl << QList<int>{Qt::Key_V} << Tipo << "5" << origens << int(Prompt::Ok) << colar << ""
             << QStringList{"A", "B", "A"};
-        QTest::newRow("Ctrl+F7 vale como Ctrl+V")
-            << ctrl << QList<int>{Qt::Key_F7} << Tipo << "5" << origens << int(Prompt::Ok) << colar << ""
-            << QStringList{"A", "B", "A"};
-        QTest::newRow("Ctrl+V cancelado")
-            << ctrl << QList<int>{Qt::Key_V} << Tipo << "5" << origens << int(Prompt::Cancelar) << colar << ""
-            << QStringList{"B", "B", "A"};
+        QTest::newRow("Ctrl+F7 vale como Ctrl+V") << ctrl << QList<int>{Qt::Key_F7} << Tipo << "5" << origens
+                                                  << int(Prompt::Ok) << colar << "" << QStringList{"A", "B", "A"};
+        QTest::newRow("Ctrl+V cancelado") << ctrl << QList<int>{Qt::Key_V} << Tipo << "5" << origens << int(Prompt::Cancelar)
+                                          << colar << "" << QStringList{"B", "B", "A"};
         QTest::newRow("Ctrl+V sem número na área de transferência")
-            << ctrl << QList<int>{Qt::Key_V} << Tipo << "ORIGEM" << origens << int(Prompt::Ok) << "" << ""
-            << QStringList{"B", "B", "A"};
+            << ctrl << QList<int>{Qt::Key_V} << Tipo << "ORIGEM" << origens << int(Prompt::Ok) << ""
+            << "" << QStringList{"B", "B", "A"};
         QTest::newRow("Ctrl+V com coluna inexistente")
             << ctrl << QList<int>{Qt::Key_V} << Tipo << "9" << origens << int(Prompt::Ok) << ""
             << "Índice da lista fora dos limites (9)." << QStringList{"B", "B", "A"};
@@ -331,13 +341,15 @@ private slots:
             << "Tipo X recusado." << QStringList{"A", "B", "A"};
         QTest::newRow("Ctrl+Alt leva o valor da linha atual a todas")
             << ctrlAlt << QList<int>{} << Tipo << "" << origens << int(Prompt::Ok)
-            << "Alterar a coluna Tipo = A em todas as linhas.\r\rContinuar?" << "" << QStringList{"A", "A", "A"};
-        QTest::newRow("Ctrl+Alt cancelado")
-            << ctrlAlt << QList<int>{} << Tipo << "" << origens << int(Prompt::Cancelar)
-            << "Alterar a coluna Tipo = A em todas as linhas.\r\rContinuar?" << "" << QStringList{"B", "B", "A"};
+            << "Alterar a coluna Tipo = A em todas as linhas.\r\rContinuar?"
+            << "" << QStringList{"A", "A", "A"};
+        QTest::newRow("Ctrl+Alt cancelado") << ctrlAlt << QList<int>{} << Tipo << "" << origens << int(Prompt::Cancelar)
+                                            << "Alterar a coluna Tipo = A em todas as linhas.\r\rContinuar?"
+                                            << "" << QStringList{"B", "B", "A"};
         QTest::newRow("Ctrl+Alt com valor nulo pergunta vazio")
             << ctrlAlt << QList<int>{} << Origem << "" << QStringList{"A", "B", ""} << int(Prompt::Ok)
-            << "Alterar a coluna Origem =  em todas as linhas.\r\rContinuar?" << "" << QStringList{"B", "B", "A"};
+            << "Alterar a coluna Origem =  em todas as linhas.\r\rContinuar?"
+            << "" << QStringList{"B", "B", "A"};
     }
 
     void alterarTodos()
@@ -536,20 +548,24 @@ private slots:
         QTest::addColumn<QString>("resultado");
         QTest::addColumn<bool>("mantido");
 
-        QTest::newRow("campo que a grade não tem é pulado")
-            << "0;ATIVO;40;-1;1;SUMIU;30;-1;2;CODIGO;70;-1;" << "0;ATIVO;40;-1;1;NOME;50;-1;2;CODIGO;70;-1;" << true;
+        QTest::newRow("campo que a grade não tem é pulado") << "0;ATIVO;40;-1;1;SUMIU;30;-1;2;CODIGO;70;-1;"
+                                                            << "0;ATIVO;40;-1;1;NOME;50;-1;2;CODIGO;70;-1;" << true;
         QTest::newRow("menos colunas gravadas: o resto fica como está")
-            << "0;ATIVO;33;1;" << "0;ATIVO;33;0;1;CODIGO;50;-1;2;NOME;50;-1;" << true;
+            << "0;ATIVO;33;1;"
+            << "0;ATIVO;33;0;1;CODIGO;50;-1;2;NOME;50;-1;" << true;
         QTest::newRow("lê só tantas colunas quantas a grade tem")
             << "0;NOME;20;-1;1;ATIVO;21;-1;2;CODIGO;22;-1;3;OUTRO;lixo;-1;"
             << "0;NOME;20;-1;1;ATIVO;21;-1;2;CODIGO;22;-1;" << true;
         QTest::newRow("posição que não é número apaga; as já lidas ficam")
-            << "0;ATIVO;41;-1;x;CODIGO;70;-1;" << "0;ATIVO;41;-1;1;CODIGO;50;-1;2;NOME;50;-1;" << false;
-        QTest::newRow("largura que não é número apaga")
-            << "0;CODIGO;abc;-1;" << "0;CODIGO;50;-1;1;NOME;50;-1;2;ATIVO;50;-1;" << false;
+            << "0;ATIVO;41;-1;x;CODIGO;70;-1;"
+            << "0;ATIVO;41;-1;1;CODIGO;50;-1;2;NOME;50;-1;" << false;
+        QTest::newRow("largura que não é número apaga") << "0;CODIGO;abc;-1;"
+                                                        << "0;CODIGO;50;-1;1;NOME;50;-1;2;ATIVO;50;-1;" << false;
         QTest::newRow("posição fora da grade apaga; a coluna fica com largura e visibilidade")
-            << "2;CODIGO;64;-1;7;NOME;30;0;" << "0;NOME;30;0;1;ATIVO;50;-1;2;CODIGO;64;-1;" << false;
-        QTest::newRow("valor ilegível apaga") << "lixo" << "0;CODIGO;50;-1;1;NOME;50;-1;2;ATIVO;50;-1;" << false;
+            << "2;CODIGO;64;-1;7;NOME;30;0;"
+            << "0;NOME;30;0;1;ATIVO;50;-1;2;CODIGO;64;-1;" << false;
+        QTest::newRow("valor ilegível apaga") << "lixo"
+                                              << "0;CODIGO;50;-1;1;NOME;50;-1;2;ATIVO;50;-1;" << false;
     }
 
     void layoutLido()

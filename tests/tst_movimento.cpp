@@ -144,9 +144,21 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("creditoDebito");
         QTest::addColumn<QString>("total");
-        QTest::newRow("fiado, débito") << "8" << "2" << "5,00" << "D" << "-10,00";
-        QTest::newRow("dinheiro, crédito") << "1" << "1" << "50,00" << "C" << "50,00";
-        QTest::newRow("débito da banca") << "9" << "3" << "1234,50" << "D" << "-3.703,50";
+        QTest::newRow("fiado, débito") << "8"
+                                       << "2"
+                                       << "5,00"
+                                       << "D"
+                                       << "-10,00";
+        QTest::newRow("dinheiro, crédito") << "1"
+                                           << "1"
+                                           << "50,00"
+                                           << "C"
+                                           << "50,00";
+        QTest::newRow("débito da banca") << "9"
+                                         << "3"
+                                         << "1234,50"
+                                         << "D"
+                                         << "-3.703,50";
     }
 
     void total()
@@ -173,8 +185,8 @@ private slots:
         campo(rs, "QUANTIDADE").setText(quantidade);
         campo(rs, "VALOR").setText(valor);
         QCOMPARE(campo(rs, "CREDITO_DEBITO").asString(), creditoDebito);
-        QCOMPARE(campo(rs, "HISTORICO_ID").asInteger(), escalar(QStringLiteral("SELECT ID FROM HISTORICO WHERE CODIGO = %1")
-                                                                   .arg(historico)).toInt());
+        QCOMPARE(campo(rs, "HISTORICO_ID").asInteger(),
+                 escalar(QStringLiteral("SELECT ID FROM HISTORICO WHERE CODIGO = %1").arg(historico)).toInt());
         QCOMPARE(campo(rs, "TOTAL").displayText(), total);
 
         // The kind found by a part of its name brings its mark too; a name
@@ -197,9 +209,8 @@ private slots:
     {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QStringList>("esperado"); // the fields below, as text; empty: cleared
-        QTest::newRow("outra edição") << "8802"
-                                      << QStringList{"801", "9801", "Revista Semanal", "8802", "78", "Outra Capa",
-                                                     "00043", "7,50"};
+        QTest::newRow("outra edição") << "8802" << QStringList{"801", "9801",       "Revista Semanal", "8802",
+                                                               "78",  "Outra Capa", "00043",           "7,50"};
         QTest::newRow("código desconhecido") << "999999" << QStringList{"", "", "", "", "", "", "", ""};
         QTest::newRow("código apagado") << "" << QStringList{"", "", "", "", "", "", "", ""};
     }
@@ -222,8 +233,8 @@ private slots:
         rs.open();
         rs.append();
         campo(rs, "EDICAO_CODIGO").setText(QStringLiteral("8801"));
-        QCOMPARE(valores(rs), (QStringList{"801", "9801", "Revista Semanal", "8801", "77", "Capa Especial", "00042",
-                                           "5,00"}));
+        QCOMPARE(valores(rs),
+                 (QStringList{"801", "9801", "Revista Semanal", "8801", "77", "Capa Especial", "00042", "5,00"}));
         QCOMPARE(campo(rs, "EDICAO_ID").asInteger(),
                  escalar(QStringLiteral("SELECT ID FROM EDICAO WHERE CODIGO = 8801")).toInt());
 
@@ -342,26 +353,46 @@ private slots:
         QTest::addColumn<QString>("acao");
         QTest::addColumn<QString>("foco");
         QTest::addColumn<bool>("inserindo");
-        QTest::addColumn<QString>("campo");  // the movement's field or the search edit checked
+        QTest::addColumn<QString>("campo"); // the movement's field or the search edit checked
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("F7 no código da edição") << "aEdicao" << "dbeEDICAO_CODIGO" << true << "VALOR" << "7,50";
-        QTest::newRow("F7 no nome do produto") << "aEdicao" << "dbePRODUTO_NOME" << true << "EDICAO_CAPA" << "00043";
-        QTest::newRow("colar no valor") << "aColar" << "dbeVALOR" << true << "TITULO_CAPA" << "Outra Capa";
-        QTest::newRow("Ctrl+H no nome do histórico") << "aHistorico" << "dbeHISTORICO_NOME" << true << "CREDITO_DEBITO"
-                                                      << "D";
-        QTest::newRow("colar no histórico") << "aColar" << "dbeHISTORICO_CODIGO" << true << "HISTORICO_NOME"
+        QTest::newRow("F7 no código da edição") << "aEdicao"
+                                                << "dbeEDICAO_CODIGO" << true << "VALOR"
+                                                << "7,50";
+        QTest::newRow("F7 no nome do produto") << "aEdicao"
+                                               << "dbePRODUTO_NOME" << true << "EDICAO_CAPA"
+                                               << "00043";
+        QTest::newRow("colar no valor") << "aColar"
+                                        << "dbeVALOR" << true << "TITULO_CAPA"
+                                        << "Outra Capa";
+        QTest::newRow("Ctrl+H no nome do histórico") << "aHistorico"
+                                                     << "dbeHISTORICO_NOME" << true << "CREDITO_DEBITO"
+                                                     << "D";
+        QTest::newRow("colar no histórico") << "aColar"
+                                            << "dbeHISTORICO_CODIGO" << true << "HISTORICO_NOME"
                                             << "Retirada";
-        QTest::newRow("F3 no cliente") << "aCliente" << "dbeCLIENTE_NOME" << true << "CLIENTE_NOME"
+        QTest::newRow("F3 no cliente") << "aCliente"
+                                       << "dbeCLIENTE_NOME" << true << "CLIENTE_NOME"
                                        << "Freguês da Esquina";
-        QTest::newRow("F3 num movimento gravado") << "aCliente" << "dbeCLIENTE_CODIGO" << false << "CLIENTE_NOME" << "";
-        QTest::newRow("F7 num movimento gravado") << "aEdicao" << "dbeEDICAO_CODIGO" << false << "EDICAO_CODIGO" << "";
-        QTest::newRow("F7 no códigof até") << "aEdicao" << "eEdicaoCodigofAte" << true << "eEdicaoCodigofAte" << "78";
-        QTest::newRow("colar no título") << "aColar" << "eEdicaoTituloCapa" << true << "eEdicaoTituloCapa"
+        QTest::newRow("F3 num movimento gravado") << "aCliente"
+                                                  << "dbeCLIENTE_CODIGO" << false << "CLIENTE_NOME"
+                                                  << "";
+        QTest::newRow("F7 num movimento gravado") << "aEdicao"
+                                                  << "dbeEDICAO_CODIGO" << false << "EDICAO_CODIGO"
+                                                  << "";
+        QTest::newRow("F7 no códigof até") << "aEdicao"
+                                           << "eEdicaoCodigofAte" << true << "eEdicaoCodigofAte"
+                                           << "78";
+        QTest::newRow("colar no título") << "aColar"
+                                         << "eEdicaoTituloCapa" << true << "eEdicaoTituloCapa"
                                          << "Outra Capa";
-        QTest::newRow("F6 no nome do produto") << "aProduto" << "eProdutoNome" << true << "eProdutoNome"
+        QTest::newRow("F6 no nome do produto") << "aProduto"
+                                               << "eProdutoNome" << true << "eProdutoNome"
                                                << "Revista Semanal";
-        QTest::newRow("Ctrl+H no histórico de") << "aHistorico" << "eHistoricoDe" << true << "eHistoricoDe" << "9";
-        QTest::newRow("F5 no fornecedor até") << "aFornecedor" << "eFornecedorAte" << true << "eFornecedorAte"
+        QTest::newRow("Ctrl+H no histórico de") << "aHistorico"
+                                                << "eHistoricoDe" << true << "eHistoricoDe"
+                                                << "9";
+        QTest::newRow("F5 no fornecedor até") << "aFornecedor"
+                                              << "eFornecedorAte" << true << "eFornecedorAte"
                                               << "FORNECEDOR";
     }
 
@@ -462,8 +493,8 @@ private slots:
             if (escalar(QStringLiteral("SELECT COUNT(*) FROM VENDEDOR WHERE NOME = '%1'").arg(kVendedor)).toInt() == 0) {
                 c.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, COMISSAO) VALUES (:NOME, 0)"), {{"NOME", kVendedor}});
             }
-            const auto tabelas = c.query(QStringLiteral(
-                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            const auto tabelas = c.query(
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
             for (const auto &t : tabelas.rows) {
                 c.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(t[0].toString(), kVendedor));
             }
@@ -519,7 +550,8 @@ private slots:
             rs.close();
             inserir(QStringLiteral("HISTORICO_ID, QUANTIDADE, VALOR"), QStringLiteral("1, 1, 2"));
             executar(QStringLiteral("UPDATE MOVIMENTO SET VENDEDOR_ID = (SELECT ID FROM VENDEDOR WHERE CODIGO = %1) "
-                                    "WHERE ID = (SELECT MAX(ID) FROM MOVIMENTO)").arg(m_outroVendedor));
+                                    "WHERE ID = (SELECT MAX(ID) FROM MOVIMENTO)")
+                         .arg(m_outroVendedor));
             m_dm.Conexao().commit();
             rs.commandText = rs.baseSql + QStringLiteral("WHERE M.ID = (SELECT MAX(ID) FROM MOVIMENTO)");
             rs.open();

@@ -37,7 +37,8 @@ private slots:
             << "CREATE OR ALTER TRIGGER T FOR X BEFORE INSERT AS BEGIN NEW.A = :B; END" << QStringList{};
         QTest::newRow("positional marker kept") << "UPDATE T SET A = ? WHERE ID = :ID"
                                                 << "UPDATE T SET A = ? WHERE ID = ?" << QStringList{"", "ID"};
-        QTest::newRow("unterminated literal") << "SELECT ':A" << "SELECT ':A" << QStringList{};
+        QTest::newRow("unterminated literal") << "SELECT ':A"
+                                              << "SELECT ':A" << QStringList{};
     }
     void rewrite()
     {

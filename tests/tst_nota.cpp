@@ -140,7 +140,8 @@ private slots:
         const int edicao = rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger();
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(edicao)), 12);
         QCOMPARE(escalar(QStringLiteral("SELECT N.CODIGOF FROM EDICAO E JOIN NOTA N ON N.ID = E.NOTA_ID "
-                                        "WHERE E.CODIGO = %1").arg(edicao)),
+                                        "WHERE E.CODIGO = %1")
+                             .arg(edicao)),
                  555);
 
         digitar(w->eLeitor, QStringLiteral("977000000701300008"));

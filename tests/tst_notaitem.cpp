@@ -183,7 +183,8 @@ private slots:
                  QStringLiteral("977123456700300042"));
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(edicao2)), 3);
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID "
-                                        "WHERE N.CODIGO = %1").arg(nota)),
+                                        "WHERE N.CODIGO = %1")
+                             .arg(nota)),
                  2);
 
         // Correcting the copies moves the difference; the known product by
@@ -213,7 +214,8 @@ private slots:
         QCOMPARE(itens().applyUpdates(0), 0);
         QCOMPARE(contar("EDICAO"), edicoes);
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA_ITEM I JOIN NOTA N ON N.ID = I.NOTA_ID "
-                                        "WHERE N.CODIGO = %1").arg(nota)),
+                                        "WHERE N.CODIGO = %1")
+                             .arg(nota)),
                  2);
     }
 
@@ -325,7 +327,8 @@ private slots:
         QCOMPARE(campo("PRODUTO_CODIGOF").asInteger(), produto);
         QCOMPARE(campo("EDICAO_CODIGOF").asInteger(), edicao);
         QCOMPARE(campo("EDICAO_CAPA").asString(), QString::number(edicao));
-        QCOMPARE(texto(QStringLiteral("SELECT NOME FROM PRODUTO WHERE CODIGO = %1").arg(produto)), QStringLiteral("Disputado"));
+        QCOMPARE(texto(QStringLiteral("SELECT NOME FROM PRODUTO WHERE CODIGO = %1").arg(produto)),
+                 QStringLiteral("Disputado"));
     }
 
     // A save undone after the new product's row went in (the edition's code

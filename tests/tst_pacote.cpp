@@ -22,7 +22,8 @@ struct Saida {
     QString err;
 };
 
-Saida rodar(const QString &programa, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+Saida rodar(const QString &programa, const QStringList &args,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -55,9 +56,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const Saida cpack = rodar(QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(VELTO_CPACK_CONFIG),
-                                                           QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"),
-                                                           m_dir.path()});
+        const Saida cpack = rodar(QStringLiteral("cpack"),
+                                  {QStringLiteral("--config"), QStringLiteral(VELTO_CPACK_CONFIG), QStringLiteral("-G"),
+                                   QStringLiteral("DEB"), QStringLiteral("-B"), m_dir.path()});
         QVERIFY2(cpack.codigo == 0, qPrintable(cpack.out + cpack.err));
         m_deb = m_dir.filePath(QStringLiteral("velto_" VELTO_VERSION "_amd64.deb"));
         QVERIFY2(QFileInfo::exists(m_deb), qPrintable(cpack.out));
@@ -79,12 +80,14 @@ private slots:
         // What the programs link, and what they load at run time (the
         // embedded engine, Qt's Portuguese texts, the reports' fonts).
         const QStringList depende = campo(QStringLiteral("Depends")).split(QStringLiteral(", "));
-        for (const char *pacote : {"libqt6widgets6", "libqt6printsupport6", "libqt6gui6", "libfbclient2", "libcurl4", "libssl3",
-                                   "firebird3.0-server-core", "qt6-translations-l10n", "fonts-dejavu-core", "fonts-liberation2"}) {
+        for (const char *pacote :
+             {"libqt6widgets6", "libqt6printsupport6", "libqt6gui6", "libfbclient2", "libcurl4", "libssl3",
+              "firebird3.0-server-core", "qt6-translations-l10n", "fonts-dejavu-core", "fonts-liberation2"}) {
             const bool tem = std::any_of(depende.begin(), depende.end(), [&](const QString &d) {
                 return d == QLatin1String(pacote) || d.startsWith(QLatin1String(pacote) + u' ');
             });
-            QVERIFY2(tem, qPrintable(QStringLiteral("%1 fora de Depends: %2").arg(QLatin1String(pacote), depende.join(u','))));
+            QVERIFY2(tem,
+                     qPrintable(QStringLiteral("%1 fora de Depends: %2").arg(QLatin1String(pacote), depende.join(u','))));
         }
     }
 
@@ -112,8 +115,9 @@ private slots:
         }
         for (const QString &a : m_arquivos) {
             const bool lugar = a.startsWith(QLatin1String("usr/bin/velto")) || a.startsWith(QLatin1String("usr/share/velto/"))
-                            || a == QLatin1String("usr/share/applications/velto.desktop")
-                            || a.startsWith(QLatin1String("usr/share/icons/hicolor/")) || a.startsWith(QLatin1String("usr/share/doc/velto/"));
+                               || a == QLatin1String("usr/share/applications/velto.desktop")
+                               || a.startsWith(QLatin1String("usr/share/icons/hicolor/"))
+                               || a.startsWith(QLatin1String("usr/share/doc/velto/"));
             QVERIFY2(lugar, qPrintable(a + QStringLiteral(" fora do lugar")));
         }
         for (const char *programa : {"usr/bin/velto", "usr/bin/velto-db"}) {
@@ -140,7 +144,8 @@ private slots:
         }
         // Its name and comment are Portuguese.
         QVERIFY(linhas.contains(QStringLiteral("GenericName=Gestão de banca de jornais")));
-        QVERIFY(std::any_of(linhas.begin(), linhas.end(), [](const QString &l) { return l.startsWith(QStringLiteral("Comment=Catálogo")); }));
+        QVERIFY(std::any_of(linhas.begin(), linhas.end(),
+                            [](const QString &l) { return l.startsWith(QStringLiteral("Comment=Catálogo")); }));
     }
 
     void veltoDbInstalado()
@@ -158,7 +163,8 @@ private slots:
         const QString banco = m_dir.filePath(QStringLiteral("loja.fdb"));
         const Saida criar = rodar(veltoDb, {QStringLiteral("create"), QStringLiteral("--database"), banco}, env);
         QVERIFY2(criar.codigo == 0, qPrintable(criar.err));
-        QVERIFY2(criar.out.contains(QStringLiteral("Banco criado, versão %1").arg(db::latestSchemaVersion())), qPrintable(criar.out));
+        QVERIFY2(criar.out.contains(QStringLiteral("Banco criado, versão %1").arg(db::latestSchemaVersion())),
+                 qPrintable(criar.out));
         db::ConnectionParams p;
         p.database = banco;
         p.user = QStringLiteral("SYSDBA");

@@ -97,8 +97,7 @@ class TstPermissao : public testdb::Banco
 
     QVariant permiteNoBanco(const QString &usuario)
     {
-        return m_dm.Conexao().scalar(QStringLiteral("SELECT PERMITE FROM PERMISSAO WHERE USUARIO = :U"),
-                                     {{"U", usuario}});
+        return m_dm.Conexao().scalar(QStringLiteral("SELECT PERMITE FROM PERMISSAO WHERE USUARIO = :U"), {{"U", usuario}});
     }
 
 private slots:
@@ -226,8 +225,10 @@ private slots:
         const int revogaTabela = sql.indexOf(QStringLiteral("REVOKE UPDATE ON \"NOTA\" FROM USER \"VTP_CAIXA\""));
         QVERIFY(revogaTabela >= 0);
         QVERIFY(!sql.contains(QStringLiteral("GRANT UPDATE ON \"NOTA\" TO USER \"VTP_CAIXA\"")));
-        QVERIFY(sql.indexOf(QStringLiteral("REVOKE UPDATE (\"CODIGOF\") ON \"NOTA\" FROM USER \"VTP_CAIXA\"")) > revogaTabela);
-        QVERIFY(sql.indexOf(QStringLiteral("GRANT UPDATE (\"OBSERVACAO\") ON \"NOTA\" TO USER \"VTP_CAIXA\"")) > revogaTabela);
+        QVERIFY(sql.indexOf(QStringLiteral("REVOKE UPDATE (\"CODIGOF\") ON \"NOTA\" FROM USER \"VTP_CAIXA\""))
+                > revogaTabela);
+        QVERIFY(sql.indexOf(QStringLiteral("GRANT UPDATE (\"OBSERVACAO\") ON \"NOTA\" TO USER \"VTP_CAIXA\""))
+                > revogaTabela);
         QVERIFY(sql.contains(QStringLiteral("GRANT INSERT ON \"MOVIMENTO\" TO USER \"VTP_CAIXA\"")));
 
         p.aplicar(a, kCaixa);
@@ -343,11 +344,18 @@ private slots:
         QTest::addColumn<QString>("digitado");
         QTest::addColumn<QString>("confirmacao");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("sysdba") << "Inserir Usuário" << "sysdba" << kSenha << "Usuário não pode ser SYSDBA.";
-        QTest::newRow("senha") << "Inserir Usuário" << "CAIXA" << "outra" << "Senha não confirmada.";
-        QTest::newRow("dígito") << "Inserir Usuário" << "1CAIXA" << kSenha << "Usuário deve iniciar com letra A..Z";
-        QTest::newRow("aspas filtradas") << "Inserir Usuário" << "X\", public --" << kSenha << "";
-        QTest::newRow("sysdba trocando senha") << "Alterar Senha Usuário" << "SYSDBA" << kSenha << "";
+        QTest::newRow("sysdba") << "Inserir Usuário"
+                                << "sysdba" << kSenha << "Usuário não pode ser SYSDBA.";
+        QTest::newRow("senha") << "Inserir Usuário"
+                               << "CAIXA"
+                               << "outra"
+                               << "Senha não confirmada.";
+        QTest::newRow("dígito") << "Inserir Usuário"
+                                << "1CAIXA" << kSenha << "Usuário deve iniciar com letra A..Z";
+        QTest::newRow("aspas filtradas") << "Inserir Usuário"
+                                         << "X\", public --" << kSenha << "";
+        QTest::newRow("sysdba trocando senha") << "Alterar Senha Usuário"
+                                               << "SYSDBA" << kSenha << "";
     }
 
     // The user dialog: what it lets through to the work, and its refusals

@@ -72,7 +72,8 @@ private slots:
         executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL, CEP, ENDERECO, NUMERO, CIDADE, UF) "
                                 "VALUES (100, 100, 'Ana', 'ana@exemplo.com', '01310100', 'Rua A', '10', 'Santos', 'SP')"));
         executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME) VALUES (101, 101, 'Bruno Sem Email')"));
-        executar(QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL) VALUES (102, 102, 'Carla', 'carla@exemplo.com')"));
+        executar(
+            QStringLiteral("INSERT INTO CLIENTE (ID, CODIGO, NOME, EMAIL) VALUES (102, 102, 'Carla', 'carla@exemplo.com')"));
         executar(QStringLiteral("UPDATE CONFIGURAR SET ENDERECO = 'Rua da Banca', NUMERO = '5', CIDADE = 'Campinas', "
                                 "UF = 'SP', CEP = '13010000' WHERE ID = 1"));
     }
@@ -103,21 +104,21 @@ private slots:
 
         const QStringList paulista = {QStringLiteral("Avenida Paulista"), QStringLiteral("Bela Vista"),
                                       QStringLiteral("São Paulo"), QStringLiteral("SP")};
-        QTest::newRow("typed with its hyphen") << "01310-100" << 200 << RespostaCEP << "" << "/ws/01310100/json"
-                                                << paulista;
-        QTest::newRow("seven digits") << "0131010" << 200 << RespostaCEP << "Informar CEP com 8 dígitos" << ""
-                                      << QStringList();
-        QTest::newRow("nine digits") << "013101000" << 200 << RespostaCEP << "Informar CEP com 8 dígitos" << ""
-                                     << QStringList();
-        QTest::newRow("unknown code") << "99999999" << 200 << QByteArray(R"({"erro": true})")
-                                      << "Não encontrou CEP: 99999999" << "/ws/99999999/json" << QStringList();
-        QTest::newRow("erro inside a value") << "01310101" << 200
-                                             << QByteArray(R"({"logradouro": "Rua do Ferro", "uf": "SP"})")
-                                             << "Não encontrou CEP: 01310101" << "/ws/01310101/json" << QStringList();
+        QTest::newRow("typed with its hyphen") << "01310-100" << 200 << RespostaCEP << ""
+                                               << "/ws/01310100/json" << paulista;
+        QTest::newRow("seven digits") << "0131010" << 200 << RespostaCEP << "Informar CEP com 8 dígitos"
+                                      << "" << QStringList();
+        QTest::newRow("nine digits") << "013101000" << 200 << RespostaCEP << "Informar CEP com 8 dígitos"
+                                     << "" << QStringList();
+        QTest::newRow("unknown code") << "99999999" << 200 << QByteArray(R"({"erro": true})") << "Não encontrou CEP: 99999999"
+                                      << "/ws/99999999/json" << QStringList();
+        QTest::newRow("erro inside a value")
+            << "01310101" << 200 << QByteArray(R"({"logradouro": "Rua do Ferro", "uf": "SP"})")
+            << "Não encontrou CEP: 01310101"
+            << "/ws/01310101/json" << QStringList();
         QTest::newRow("ERRO in capitals is no failure")
             << "01310102" << 200 << QByteArray(R"({"logradouro": "RUA DO FERRO", "uf": "SP"})") << ""
-            << "/ws/01310102/json"
-            << QStringList{QStringLiteral("RUA DO FERRO"), QString(), QString(), QStringLiteral("SP")};
+            << "/ws/01310102/json" << QStringList{QStringLiteral("RUA DO FERRO"), QString(), QString(), QStringLiteral("SP")};
         QTest::newRow("service answers 500") << "01310103" << 500 << RespostaCEP << "Não encontrou CEP: 01310103"
                                              << "/ws/01310103/json" << QStringList();
         QTest::newRow("long names are cut")
@@ -125,10 +126,10 @@ private slots:
             << QByteArray(R"({"logradouro": "Avenida Presidente Juscelino Kubitschek de Oliveira",)"
                           R"( "bairro": "Jardim Paulistano do Norte", "localidade": "Santo Antônio do Descoberto de Goiás",)"
                           R"( "uf": "GO"})")
-            << "" << "/ws/01310104/json"
-            << QStringList{QStringLiteral("Avenida Presidente Juscelino Kubitschek "),
-                           QStringLiteral("Jardim Paulistano do"), QStringLiteral("Santo Antônio do Descoberto de"),
-                           QStringLiteral("GO")};
+            << ""
+            << "/ws/01310104/json"
+            << QStringList{QStringLiteral("Avenida Presidente Juscelino Kubitschek "), QStringLiteral("Jardim Paulistano do"),
+                           QStringLiteral("Santo Antônio do Descoberto de"), QStringLiteral("GO")};
     }
 
     void postalCodeLookUp()
@@ -160,24 +161,35 @@ private slots:
         QTest::addColumn<QByteArray>("corpo");
         QTest::addColumn<bool>("vendedor");
         QTest::addColumn<QString>("erro");
-        QTest::addColumn<QStringList>("valores"); // name, trade name, street, number, complement, district, city, state, postal code
+        QTest::addColumn<QStringList>(
+            "valores"); // name, trade name, street, number, complement, district, city, state, postal code
 
         const QByteArray completo = R"({"status": "OK", "nome": "DISTRIBUIDORA DE REVISTAS E JORNAIS PAULISTA LTDA",
             "fantasia": "REVISTARIA CENTRAL DO BRASIL E EXTERIOR", "logradouro": "R DAS FLORES",
             "numero": "1234567", "complemento": "SALA 12 BLOCO B ANDAR 3 FUNDOS LADO ESQUERDO", "bairro": "CENTRO",
             "municipio": "SAO PAULO", "uf": "SP", "cep": "01.310-100", "site": "http:\/\/ex.com\/a", "atividade": [{"code": "1"}]})";
-        QTest::newRow("formatted number, full answer")
-            << "12.345.678/0001-95" << completo << false << ""
-            << QStringList{"DISTRIBUIDORA DE REVISTAS E JO", "REVISTARIA CENTRAL DO BRASIL E EXTERIOR", "R DAS FLORES",
-                           "12345", "SALA 12 BLOCO B ANDAR 3 FUNDOS LADO ESQUERDO", "CENTRO", "SAO PAULO", "SP",
-                           "01310100"};
-        QTest::newRow("seller cuts trade name and complement")
-            << "12345678000195" << completo << true << ""
-            << QStringList{"DISTRIBUIDORA DE REVISTAS E JO", "REVISTARIA CENTRAL DO BRASIL E", "R DAS FLORES", "12345",
-                           "SALA 12 BLOCO B ANDAR 3 FUNDOS", "CENTRO", "SAO PAULO", "SP", "01310100"};
-        QTest::newRow("missing keys are empty")
-            << "12345678000196" << QByteArray(R"({"nome": "X"})") << false << ""
-            << QStringList{"X", "", "", "", "", "", "", "", ""};
+        QTest::newRow("formatted number, full answer") << "12.345.678/0001-95" << completo << false << ""
+                                                       << QStringList{"DISTRIBUIDORA DE REVISTAS E JO",
+                                                                      "REVISTARIA CENTRAL DO BRASIL E EXTERIOR",
+                                                                      "R DAS FLORES",
+                                                                      "12345",
+                                                                      "SALA 12 BLOCO B ANDAR 3 FUNDOS LADO ESQUERDO",
+                                                                      "CENTRO",
+                                                                      "SAO PAULO",
+                                                                      "SP",
+                                                                      "01310100"};
+        QTest::newRow("seller cuts trade name and complement") << "12345678000195" << completo << true << ""
+                                                               << QStringList{"DISTRIBUIDORA DE REVISTAS E JO",
+                                                                              "REVISTARIA CENTRAL DO BRASIL E",
+                                                                              "R DAS FLORES",
+                                                                              "12345",
+                                                                              "SALA 12 BLOCO B ANDAR 3 FUNDOS",
+                                                                              "CENTRO",
+                                                                              "SAO PAULO",
+                                                                              "SP",
+                                                                              "01310100"};
+        QTest::newRow("missing keys are empty") << "12345678000196" << QByteArray(R"({"nome": "X"})") << false << ""
+                                                << QStringList{"X", "", "", "", "", "", "", "", ""};
         QTest::newRow("thirteen digits") << "1234567800019" << completo << false << "Informar CNPJ com 14 dígitos"
                                          << QStringList();
         QTest::newRow("service reports ERROR")
@@ -200,8 +212,8 @@ private slots:
         EmpresaCNPJ e;
         QCOMPARE(falha([&] { e = ConsultarCNPJ(cnpj, vendedor); }), erro);
         if (erro.isEmpty()) {
-            QCOMPARE((QStringList{e.nome, e.fantasia, e.logradouro, e.numero, e.complemento, e.bairro, e.municipio,
-                                  e.uf, e.cep}),
+            QCOMPARE((QStringList{e.nome, e.fantasia, e.logradouro, e.numero, e.complemento, e.bairro, e.municipio, e.uf,
+                                  e.cep}),
                      valores);
             for (const char *retirado : {"\"", ",", "{", "}", "[", "]", "\\/"}) {
                 QVERIFY2(!e.texto.contains(QLatin1String(retirado)), retirado);
@@ -251,7 +263,8 @@ private slots:
         QCOMPARE(rs.state(), resposta == Prompt::Ok ? DataState::Edit : DataState::Browse);
         QCOMPARE(rs.changeCount(), 0);
         const QString area = QGuiApplication::clipboard()->text();
-        QVERIFY2(area.contains(QStringLiteral("logradouro:")) && !area.contains(u'"') && !area.contains(u','), qPrintable(area));
+        QVERIFY2(area.contains(QStringLiteral("logradouro:")) && !area.contains(u'"') && !area.contains(u','),
+                 qPrintable(area));
         rs.cancel();
     }
 
@@ -394,8 +407,10 @@ private slots:
         // The keys the permission tree shows each action by: "Etiqueta" and
         // "Exportar" are two nodes, and each governs its own action.
         w.marcarChaves();
-        const QList<QPair<QAction *, int>> chaves = {{w.aEtiqueta, ajuda + 9}, {w.aExportar, ajuda + 10},
-                                                     {w.aImportar, ajuda + 11}, {w.aRelatorio, ajuda + 12},
+        const QList<QPair<QAction *, int>> chaves = {{w.aEtiqueta, ajuda + 9},
+                                                     {w.aExportar, ajuda + 10},
+                                                     {w.aImportar, ajuda + 11},
+                                                     {w.aRelatorio, ajuda + 12},
                                                      {w.aRota, ajuda + 13}};
         for (const auto &[acao, chave] : chaves) {
             QCOMPARE(acao->property("tag").toInt(), chave);

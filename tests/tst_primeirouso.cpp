@@ -252,7 +252,8 @@ private slots:
         QTest::keyClicks(filho<QLineEdit>(janela, "eServidor"), QStringLiteral("servidor"));
         QTest::mouseClick(filho<QPushButton>(janela, "bOK"), Qt::LeftButton);
         QCOMPARE(prompt.vistas.size(), 1);
-        QVERIFY2(prompt.vistas[0].startsWith(QStringLiteral("Erro|Não foi possível criar a pasta:")), qPrintable(prompt.vistas[0]));
+        QVERIFY2(prompt.vistas[0].startsWith(QStringLiteral("Erro|Não foi possível criar a pasta:")),
+                 qPrintable(prompt.vistas[0]));
         QVERIFY(janela.isVisible());
     }
 
@@ -275,7 +276,8 @@ private slots:
         QVERIFY(pastas::encontrarIni().isEmpty() || pastas::encontrarIni() == pastas::locaisIni()[3]);
         EscreverIni(usuario, QStringLiteral("FB"), {{QStringLiteral("Database"), QStringLiteral("/dados/joão.fdb")}});
         QCOMPARE(pastas::encontrarIni(), usuario);
-        QCOMPARE(LerIni(usuario, QStringLiteral("fb"), QStringLiteral("DATABASE"), QString()), QStringLiteral("/dados/joão.fdb"));
+        QCOMPARE(LerIni(usuario, QStringLiteral("fb"), QStringLiteral("DATABASE"), QString()),
+                 QStringLiteral("/dados/joão.fdb"));
     }
 };
 

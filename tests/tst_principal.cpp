@@ -96,12 +96,15 @@ class TstPrincipal : public testdb::Banco
     static void registrarTodas(TfPrincipal &p, int *criadas = nullptr)
     {
         for (const char *nome : {"aConfigurarSistema", "aPermissao", "aNota", "aCliente", "aAssunto"}) {
-            p.registrarJanela(QString::fromLatin1(nome), [criadas](TfPrincipal &pai) -> TfBase * {
-                if (criadas) {
-                    ++*criadas;
-                }
-                return new TfBase(pai.dm(), QStringLiteral("fJanelaTeste"), &pai);
-            }, false);
+            p.registrarJanela(
+                QString::fromLatin1(nome),
+                [criadas](TfPrincipal &pai) -> TfBase * {
+                    if (criadas) {
+                        ++*criadas;
+                    }
+                    return new TfBase(pai.dm(), QStringLiteral("fJanelaTeste"), &pai);
+                },
+                false);
         }
     }
 
@@ -124,13 +127,13 @@ private slots:
             c.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, UF, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, "
                                      "COMISSAO) VALUES (:NOME, 'SP', 'S', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, 0)"),
                       {{"NOME", u}});
-            const auto tabelas = c.query(QStringLiteral(
-                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            const auto tabelas = c.query(
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
             for (const auto &t : tabelas.rows) {
                 c.execute(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(t[0].toString(), u));
             }
-            const auto sequencias = c.query(QStringLiteral(
-                "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            const auto sequencias = c.query(
+                QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
             for (const auto &g : sequencias.rows) {
                 c.execute(QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(g[0].toString(), u));
             }
@@ -163,7 +166,8 @@ private slots:
     {
         m_dm.config.NomeBanca = QStringLiteral("Banca Central");
         TfPrincipal p(m_dm);
-        QCOMPARE(p.windowTitle(), QStringLiteral("Velto  Banca Central  %1  %2  SYSDBA").arg(testdb::server(), m_params.database));
+        QCOMPARE(p.windowTitle(),
+                 QStringLiteral("Velto  Banca Central  %1  %2  SYSDBA").arg(testdb::server(), m_params.database));
         p.show();
         QCOMPARE(p.pos(), QPoint(0, 0));
     }
@@ -181,8 +185,10 @@ private slots:
         QTest::newRow("tag 0 never withheld") << kRestrito << "aPermissao" << true;
         QTest::newRow("no row: 110") << kLivre << "aConfigurarSistema" << true;
         QTest::newRow("no row: 190") << kLivre << "aSair" << true;
-        QTest::newRow("SYSDBA: 110") << "SYSDBA" << "aConfigurarSistema" << true;
-        QTest::newRow("SYSDBA: 100") << "SYSDBA" << "aArquivo" << true;
+        QTest::newRow("SYSDBA: 110") << "SYSDBA"
+                                     << "aConfigurarSistema" << true;
+        QTest::newRow("SYSDBA: 100") << "SYSDBA"
+                                     << "aArquivo" << true;
     }
 
     void permissionsOfTheLoggedInUser()
@@ -208,10 +214,13 @@ private slots:
             // Stays off whatever enables it later, and running it does nothing.
             a->setEnabled(true);
             QVERIFY(!a->isEnabled());
-            p.registrarJanela(acao, [&criadas](TfPrincipal &pai) -> TfBase * {
-                ++criadas;
-                return new TfBase(pai.dm(), QStringLiteral("fJanelaTeste"), &pai);
-            }, false);
+            p.registrarJanela(
+                acao,
+                [&criadas](TfPrincipal &pai) -> TfBase * {
+                    ++criadas;
+                    return new TfBase(pai.dm(), QStringLiteral("fJanelaTeste"), &pai);
+                },
+                false);
             QVERIFY(!a->isEnabled());
             a->trigger();
             QCOMPARE(criadas, 0);
@@ -261,11 +270,12 @@ private slots:
         TfPrincipal p(m_dm);
         QCOMPARE(p.dm().preferencias.FonteNome, QStringLiteral("Arial"));
         QCOMPARE(p.dm().preferencias.FonteTamanho, 9);
-        for (const char *nome : {"aRelatorioConfigurarImpressao", "aRelatorioLinhaSeparadora",
-                                 "aRelatorioRetornarJanelaAnterior"}) {
+        for (const char *nome :
+             {"aRelatorioConfigurarImpressao", "aRelatorioLinhaSeparadora", "aRelatorioRetornarJanelaAnterior"}) {
             QVERIFY2(!p.acao(QString::fromLatin1(nome))->isChecked(), nome);
         }
-        QVERIFY(!p.dm().preferencias.ConfigurarImpressao && !p.dm().preferencias.LinhaSeparadora && !m_dm.preferencias.RetornarJanelaAnterior);
+        QVERIFY(!p.dm().preferencias.ConfigurarImpressao && !p.dm().preferencias.LinhaSeparadora
+                && !m_dm.preferencias.RetornarJanelaAnterior);
     }
 
     void checkItemsAreStoredOnEachToggle_data()
@@ -273,9 +283,12 @@ private slots:
         QTest::addColumn<QString>("acao");
         QTest::addColumn<QString>("chave");
         QTest::addColumn<int>("vezes");
-        QTest::newRow("ConfigurarImpressao once") << "aRelatorioConfigurarImpressao" << "ConfigurarImpressao" << 1;
-        QTest::newRow("LinhaSeparadora twice") << "aRelatorioLinhaSeparadora" << "LinhaSeparadora" << 2;
-        QTest::newRow("RetornarJanelaAnterior once") << "aRelatorioRetornarJanelaAnterior" << "RetornarJanelaAnterior" << 1;
+        QTest::newRow("ConfigurarImpressao once") << "aRelatorioConfigurarImpressao"
+                                                  << "ConfigurarImpressao" << 1;
+        QTest::newRow("LinhaSeparadora twice") << "aRelatorioLinhaSeparadora"
+                                               << "LinhaSeparadora" << 2;
+        QTest::newRow("RetornarJanelaAnterior once") << "aRelatorioRetornarJanelaAnterior"
+                                                     << "RetornarJanelaAnterior" << 1;
     }
 
     void checkItemsAreStoredOnEachToggle()
@@ -387,16 +400,19 @@ private slots:
     {
         TfPrincipal p(m_dm);
         registrarTodas(p);
-        p.registrarJanela(QStringLiteral("aAssunto"), [](TfPrincipal &pai) -> TfBase * {
-            auto *w = new TfAssuntoTeste(pai.dm(), &pai);
-            auto *e = new QLineEdit(w->tsFormulario);
-            e->setObjectName(QStringLiteral("eTeste"));
-            auto *proprio = new QAction(w);
-            proprio->setObjectName(QStringLiteral("aProprio"));
-            proprio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G)); // "Grupo..." in the main window
-            w->addAction(proprio);
-            return w;
-        }, false);
+        p.registrarJanela(
+            QStringLiteral("aAssunto"),
+            [](TfPrincipal &pai) -> TfBase * {
+                auto *w = new TfAssuntoTeste(pai.dm(), &pai);
+                auto *e = new QLineEdit(w->tsFormulario);
+                e->setObjectName(QStringLiteral("eTeste"));
+                auto *proprio = new QAction(w);
+                proprio->setObjectName(QStringLiteral("aProprio"));
+                proprio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G)); // "Grupo..." in the main window
+                w->addAction(proprio);
+                return w;
+            },
+            false);
         int proprios = 0;
         int grupos = 0;
         p.registrarAcao(QStringLiteral("aGrupo"), [&](TfPrincipal &) { ++grupos; });
@@ -441,9 +457,9 @@ private slots:
         QVERIFY(!p.acao(QStringLiteral("aNota"))->isEnabled());
         QVERIFY(!p.acao(QStringLiteral("aSuporte"))->isEnabled());
         QVERIFY(p.acao(QStringLiteral("aSobre"))->isEnabled());
-        p.registrarJanela(QStringLiteral("aNota"), [](TfPrincipal &pai) -> TfBase * {
-            return new TfBase(pai.dm(), QStringLiteral("fJanelaTeste"), &pai);
-        }, false);
+        p.registrarJanela(
+            QStringLiteral("aNota"),
+            [](TfPrincipal &pai) -> TfBase * { return new TfBase(pai.dm(), QStringLiteral("fJanelaTeste"), &pai); }, false);
         QVERIFY(p.acao(QStringLiteral("aNota"))->isEnabled());
     }
 

@@ -21,7 +21,7 @@
 namespace {
 
 // Bytes of a string literal, embedded zeros included.
-template<std::size_t N>
+template <std::size_t N>
 QByteArray bytes(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
@@ -64,10 +64,7 @@ class TstProc : public QObject
     std::unique_ptr<HttpServer> m_server;
     QList<QUrl> m_opened;
 
-    QString urlOf(const QString &target) const
-    {
-        return target.startsWith(u'/') ? m_server->url(target) : target;
-    }
+    QString urlOf(const QString &target) const { return target.startsWith(u'/') ? m_server->url(target) : target; }
 
 private slots:
     void initTestCase()
@@ -86,7 +83,9 @@ private slots:
         using Reply = HttpServer::Reply;
         m_server->route("/cep", Reply::ok(Cep));
         m_server->route("/lista", Reply::ok(R"([1,{"a":true}])"));
-        m_server->route("/latin1", Reply::ok("{\"l\":\"Pra\xe7" "a\"}", "application/json; charset=ISO-8859-1"));
+        m_server->route("/latin1", Reply::ok("{\"l\":\"Pra\xe7"
+                                             "a\"}",
+                                             "application/json; charset=ISO-8859-1"));
         m_server->route("/antigo", Reply::redirect("/cep"));
         m_server->route("/ciclo", Reply::redirect("/ciclo"));
         Reply notFound = Reply::ok(R"({"erro":true})");
@@ -114,17 +113,24 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("trimmed, accents dropped") << "  São João  " << "Sao Joao";
-        QTest::newRow("every letter of the table")
-            << QStringLiteral("àèìòùâêîôûãõáéíóúäëïöüçÀÈÌÒÙÂÊÎÔÛÃÕÁÉÍÓÚÄËÏÖÜÇ;ªº|\"")
-            << "aeiouaeiouaoaeiouaeioucAEIOUAEIOUAOAEIOUAEIOUC,....";
-        QTest::newRow("separators of a pipe file") << "1ª ed.; nº 5 | \"Veja\"" << "1. ed., n. 5 . .Veja.";
-        QTest::newRow("line breaks and tabs") << "linha 1\r\nlinha\t2" << "linha 1 linha 2";
-        QTest::newRow("no double blanks") << "a    b  \n  c" << "a b c";
-        QTest::newRow("other characters become blanks") << "preço € 5 ñx" << "preco 5 x";
+        QTest::newRow("trimmed, accents dropped") << "  São João  "
+                                                  << "Sao Joao";
+        QTest::newRow("every letter of the table") << QStringLiteral("àèìòùâêîôûãõáéíóúäëïöüçÀÈÌÒÙÂÊÎÔÛÃÕÁÉÍÓÚÄËÏÖÜÇ;ªº|\"")
+                                                   << "aeiouaeiouaoaeiouaeioucAEIOUAEIOUAOAEIOUAEIOUC,....";
+        QTest::newRow("separators of a pipe file") << "1ª ed.; nº 5 | \"Veja\""
+                                                   << "1. ed., n. 5 . .Veja.";
+        QTest::newRow("line breaks and tabs") << "linha 1\r\nlinha\t2"
+                                              << "linha 1 linha 2";
+        QTest::newRow("no double blanks") << "a    b  \n  c"
+                                          << "a b c";
+        QTest::newRow("other characters become blanks") << "preço € 5 ñx"
+                                                        << "preco 5 x";
         QTest::newRow("surrogate pair") << QStringLiteral("a\U0001F600b") << "a b";
-        QTest::newRow("control characters trimmed") << QStringLiteral("\x01" "abc\x1f") << "abc";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("control characters trimmed") << QStringLiteral("\x01"
+                                                                      "abc\x1f")
+                                                    << "abc";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void removerAcentos()
     {
@@ -137,8 +143,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("formatted CPF") << "529.982.247-25" << "52998224725";
-        QTest::newRow("no digits") << "(abc) -" << "";
+        QTest::newRow("formatted CPF") << "529.982.247-25"
+                                       << "52998224725";
+        QTest::newRow("no digits") << "(abc) -"
+                                   << "";
         QTest::newRow("non-ASCII digits dropped") << QStringLiteral("1\u0662\u00B23") << "13";
     }
     void somenteNumeros()
@@ -182,11 +190,16 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("left");
-        QTest::newRow("padded") << "abc" << 5 << "abc  " << "  abc";
-        QTest::newRow("exact width") << "abc" << 3 << "abc" << "abc";
-        QTest::newRow("longer is unchanged") << "abc" << 2 << "abc" << "abc";
-        QTest::newRow("blanks kept") << " a " << 4 << " a  " << "  a ";
-        QTest::newRow("empty") << "" << 2 << "  " << "  ";
+        QTest::newRow("padded") << "abc" << 5 << "abc  "
+                                << "  abc";
+        QTest::newRow("exact width") << "abc" << 3 << "abc"
+                                     << "abc";
+        QTest::newRow("longer is unchanged") << "abc" << 2 << "abc"
+                                             << "abc";
+        QTest::newRow("blanks kept") << " a " << 4 << " a  "
+                                     << "  a ";
+        QTest::newRow("empty") << "" << 2 << "  "
+                               << "  ";
     }
     void completar()
     {
@@ -322,8 +335,7 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("CR LF, CR and LF") << bytes("a\r\nb\rc\nd") << QStringList{"a", "b", "c", "d"};
         QTest::newRow("LF CR is two breaks") << bytes("a\n\rb") << QStringList{"a", "", "b"};
-        QTest::newRow("empty lines kept, last break adds none")
-            << bytes("\n\r\n\rx\n") << QStringList{"", "", "", "x"};
+        QTest::newRow("empty lines kept, last break adds none") << bytes("\n\r\n\rx\n") << QStringList{"", "", "", "x"};
         QTest::newRow("zero bytes dropped") << bytes("a\0b\0\0\r\0\n\0") << QStringList{"ab"};
         QTest::newRow("bytes 128 to 255 keep their codes")
             << bytes("\x80\xe7\xff\r\n\xa0z") << QStringList{QStringLiteral("\u0080\u00e7\u00ff"), QStringLiteral("\u00a0z")};
@@ -354,8 +366,10 @@ private slots:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
         const QString home250 = u'/' + QString(249, u'h');
-        QTest::newRow("home") << "/home/banca" << "/home/banca/Documents";
-        QTest::newRow("trailing separator") << "/home/banca/" << "/home/banca/Documents";
+        QTest::newRow("home") << "/home/banca"
+                              << "/home/banca/Documents";
+        QTest::newRow("trailing separator") << "/home/banca/"
+                                            << "/home/banca/Documents";
         QTest::newRow("260 characters") << home250 << home250 + "/Documents";
         QTest::newRow("261 characters") << home250 + u'h' << "";
     }
@@ -412,9 +426,9 @@ private slots:
         QFETCH(QString, q);
         const QUrl url = UrlMapa(QStringLiteral("https://mapas.example/"), parts);
         QVERIFY(url.isValid());
-        QVERIFY2(url.toString(QUrl::FullyEncoded)
-                     .startsWith(u"https://mapas.example/maps?f=q&source=s_q&hl=pt-BR&geocode=&q="),
-                 qPrintable(url.toString()));
+        QVERIFY2(
+            url.toString(QUrl::FullyEncoded).startsWith(u"https://mapas.example/maps?f=q&source=s_q&hl=pt-BR&geocode=&q="),
+            qPrintable(url.toString()));
         QVERIFY(!url.hasFragment());
         using Item = QPair<QString, QString>;
         const QList<Item> expected{{"f", "q"}, {"source", "s_q"}, {"hl", "pt-BR"}, {"geocode", ""}, {"q", q}};
@@ -424,8 +438,8 @@ private slots:
     void mostrarRota()
     {
         MostrarRota(QStringLiteral("Rua A"), QStringLiteral("1"), QStringLiteral("Campinas"), QStringLiteral("SP"),
-                    QStringLiteral("13010-000"), QStringLiteral("Av. B & C"), QStringLiteral("2"),
-                    QStringLiteral("Santos"), QStringLiteral("SP"), QStringLiteral("11010-000"));
+                    QStringLiteral("13010-000"), QStringLiteral("Av. B & C"), QStringLiteral("2"), QStringLiteral("Santos"),
+                    QStringLiteral("SP"), QStringLiteral("11010-000"));
         MostrarRota({}, {}, {}, {}, {}, {}, {}, {}, {}, {});
         QCOMPARE(m_opened.size(), 2);
         QCOMPARE(QUrlQuery(m_opened.at(0)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
@@ -439,9 +453,12 @@ private slots:
         QTest::addColumn<QString>("setting"); // null: no setting
         QTest::addColumn<QString>("prefix");
         QTest::newRow("default") << QString() << "https://www.google.com/maps?f=q&";
-        QTest::newRow("own host") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/maps?f=q&";
-        QTest::newRow("not a web address") << "javascript:alert(1)" << "https://www.google.com/maps?f=q&";
-        QTest::newRow("other scheme") << "file:///etc" << "https://www.google.com/maps?f=q&";
+        QTest::newRow("own host") << "http://127.0.0.1:8080/"
+                                  << "http://127.0.0.1:8080/maps?f=q&";
+        QTest::newRow("not a web address") << "javascript:alert(1)"
+                                           << "https://www.google.com/maps?f=q&";
+        QTest::newRow("other scheme") << "file:///etc"
+                                      << "https://www.google.com/maps?f=q&";
     }
     void mostrarMapaHost()
     {
@@ -475,15 +492,23 @@ private slots:
                                            << "[\n    1,\n    {\n        \"a\": true\n    }\n]\n";
         QTest::newRow("charset of the answer") << "/latin1" << QStringLiteral("{\n    \"l\": \"Praça\"\n}\n");
         QTest::newRow("redirect followed") << "/antigo" << CepIndentado;
-        QTest::newRow("endless redirects") << "/ciclo" << "";
-        QTest::newRow("404 with a JSON body") << "/404json" << "";
-        QTest::newRow("no route") << "/nada" << "";
-        QTest::newRow("HTML") << "/html" << "";
-        QTest::newRow("bare number") << "/escalar" << "";
-        QTest::newRow("empty body") << "/vazio" << "";
-        QTest::newRow("broken JSON") << "/quebrado" << "";
+        QTest::newRow("endless redirects") << "/ciclo"
+                                           << "";
+        QTest::newRow("404 with a JSON body") << "/404json"
+                                              << "";
+        QTest::newRow("no route") << "/nada"
+                                  << "";
+        QTest::newRow("HTML") << "/html"
+                              << "";
+        QTest::newRow("bare number") << "/escalar"
+                                     << "";
+        QTest::newRow("empty body") << "/vazio"
+                                    << "";
+        QTest::newRow("broken JSON") << "/quebrado"
+                                     << "";
         QTest::newRow("file address") << QUrl::fromLocalFile(m_config.path()).toString() << "";
-        QTest::newRow("not an address") << "cep 01001000" << "";
+        QTest::newRow("not an address") << "cep 01001000"
+                                        << "";
     }
     void consultarJson()
     {

@@ -111,17 +111,25 @@ private slots:
         for (const char *t : {"EDITORA", "AUTOR", "ASSUNTO", "GRUPO"}) {
             const QString tabela = QLatin1String(t);
             const QString nome = tabela.left(1) + tabela.mid(1).toLower();
-            QTest::addRow("%s by code", t) << tabela << "CODIGO" << "12" << 12;
-            QTest::addRow("%s by unknown code", t) << tabela << "CODIGO" << "99" << 0;
-            QTest::addRow("%s by empty code", t) << tabela << "CODIGO" << "" << 0;
-            QTest::addRow("%s by part of the name", t) << tabela << "NOME" << "Doz" << 12;
+            QTest::addRow("%s by code", t) << tabela << "CODIGO"
+                                           << "12" << 12;
+            QTest::addRow("%s by unknown code", t) << tabela << "CODIGO"
+                                                   << "99" << 0;
+            QTest::addRow("%s by empty code", t) << tabela << "CODIGO"
+                                                 << "" << 0;
+            QTest::addRow("%s by part of the name", t) << tabela << "NOME"
+                                                       << "Doz" << 12;
             QTest::addRow("%s by whole name", t) << tabela << "NOME" << nome + QStringLiteral(" Doze") << 12;
-            QTest::addRow("%s by unknown name", t) << tabela << "NOME" << "Nenhuma" << 0;
-            QTest::addRow("%s by empty name", t) << tabela << "NOME" << "" << 0;
+            QTest::addRow("%s by unknown name", t) << tabela << "NOME"
+                                                   << "Nenhuma" << 0;
+            QTest::addRow("%s by empty name", t) << tabela << "NOME"
+                                                 << "" << 0;
         }
-        QTest::newRow("name matched on its first 28 characters")
-            << "EDITORA" << "NOME" << Nome28 + QStringLiteral("zz") << 20;
-        QTest::newRow("LIKE wildcards in the typed name") << "EDITORA" << "NOME" << "comp%xy" << 20;
+        QTest::newRow("name matched on its first 28 characters") << "EDITORA"
+                                                                 << "NOME" << Nome28 + QStringLiteral("zz") << 20;
+        QTest::newRow("LIKE wildcards in the typed name") << "EDITORA"
+                                                          << "NOME"
+                                                          << "comp%xy" << 20;
     }
 
     void catalogueLookUps()
@@ -144,8 +152,7 @@ private slots:
             QVERIFY(valor(nome).isNull());
             return;
         }
-        const auto linha =
-            m_dm.Pesquisar(QStringLiteral("SELECT ID, NOME FROM %1 WHERE CODIGO = :C").arg(tabela), {codigo});
+        const auto linha = m_dm.Pesquisar(QStringLiteral("SELECT ID, NOME FROM %1 WHERE CODIGO = :C").arg(tabela), {codigo});
         QCOMPARE(valor(id).toInt(), linha->field(0).asInteger());
         QCOMPARE(valor(cod).toInt(), codigo);
         QCOMPARE(valor(nome).toString(), linha->field(1).asString()); // the stored name, not the typed text
@@ -166,16 +173,36 @@ private slots:
         QTest::addColumn<int>("codigo"); // supplier expected; 0 = cleared
         QTest::addColumn<QString>("desconto");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("by code") << "CODIGO" << "5" << 5 << "20,00" << "";
-        QTest::newRow("by the supplier's own code") << "CODIGOF" << "500" << 5 << "20,00" << "";
-        QTest::newRow("by part of the name") << "NOME" << "Ativa" << 5 << "20,00" << "";
-        QTest::newRow("inactive by code") << "CODIGO" << "6" << 7 << "3,00" << "Fornecedor desativado";
-        QTest::newRow("inactive by own code") << "CODIGOF" << "600" << 7 << "3,00" << "Fornecedor desativado";
-        QTest::newRow("inactive by name") << "NOME" << "Parada" << 7 << "3,00" << "Fornecedor desativado";
-        QTest::newRow("unknown code") << "CODIGO" << "99" << 0 << "3,00" << "";
-        QTest::newRow("empty code") << "CODIGO" << "" << 0 << "3,00" << "";
-        QTest::newRow("unknown own code") << "CODIGOF" << "999" << 0 << "3,00" << "";
-        QTest::newRow("unknown name") << "NOME" << "Nenhum" << 0 << "3,00" << "";
+        QTest::newRow("by code") << "CODIGO"
+                                 << "5" << 5 << "20,00"
+                                 << "";
+        QTest::newRow("by the supplier's own code") << "CODIGOF"
+                                                    << "500" << 5 << "20,00"
+                                                    << "";
+        QTest::newRow("by part of the name") << "NOME"
+                                             << "Ativa" << 5 << "20,00"
+                                             << "";
+        QTest::newRow("inactive by code") << "CODIGO"
+                                          << "6" << 7 << "3,00"
+                                          << "Fornecedor desativado";
+        QTest::newRow("inactive by own code") << "CODIGOF"
+                                              << "600" << 7 << "3,00"
+                                              << "Fornecedor desativado";
+        QTest::newRow("inactive by name") << "NOME"
+                                          << "Parada" << 7 << "3,00"
+                                          << "Fornecedor desativado";
+        QTest::newRow("unknown code") << "CODIGO"
+                                      << "99" << 0 << "3,00"
+                                      << "";
+        QTest::newRow("empty code") << "CODIGO"
+                                    << "" << 0 << "3,00"
+                                    << "";
+        QTest::newRow("unknown own code") << "CODIGOF"
+                                          << "999" << 0 << "3,00"
+                                          << "";
+        QTest::newRow("unknown name") << "NOME"
+                                      << "Nenhum" << 0 << "3,00"
+                                      << "";
     }
 
     void supplierLookUps()
@@ -203,8 +230,8 @@ private slots:
             }
             return;
         }
-        const auto linha = m_dm.Pesquisar(
-            QStringLiteral("SELECT ID, CODIGOF, NOME FROM FORNECEDOR WHERE CODIGO = :C"), {codigo});
+        const auto linha = m_dm.Pesquisar(QStringLiteral("SELECT ID, CODIGOF, NOME FROM FORNECEDOR WHERE CODIGO = :C"),
+                                          {codigo});
         QCOMPARE(valor(QStringLiteral("FORNECEDOR_ID")).toInt(), linha->field(0).asInteger());
         QCOMPARE(valor(QStringLiteral("FORNECEDOR_CODIGO")).toInt(), codigo);
         QCOMPARE(valor(QStringLiteral("FORNECEDOR_CODIGOF")).toInt(), linha->field(1).asInteger());
@@ -216,11 +243,16 @@ private slots:
         QTest::addColumn<QString>("tabela");
         QTest::addColumn<QString>("rotulo");
         // Named as the look-up the user types into, not as the key it fills.
-        QTest::newRow("supplier") << "FORNECEDOR" << "Fornecedor";
-        QTest::newRow("publisher") << "EDITORA" << "Editora";
-        QTest::newRow("author") << "AUTOR" << "Autor";
-        QTest::newRow("subject") << "ASSUNTO" << "Assunto";
-        QTest::newRow("group") << "GRUPO" << "Grupo";
+        QTest::newRow("supplier") << "FORNECEDOR"
+                                  << "Fornecedor";
+        QTest::newRow("publisher") << "EDITORA"
+                                   << "Editora";
+        QTest::newRow("author") << "AUTOR"
+                                << "Autor";
+        QTest::newRow("subject") << "ASSUNTO"
+                                 << "Assunto";
+        QTest::newRow("group") << "GRUPO"
+                               << "Grupo";
     }
 
     void aMissingReferenceStopsThePost()
@@ -272,9 +304,8 @@ private slots:
         w.show();
         novoProduto();
         QVERIFY(w.aAplicarExecute());
-        const QString codigo = m_dm.Conexao()
-                                   .scalar(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE NOME = 'Revista Teste'"))
-                                   .toString();
+        const QString codigo =
+            m_dm.Conexao().scalar(QStringLiteral("SELECT CODIGO FROM PRODUTO WHERE NOME = 'Revista Teste'")).toString();
         QVERIFY(!codigo.isEmpty());
         QCOMPARE(w.dbeCodigo->text(), codigo);
         const int coluna = w.dbgLista->colunaDoCampo(QStringLiteral("CODIGO"));
@@ -291,9 +322,11 @@ private slots:
         QTest::addColumn<QString>("parametro");
         QTest::addColumn<QVariant>("valor");
         const auto faixa = [](const char *de, const char *ate, const char *coluna, const char *parametro) {
-            QTest::newRow(de) << de << "12" << QStringLiteral("%1 >= :%2_DE ").arg(QLatin1String(coluna), QLatin1String(parametro))
+            QTest::newRow(de) << de << "12"
+                              << QStringLiteral("%1 >= :%2_DE ").arg(QLatin1String(coluna), QLatin1String(parametro))
                               << QStringLiteral("%1_DE").arg(QLatin1String(parametro)) << QVariant(12);
-            QTest::newRow(ate) << ate << "34" << QStringLiteral("%1 <= :%2_ATE ").arg(QLatin1String(coluna), QLatin1String(parametro))
+            QTest::newRow(ate) << ate << "34"
+                               << QStringLiteral("%1 <= :%2_ATE ").arg(QLatin1String(coluna), QLatin1String(parametro))
                                << QStringLiteral("%1_ATE").arg(QLatin1String(parametro)) << QVariant(34);
         };
         faixa("eCodigoDe", "eCodigoAte", "P.CODIGO", "CODIGO");
@@ -303,8 +336,10 @@ private slots:
         faixa("eAutorDe", "eAutorAte", "U.CODIGO", "AUTOR_CODIGO");
         faixa("eAssuntoDe", "eAssuntoAte", "A.CODIGO", "ASSUNTO_CODIGO");
         faixa("eGrupoDe", "eGrupoAte", "G.CODIGO", "GRUPO_CODIGO");
-        QTest::newRow("eNome") << "eNome" << "Revista de nome bem comprido, 30"
-                               << "P.NOME LIKE :NOME " << "NOME" << QVariant(QStringLiteral("%Revista de nome bem comprido%"));
+        QTest::newRow("eNome") << "eNome"
+                               << "Revista de nome bem comprido, 30"
+                               << "P.NOME LIKE :NOME "
+                               << "NOME" << QVariant(QStringLiteral("%Revista de nome bem comprido%"));
     }
 
     void eachCriterionAddsItsCondition()
@@ -325,12 +360,15 @@ private slots:
 
     void aNameFragmentFindsItsProducts()
     {
-        executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-                                "SELECT 101, 'Revista Quatro Rodas', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 5"));
-        executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-                                "SELECT 102, 'Jornal das Rodas', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 7"));
-        executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-                                "SELECT 103, 'Gibi', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 7"));
+        executar(
+            QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                           "SELECT 101, 'Revista Quatro Rodas', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 5"));
+        executar(
+            QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                           "SELECT 102, 'Jornal das Rodas', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 7"));
+        executar(
+            QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                           "SELECT 103, 'Gibi', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 7"));
         TfProduto w(m_dm);
         w.eNome->setText(QStringLiteral("Rodas"));
         w.eFornecedorDe->setText(QStringLiteral("6"));
@@ -351,16 +389,23 @@ private slots:
     {
         QTest::addColumn<QString>("foco");
         QTest::addColumn<bool>("editando");
-        QTest::addColumn<int>("editora");  // EDITORA_CODIGO afterwards
+        QTest::addColumn<int>("editora"); // EDITORA_CODIGO afterwards
         QTest::addColumn<QString>("de");
         QTest::addColumn<QString>("ate");
-        QTest::newRow("code edit") << "dbeEditoraCodigo" << true << 12 << "" << "";
-        QTest::newRow("name edit") << "dbeEditoraNome" << true << 12 << "" << "";
-        QTest::newRow("name edit, not editing") << "dbeEditoraNome" << false << 11 << "" << "";
-        QTest::newRow("another reference") << "dbeAutorCodigo" << true << 11 << "" << "";
-        QTest::newRow("de criterion") << "eEditoraDe" << true << 11 << "12" << "";
-        QTest::newRow("ate criterion") << "eEditoraAte" << true << 11 << "" << "12";
-        QTest::newRow("another criterion") << "eAutorDe" << true << 11 << "" << "";
+        QTest::newRow("code edit") << "dbeEditoraCodigo" << true << 12 << ""
+                                   << "";
+        QTest::newRow("name edit") << "dbeEditoraNome" << true << 12 << ""
+                                   << "";
+        QTest::newRow("name edit, not editing") << "dbeEditoraNome" << false << 11 << ""
+                                                << "";
+        QTest::newRow("another reference") << "dbeAutorCodigo" << true << 11 << ""
+                                           << "";
+        QTest::newRow("de criterion") << "eEditoraDe" << true << 11 << "12"
+                                      << "";
+        QTest::newRow("ate criterion") << "eEditoraAte" << true << 11 << ""
+                                       << "12";
+        QTest::newRow("another criterion") << "eAutorDe" << true << 11 << ""
+                                           << "";
     }
 
     void pickerFollowsTheFocus()
@@ -378,9 +423,8 @@ private slots:
             m_dm.cdsProduto->post();
         }
         QWidget *alvo = w.findChild<QWidget *>(foco);
-        w.pcCadastro->setCurrentWidget(qobject_cast<QLineEdit *>(alvo) && !qobject_cast<TDBEdit *>(alvo)
-                                           ? w.tsPesquisa
-                                           : w.tsFormulario);
+        w.pcCadastro->setCurrentWidget(qobject_cast<QLineEdit *>(alvo) && !qobject_cast<TDBEdit *>(alvo) ? w.tsPesquisa
+                                                                                                         : w.tsFormulario);
         alvo->setFocus();
         QCOMPARE(w.focusWidget(), alvo);
         int codigoAberto = -1;
@@ -473,8 +517,9 @@ private slots:
     void openedWithACodeShowsThatProductOnly()
     {
         for (int codigo : {14, 15, 16}) {
-            executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-                                    "SELECT %1, 'Produto %1', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 5")
+            executar(QStringLiteral(
+                         "INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                         "SELECT %1, 'Produto %1', F.ID, 1, 1, 1, 1 FROM FORNECEDOR F WHERE F.CODIGO = 5")
                          .arg(codigo));
         }
         m_dm.cdsProduto->close();

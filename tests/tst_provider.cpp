@@ -48,15 +48,19 @@ class TstProvider : public QObject
 
     int novaEdicao(const QString &titulo)
     {
-        m_dm.Conexao().execute(QStringLiteral(
-            "INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-            "SELECT :T, MIN(ID), 1, 1, 1, 1 FROM FORNECEDOR"), {{"T", titulo}});
-        m_dm.Conexao().execute(QStringLiteral(
-            "INSERT INTO EDICAO (TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, "
-            "REMESSA, ENCALHE, VENDA, PAGO) SELECT :T, MAX(ID), '1', 10, CURRENT_DATE, CURRENT_DATE, 'T', 10, 0, 0, 0 "
-            "FROM PRODUTO WHERE NOME = :T"), {{"T", titulo}});
-        return m_dm.Conexao().scalar(QStringLiteral("SELECT MAX(ID) FROM EDICAO WHERE TITULO_CAPA = :T"),
-                                     {{"T", titulo}}).toInt();
+        m_dm.Conexao().execute(
+            QStringLiteral("INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                           "SELECT :T, MIN(ID), 1, 1, 1, 1 FROM FORNECEDOR"),
+            {{"T", titulo}});
+        m_dm.Conexao().execute(
+            QStringLiteral(
+                "INSERT INTO EDICAO (TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, "
+                "REMESSA, ENCALHE, VENDA, PAGO) SELECT :T, MAX(ID), '1', 10, CURRENT_DATE, CURRENT_DATE, 'T', 10, 0, 0, 0 "
+                "FROM PRODUTO WHERE NOME = :T"),
+            {{"T", titulo}});
+        return m_dm.Conexao()
+            .scalar(QStringLiteral("SELECT MAX(ID) FROM EDICAO WHERE TITULO_CAPA = :T"), {{"T", titulo}})
+            .toInt();
     }
 
     // One copy sold over the counter, cached in the record set.
@@ -87,10 +91,7 @@ private slots:
         QVERIFY(testdb::iniciar(m_dm, m_caixas, m_params));
     }
 
-    void cleanupTestCase()
-    {
-        m_dm.Conexao().dropDatabase();
-    }
+    void cleanupTestCase() { m_dm.Conexao().dropDatabase(); }
 
     void emptyStatementGivesEveryField()
     {
@@ -145,8 +146,9 @@ private slots:
         rs->post();
         rs->applyUpdates(0);
         QCOMPARE(f(rs, "ID").asInteger(), id);
-        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT CONTATO FROM FORNECEDOR WHERE ID = :ID"), {{"ID", id}}).toString(),
-                 QStringLiteral("Zé"));
+        QCOMPARE(
+            m_dm.Conexao().scalar(QStringLiteral("SELECT CONTATO FROM FORNECEDOR WHERE ID = :ID"), {{"ID", id}}).toString(),
+            QStringLiteral("Zé"));
         rs->close();
     }
 
@@ -160,21 +162,32 @@ private slots:
         QTest::addColumn<QString>("rotuloDaJanela"); // given to the focused field by a window
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("foco");
-        const QVariantMap catalogos{{"NOME", "Revista"}, {"EDITORA_ID", 1}, {"AUTOR_ID", 1}, {"ASSUNTO_ID", 1}, {"GRUPO_ID", 1}};
+        const QVariantMap catalogos{
+            {"NOME", "Revista"}, {"EDITORA_ID", 1}, {"AUTOR_ID", 1}, {"ASSUNTO_ID", 1}, {"GRUPO_ID", 1}};
         QVariantMap semEditora = catalogos;
         semEditora.remove(QStringLiteral("EDITORA_ID"));
         semEditora.insert(QStringLiteral("FORNECEDOR_ID"), 1);
-        QTest::newRow("product without supplier") << "cdsProduto" << catalogos << "" << "Fornecedor" << "FORNECEDOR_CODIGO";
-        QTest::newRow("product without publisher") << "cdsProduto" << semEditora << "" << "Editora" << "EDITORA_CODIGO";
-        QTest::newRow("edition without product") << "cdsEdicao" << QVariantMap{{"EDICAO_CAPA", "12"}} << "" << "Produto"
+        QTest::newRow("product without supplier") << "cdsProduto" << catalogos << ""
+                                                  << "Fornecedor"
+                                                  << "FORNECEDOR_CODIGO";
+        QTest::newRow("product without publisher") << "cdsProduto" << semEditora << ""
+                                                   << "Editora"
+                                                   << "EDITORA_CODIGO";
+        QTest::newRow("edition without product") << "cdsEdicao" << QVariantMap{{"EDICAO_CAPA", "12"}} << ""
+                                                 << "Produto"
                                                  << "PRODUTO_CODIGO";
-        QTest::newRow("order without customer") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << "" << "Cliente"
+        QTest::newRow("order without customer") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << ""
+                                                << "Cliente"
                                                 << "CLIENTE_CODIGO";
-        QTest::newRow("movement without kind") << "cdsMovimento" << QVariantMap{{"VENDEDOR_ID", 1}} << "" << "Histórico"
+        QTest::newRow("movement without kind") << "cdsMovimento" << QVariantMap{{"VENDEDOR_ID", 1}} << ""
+                                               << "Histórico"
                                                << "HISTORICO_CODIGO";
         QTest::newRow("look-up labelled by a window") << "cdsEncomenda" << QVariantMap{{"PRODUTO_ID", 1}} << "Freguês"
-                                                      << "Freguês" << "CLIENTE_CODIGO";
-        QTest::newRow("a plain required field") << "cdsAssunto" << QVariantMap{} << "" << "Nome" << "NOME";
+                                                      << "Freguês"
+                                                      << "CLIENTE_CODIGO";
+        QTest::newRow("a plain required field") << "cdsAssunto" << QVariantMap{} << ""
+                                                << "Nome"
+                                                << "NOME";
     }
     void requiredLookUpNamesWhatTheUserTypes()
     {
@@ -213,17 +226,72 @@ private slots:
         QTest::addColumn<QString>("guardado");
         QTest::addColumn<QString>("mostrado");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("yes/no lower s") << "ATIVO" << "N" << "s" << "S" << "S" << "";
-        QTest::newRow("yes/no other letter ignored") << "ATIVO" << "S" << "x" << "S" << "S" << "";
-        QTest::newRow("CPF with dots") << "CNPJ" << "" << "111.444.777-35" << "11144477735" << "111.444.777-35" << "";
-        QTest::newRow("CNPJ with mask") << "CNPJ" << "" << "11.222.333/0001-81" << "11222333000181" << "11.222.333/0001-81" << "";
-        QTest::newRow("wrong CPF") << "CNPJ" << "11144477735" << "11144477734" << "11144477735" << "111.444.777-35" << "CPF inválido";
-        QTest::newRow("wrong CNPJ") << "CNPJ" << "" << "11222333000180" << "" << "" << "CNPJ inválido";
-        QTest::newRow("five digits") << "CNPJ" << "" << "12345" << "" << "" << "Digite 14 digitos para CNPJ ou 11 para CPF";
-        QTest::newRow("nothing clears") << "CNPJ" << "11144477735" << "" << "" << "" << "";
-        QTest::newRow("file kind") << "TIPO_ARQUIVO" << "Lumentra" << "SIC" << "SIC" << "SIC" << "";
-        QTest::newRow("file kind, wrong case ignored") << "TIPO_ARQUIVO" << "Lumentra" << "sic" << "Lumentra" << "Lumentra" << "";
-        QTest::newRow("file kind stored with a blank shows empty") << "TIPO_ARQUIVO" << "SIC " << "" << "SIC " << "" << "";
+        QTest::newRow("yes/no lower s") << "ATIVO"
+                                        << "N"
+                                        << "s"
+                                        << "S"
+                                        << "S"
+                                        << "";
+        QTest::newRow("yes/no other letter ignored") << "ATIVO"
+                                                     << "S"
+                                                     << "x"
+                                                     << "S"
+                                                     << "S"
+                                                     << "";
+        QTest::newRow("CPF with dots") << "CNPJ"
+                                       << ""
+                                       << "111.444.777-35"
+                                       << "11144477735"
+                                       << "111.444.777-35"
+                                       << "";
+        QTest::newRow("CNPJ with mask") << "CNPJ"
+                                        << ""
+                                        << "11.222.333/0001-81"
+                                        << "11222333000181"
+                                        << "11.222.333/0001-81"
+                                        << "";
+        QTest::newRow("wrong CPF") << "CNPJ"
+                                   << "11144477735"
+                                   << "11144477734"
+                                   << "11144477735"
+                                   << "111.444.777-35"
+                                   << "CPF inválido";
+        QTest::newRow("wrong CNPJ") << "CNPJ"
+                                    << ""
+                                    << "11222333000180"
+                                    << ""
+                                    << ""
+                                    << "CNPJ inválido";
+        QTest::newRow("five digits") << "CNPJ"
+                                     << ""
+                                     << "12345"
+                                     << ""
+                                     << ""
+                                     << "Digite 14 digitos para CNPJ ou 11 para CPF";
+        QTest::newRow("nothing clears") << "CNPJ"
+                                        << "11144477735"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("file kind") << "TIPO_ARQUIVO"
+                                   << "Lumentra"
+                                   << "SIC"
+                                   << "SIC"
+                                   << "SIC"
+                                   << "";
+        QTest::newRow("file kind, wrong case ignored") << "TIPO_ARQUIVO"
+                                                       << "Lumentra"
+                                                       << "sic"
+                                                       << "Lumentra"
+                                                       << "Lumentra"
+                                                       << "";
+        QTest::newRow("file kind stored with a blank shows empty") << "TIPO_ARQUIVO"
+                                                                   << "SIC "
+                                                                   << ""
+                                                                   << "SIC "
+                                                                   << ""
+                                                                   << "";
     }
     void fieldTextRules()
     {
@@ -277,9 +345,10 @@ private slots:
     void refusedSavesAreTranslated()
     {
         const int id = novoFornecedor(QStringLiteral("Com produtos"));
-        m_dm.Conexao().execute(QStringLiteral(
-            "INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-            "VALUES ('Revista X', :F, 1, 1, 1, 1)"), {{"F", id}});
+        m_dm.Conexao().execute(
+            QStringLiteral("INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                           "VALUES ('Revista X', :F, 1, 1, 1, 1)"),
+            {{"F", id}});
         RecordSet *rs = m_dm.cdsFornecedor;
         rs->commandText = QStringLiteral("SELECT * FROM FORNECEDOR WHERE ID = :ID");
         rs->params = {{QStringLiteral("ID"), id}};
@@ -316,11 +385,14 @@ private slots:
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("direito"); // besides reading
         QTest::addColumn<QString>("erro");
-        QTest::newRow("insert") << int(UpdateKind::Insert) << "" << "Sem permissão para inserir na tabela Fornecedor.";
-        QTest::newRow("change") << int(UpdateKind::Modify) << "" << "Sem permissão para alterar a tabela Fornecedor.";
-        QTest::newRow("change of a column not granted")
-            << int(UpdateKind::Modify) << "UPDATE (CONTATO)" << "Sem permissão para alterar o campo Nome da tabela Fornecedor.";
-        QTest::newRow("delete") << int(UpdateKind::Delete) << "" << "Sem permissão para deletar da tabela Fornecedor.";
+        QTest::newRow("insert") << int(UpdateKind::Insert) << ""
+                                << "Sem permissão para inserir na tabela Fornecedor.";
+        QTest::newRow("change") << int(UpdateKind::Modify) << ""
+                                << "Sem permissão para alterar a tabela Fornecedor.";
+        QTest::newRow("change of a column not granted") << int(UpdateKind::Modify) << "UPDATE (CONTATO)"
+                                                        << "Sem permissão para alterar o campo Nome da tabela Fornecedor.";
+        QTest::newRow("delete") << int(UpdateKind::Delete) << ""
+                                << "Sem permissão para deletar da tabela Fornecedor.";
     }
     void refusedPrivilegesAreTranslated()
     {
@@ -452,17 +524,21 @@ private slots:
         rs->post();
         QVERIFY(!erroDe([&] { rs->applyUpdates(0); }).isEmpty());
         QCOMPARE(hooked, 3);
-        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
-                     "SELECT COUNT(*) FROM ASSUNTO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(), 0);
-        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
-                     "SELECT COUNT(*) FROM GRUPO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(), 0);
+        QCOMPARE(m_dm.Conexao()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME IN ('Primeiro', 'Segundo')"))
+                     .toInt(),
+                 0);
+        QCOMPARE(
+            m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(),
+            0);
         QCOMPARE(rs->changeCount(), 3);
 
         rs->last();
         rs->remove(); // the offending row was never saved: it just goes
         QCOMPARE(rs->applyUpdates(0), 0);
-        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
-                     "SELECT COUNT(*) FROM GRUPO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(), 2);
+        QCOMPARE(
+            m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO WHERE NOME IN ('Primeiro', 'Segundo')")).toInt(),
+            2);
         p.beforeUpdateRecord = nullptr;
         rs->close();
     }
@@ -576,17 +652,17 @@ private slots:
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<QString>("mostrado");
         QTest::newRow("double where money was")
-            << "CAST(1.5 AS NUMERIC(18,4))" << "CAST(56.78 AS DOUBLE PRECISION)" << int(FieldType::Float) << 0
-            << QVariant(56.78) << "56,78";
-        QTest::newRow("bigint where money was")
-            << "CAST(1.5 AS NUMERIC(18,4))" << "CAST(9007199254740993 AS BIGINT)" << int(FieldType::LargeInt) << 0
-            << QVariant(qlonglong(9007199254740993)) << "9007199254740993";
-        QTest::newRow("money where text was")
-            << "CAST('abc' AS VARCHAR(10))" << "CAST(1234.5678 AS NUMERIC(18,4))" << int(FieldType::Currency) << 0
-            << QVariant::fromValue(*Currency::parse(u"1234.5678")) << "1.234,57";
-        QTest::newRow("longer text")
-            << "CAST('abc' AS VARCHAR(5))" << "CAST('Revista Quatro Rodas' AS VARCHAR(40))" << int(FieldType::String) << 40
-            << QVariant(QStringLiteral("Revista Quatro Rodas")) << "Revista Quatro Rodas";
+            << "CAST(1.5 AS NUMERIC(18,4))"
+            << "CAST(56.78 AS DOUBLE PRECISION)" << int(FieldType::Float) << 0 << QVariant(56.78) << "56,78";
+        QTest::newRow("bigint where money was") << "CAST(1.5 AS NUMERIC(18,4))"
+                                                << "CAST(9007199254740993 AS BIGINT)" << int(FieldType::LargeInt) << 0
+                                                << QVariant(qlonglong(9007199254740993)) << "9007199254740993";
+        QTest::newRow("money where text was") << "CAST('abc' AS VARCHAR(10))"
+                                              << "CAST(1234.5678 AS NUMERIC(18,4))" << int(FieldType::Currency) << 0
+                                              << QVariant::fromValue(*Currency::parse(u"1234.5678")) << "1.234,57";
+        QTest::newRow("longer text") << "CAST('abc' AS VARCHAR(5))"
+                                     << "CAST('Revista Quatro Rodas' AS VARCHAR(40))" << int(FieldType::String) << 40
+                                     << QVariant(QStringLiteral("Revista Quatro Rodas")) << "Revista Quatro Rodas";
     }
     void reopeningFollowsTheNewColumnTypes()
     {
@@ -683,29 +759,30 @@ private slots:
         if (outra.inTransaction()) {
             outra.rollback();
         }
-        const int outro = m_dm.Conexao().scalar(QStringLiteral(
-            "SELECT CODIGO FROM ASSUNTO WHERE NOME = 'Da outra estação'")).toInt();
+        const int outro =
+            m_dm.Conexao().scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = 'Da outra estação'")).toInt();
         if (codigo == u"digitado") {
             QVERIFY2(erro.startsWith(QStringLiteral("Registro com este código já existe.\n\nviolation of PRIMARY or "
                                                     "UNIQUE KEY constraint \"UK_ASSUNTO_CODIGO\"")),
                      qPrintable(erro));
             QCOMPARE(tentativas, 1);
             QCOMPARE(rs->changeCount(), 1);
-            QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = :N"),
-                                           {{"N", nome}}).toInt(), 0);
+            QCOMPARE(
+                m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM ASSUNTO WHERE NOME = :N"), {{"N", nome}}).toInt(),
+                0);
         } else {
             QCOMPARE(erro, QString());
             QCOMPARE(tentativas, 2);
             QCOMPARE(rs->changeCount(), 0);
             QCOMPARE(f(rs, "CODIGO").asInteger(), outro + 1);
-            QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = :N"),
-                                           {{"N", nome}}).toInt(), outro + 1);
+            QCOMPARE(
+                m_dm.Conexao().scalar(QStringLiteral("SELECT CODIGO FROM ASSUNTO WHERE NOME = :N"), {{"N", nome}}).toInt(),
+                outro + 1);
         }
         f(rs, "CODIGO").drawValue = nullptr;
         rs->cancelUpdates();
         rs->close();
-        m_dm.Conexao().execute(QStringLiteral("DELETE FROM ASSUNTO WHERE NOME IN (:N, 'Da outra estação')"),
-                               {{"N", nome}});
+        m_dm.Conexao().execute(QStringLiteral("DELETE FROM ASSUNTO WHERE NOME IN (:N, 'Da outra estação')"), {{"N", nome}});
     }
 
     // Two counters sell the same edition at once: both movements' triggers
@@ -747,11 +824,13 @@ private slots:
         QVERIFY2(demora < 6000, qPrintable(QString::number(demora))); // no window frozen for 10 s
         QCOMPARE(cursor, (QList<bool>{true, false}));
         QCOMPARE(rs->changeCount(), 0);
-        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE EDICAO_ID = :E"),
-                                       {{"E", edicao}}).toInt(), 2);
+        QCOMPARE(m_dm.Conexao()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE EDICAO_ID = :E"), {{"E", edicao}})
+                     .toInt(),
+                 2);
         QCOMPARE(m_dm.Conexao().scalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE ID = :E"), {{"E", edicao}}).toInt(), 2);
-        QCOMPARE(m_dm.Conexao().scalar(QStringLiteral(
-                     "SELECT COUNT(*) FROM GRUPO WHERE NOME = 'Gancho do conflito'")).toInt(), 1);
+        QCOMPARE(
+            m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPO WHERE NOME = 'Gancho do conflito'")).toInt(), 1);
         rs->close();
     }
 
@@ -798,8 +877,10 @@ private slots:
         QList<QPair<QString, int>> lista{{QStringLiteral("antiga"), 0}};
         QVERIFY(!m_dm.Pesquisa(QStringLiteral("Produto"), lista));
         QCOMPARE(lista.size(), 1);
-        m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Zeta', 'Produto', 'SELECT 1')"));
-        m_dm.Conexao().execute(QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Alfa', 'Produto', 'SELECT 2')"));
+        m_dm.Conexao().execute(
+            QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Zeta', 'Produto', 'SELECT 1')"));
+        m_dm.Conexao().execute(
+            QStringLiteral("INSERT INTO PESQUISA (NOME, JANELA, SQL) VALUES ('Alfa', 'Produto', 'SELECT 2')"));
         QVERIFY(m_dm.Pesquisa(QStringLiteral("Produto"), lista));
         QCOMPARE(lista.size(), 2);
         QCOMPARE(lista[0].first, QStringLiteral("Alfa"));

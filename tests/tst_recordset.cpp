@@ -23,7 +23,8 @@ class TstRecordSet : public QObject
         Field &total = rs->addField(QStringLiteral("DOBRO"), FieldType::Currency);
         total.calculated = true;
         rs->onCalcFields = [](RecordSet &r) {
-            r.fieldByName(QStringLiteral("DOBRO")).setValue(QVariant::fromValue(r.fieldByName(QStringLiteral("PRECO")).asCurrency() * 2));
+            r.fieldByName(QStringLiteral("DOBRO"))
+                .setValue(QVariant::fromValue(r.fieldByName(QStringLiteral("PRECO")).asCurrency() * 2));
         };
         rs->createDataSet();
         return rs;
@@ -230,12 +231,10 @@ private slots:
         QTest::newRow("accents among their letters")
             << QStringList{"Zebra", "Álbum", "Banca", "Ação", "album", "Éter", "acaso", "Ema"} << false
             << QStringList{"Ação", "acaso", "album", "Álbum", "Banca", "Ema", "Éter", "Zebra"};
-        QTest::newRow("descending")
-            << QStringList{"Ótica", "Zebra", "ovo", "Pão", "oásis"} << true
-            << QStringList{"Zebra", "Pão", "ovo", "Ótica", "oásis"};
-        QTest::newRow("case only keeps the order of arrival")
-            << QStringList{"beta", "ALFA", "alfa", "Alfa", "Beta"} << false
-            << QStringList{"ALFA", "alfa", "Alfa", "beta", "Beta"};
+        QTest::newRow("descending") << QStringList{"Ótica", "Zebra", "ovo", "Pão", "oásis"} << true
+                                    << QStringList{"Zebra", "Pão", "ovo", "Ótica", "oásis"};
+        QTest::newRow("case only keeps the order of arrival") << QStringList{"beta", "ALFA", "alfa", "Alfa", "Beta"} << false
+                                                              << QStringList{"ALFA", "alfa", "Alfa", "beta", "Beta"};
     }
 
     void caseInsensitiveKeysSortAsInPortuguese()

@@ -229,7 +229,8 @@ private slots:
             QVERIFY2(perto(l1.last().x1, Direita), qPrintable(QString::number(l1.last().x1)));
             // Line 2: the address with the postal code's mask, the title at the right.
             const PaginaPdf l2 = linha(pg, QStringLiteral("Rua"));
-            QCOMPARE(textos(l2), QStringList({"Rua", "das", "Flores,", "123", "São", "Paulo", "SP", "01310-100", "Demonstração"}));
+            QCOMPARE(textos(l2),
+                     QStringList({"Rua", "das", "Flores,", "123", "São", "Paulo", "SP", "01310-100", "Demonstração"}));
             QVERIFY(perto(l2.first().x0, Esquerda) && perto(l2.last().x1, Direita));
             // Line 3: an 11-digit registration number with the CPF mask, on every page.
             const PaginaPdf l3 = linha(pg, QStringLiteral("123.456.789-09"));
@@ -242,7 +243,8 @@ private slots:
             QVERIFY(perto(l4.at(0).x0, Esquerda));
             QVERIFY(perto(l4.at(3).x0, Esquerda + 64 * PtPorMm));
             QVERIFY(perto(l4.last().x1, Direita));
-            QVERIFY(std::none_of(l4.begin(), l4.end(), [](const Palavra &w) { return perto(w.x0, Esquerda + 32 * PtPorMm); }));
+            QVERIFY(std::none_of(l4.begin(), l4.end(),
+                                 [](const Palavra &w) { return perto(w.x0, Esquerda + 32 * PtPorMm); }));
             // The column heads.
             QVERIFY(perto(achar(pg, QStringLiteral("Código"))->x1, Esquerda + 15 * PtPorMm));
             QVERIFY(perto(achar(pg, QStringLiteral("Preço"))->x1, Direita));
@@ -519,7 +521,7 @@ private slots:
     {
         QTest::addColumn<QList<int>>("respostas");
         QTest::addColumn<QString>("email");
-        QTest::addColumn<int>("pasta");    // 0 writable, 1 under a file, 2 read-only
+        QTest::addColumn<int>("pasta");     // 0 writable, 1 under a file, 2 read-only
         QTest::addColumn<bool>("rejeitar"); // the SMTP server refuses
         QTest::addColumn<QStringList>("esperadas");
         QTest::addColumn<QString>("erro");
@@ -545,12 +547,13 @@ private slots:
                                     << QString() << 0;
         QTest::newRow("server refuses: the file stays")
             << QList<int>{ok} << "ana@exemplo.com" << 0 << true
-            << QStringList{perguntas, QStringLiteral("Email|Email enviado: 0\n\nErro: ") + Relatorio
-                                          + QStringLiteral(".pdf   ana@exemplo.com   *"),
+            << QStringList{perguntas,
+                           QStringLiteral("Email|Email enviado: 0\n\nErro: ") + Relatorio
+                               + QStringLiteral(".pdf   ana@exemplo.com   *"),
                            salvou}
             << QString() << 0;
-        QTest::newRow("folder cannot be made") << QList<int>{ok} << "ana@exemplo.com" << 1 << false
-                                               << QStringList{perguntas} << "Não foi possível criar a pasta" << 0;
+        QTest::newRow("folder cannot be made") << QList<int>{ok} << "ana@exemplo.com" << 1 << false << QStringList{perguntas}
+                                               << "Não foi possível criar a pasta" << 0;
         QTest::newRow("read-only folder, older file") << QList<int>{ok} << "ana@exemplo.com" << 2 << false
                                                       << QStringList{perguntas} << "Não foi possível gravar o arquivo" << 0;
     }

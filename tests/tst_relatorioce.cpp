@@ -53,8 +53,7 @@ private slots:
         }
         executar(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (123456)"));
         // CODIGO, product, CODIGOF, cover, title, kind, price
-        const char *const edicoes[] = {"11, 1, 5011, '0042', 'Moda verão', 'T', 4.50",
-                                       "12, 2, 5012, '7', NULL, 'P', 3.99",
+        const char *const edicoes[] = {"11, 1, 5011, '0042', 'Moda verão', 'T', 4.50", "12, 2, 5012, '7', NULL, 'P', 3.99",
                                        "13, 3, 5013, '315', NULL, 'T', 10.00"};
         for (const char *e : edicoes) {
             const QStringList v = QString::fromUtf8(e).split(QStringLiteral(", "));
@@ -84,10 +83,10 @@ private slots:
         QCOMPARE(r.linhas[0].produtoNome, QStringLiteral("Album Figurinhas Copa"));
         QCOMPARE(r.linhas[1].produtoNome, QStringLiteral("Revista Mensal"));
         QCOMPARE(r.linhas[0].precoLiquido, Currency::fromRaw(29925)); // 3,99 less 25 %
-        QCOMPARE(r.bruto.remessa, Currency::fromRaw(649500));        // 45,00 + 19,95
-        QCOMPARE(r.liquido.remessa, Currency::fromRaw(487125));      // 33,75 + 14,9625
-        QCOMPARE(r.liquido.venda, Currency::fromRaw(262350));        // 20,25 + 5,985
-        QCOMPARE(r.desconto().venda, Currency::fromRaw(87450));      // 34,98 − 26,235
+        QCOMPARE(r.bruto.remessa, Currency::fromRaw(649500));         // 45,00 + 19,95
+        QCOMPARE(r.liquido.remessa, Currency::fromRaw(487125));       // 33,75 + 14,9625
+        QCOMPARE(r.liquido.venda, Currency::fromRaw(262350));         // 20,25 + 5,985
+        QCOMPARE(r.desconto().venda, Currency::fromRaw(87450));       // 34,98 − 26,235
         QCOMPARE(r.descontoUniforme, std::optional<Currency>(Currency::fromInt(25)));
         QCOMPARE(r.somaRemessa, 15);
         QVERIFY_THROWS_EXCEPTION(Erro, LerRelatorioCE(m_dm, 9999));
@@ -100,24 +99,32 @@ private slots:
         QTest::addColumn<QStringList>("esperado"); // after the title, up to the first rule after the totals
         const QString t(48, u'-');
         QTest::newRow("contado, bruto") << false << false
-            << QStringList{t, QStringLiteral("Edicao Produto       Rem Enc Ven   Preco   Total"), t,
-                           QStringLiteral("7      Album Figurin   5 ***   2    3,99    7,98"),
-                           QStringLiteral("0042   Revista Mensa  10   4   6    4,50   27,00"),
+                                        << QStringList{t,
+                                                       QStringLiteral("Edicao Produto       Rem Enc Ven   Preco   Total"),
+                                                       t,
+                                                       QStringLiteral("7      Album Figurin   5 ***   2    3,99    7,98"),
+                                                       QStringLiteral("0042   Revista Mensa  10   4   6    4,50   27,00"),
+                                                       t,
+                                                       QStringLiteral("Total          Remessa      Encalhe        Venda"),
+                                                       QStringLiteral("Quantidade        2/15            4            8"),
+                                                       QStringLiteral("Bruto            64,95        18,00        34,98"),
+                                                       QStringLiteral("Desconto         16,24         4,50         8,75"),
+                                                       QStringLiteral("Liquido          48,71        13,50        26,24"),
+                                                       t};
+        QTest::newRow("espaço, líquido 9,9999")
+            << true << true
+            << QStringList{t,
+                           QStringLiteral("Edicao Produto       Rem Enc Ven   Preco   Total"),
                            t,
-                           QStringLiteral("Total          Remessa      Encalhe        Venda"),
-                           QStringLiteral("Quantidade        2/15            4            8"),
-                           QStringLiteral("Bruto            64,95        18,00        34,98"),
-                           QStringLiteral("Desconto         16,24         4,50         8,75"),
-                           QStringLiteral("Liquido          48,71        13,50        26,24"), t};
-        QTest::newRow("espaço, líquido 9,9999") << true << true
-            << QStringList{t, QStringLiteral("Edicao Produto       Rem Enc Ven   Preco   Total"), t,
                            QStringLiteral("7      Album Figurin   5 ___ ___  2,9925 _______"),
-                           QStringLiteral("0042   Revista Mensa  10 *** ___  3,3750 _______"), t,
+                           QStringLiteral("0042   Revista Mensa  10 *** ___  3,3750 _______"),
+                           t,
                            QStringLiteral("Total          Remessa      Encalhe        Venda"),
                            QStringLiteral("Quantidade        2/15 ____________ ____________"),
                            QStringLiteral("Bruto          64,9500 ____________ ____________"),
                            QStringLiteral("Desconto       16,2375 ____________ ____________"),
-                           QStringLiteral("Liquido        48,7125 ____________ ____________"), t};
+                           QStringLiteral("Liquido        48,7125 ____________ ____________"),
+                           t};
     }
 
     void bobina()
@@ -133,8 +140,7 @@ private slots:
         QCOMPARE(linhas.value(0), QStringLiteral("CAB"));
         QCOMPARE(linhas.value(1), QStringLiteral("Chamada Encalhe: Codigo 70 Codigof 8070"));
         QCOMPARE(linhas.mid(2, esperado.size()), esperado);
-        QCOMPARE(linhas.mid(2 + esperado.size()),
-                 (QStringList{QStringLiteral("Desconto         25,00"), QString(48, u'-')}));
+        QCOMPARE(linhas.mid(2 + esperado.size()), (QStringList{QStringLiteral("Desconto         25,00"), QString(48, u'-')}));
         for (const QString &l : linhas) {
             QVERIFY2(l.size() <= 48, qPrintable(l));
         }
@@ -188,8 +194,9 @@ private slots:
         const QList<testpdf::PaginaPdf> pdf = testpdf::lerPdf(arquivo);
         QCOMPARE(pdf.size(), 1);
         const testpdf::PaginaPdf &p = pdf[0];
-        QVERIFY(testpdf::textos(testpdf::linha(p, QStringLiteral("Chamada"))).join(u' ').contains(
-            QStringLiteral("Chamada Encalhe: Código 70 Códigof 8070")));
+        QVERIFY(testpdf::textos(testpdf::linha(p, QStringLiteral("Chamada")))
+                    .join(u' ')
+                    .contains(QStringLiteral("Chamada Encalhe: Código 70 Códigof 8070")));
         const testpdf::PaginaPdf album = testpdf::linha(p, QStringLiteral("02/11"));
         QVERIFY(emX(testpdf::achar(album, QStringLiteral("5")), m + 153 * mm));
         if (!espaco) {
@@ -212,9 +219,9 @@ private slots:
             QVERIFY(testpdf::textos(pagar).join(u' ').contains(QStringLiteral("Total a Pagar")));
         }
         // Looked at as a picture once by hand; here only that it renders.
-        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                                                 QStringLiteral("50"), arquivo,
-                                                                 pasta.filePath(QStringLiteral("ce"))}),
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), arquivo,
+                                    pasta.filePath(QStringLiteral("ce"))}),
                  0);
     }
 

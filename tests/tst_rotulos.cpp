@@ -19,8 +19,7 @@ void TstRotulos::rotulo_data()
     QTest::addColumn<QString>("label");
 
     auto row = [](const char *tag, const char *cds, const char *column, const char *label) {
-        QTest::newRow(tag) << QString::fromLatin1(cds) << QString::fromLatin1(column)
-                           << QString::fromUtf8(label);
+        QTest::newRow(tag) << QString::fromLatin1(cds) << QString::fromLatin1(column) << QString::fromUtf8(label);
     };
 
     // Words translated one by one, accents included.

@@ -22,10 +22,10 @@ using db::DbError;
 using db::Statement;
 
 // A database error fails the test it happens in instead of ending the run.
-#define FAIL_ON_DB_ERROR                                                                                                    \
-    catch (const DbError &e)                                                                                               \
-    {                                                                                                                      \
-        QFAIL(qPrintable(e.message()));                                                                                    \
+#define FAIL_ON_DB_ERROR                                                                                                     \
+    catch (const DbError &e)                                                                                                 \
+    {                                                                                                                        \
+        QFAIL(qPrintable(e.message()));                                                                                      \
     }
 
 namespace {
@@ -132,7 +132,8 @@ class TstRules : public QObject
     }
     QDate paymentDate(int customer)
     {
-        return sql(QStringLiteral("SELECT PAGAMENTO FROM CLIENTE WHERE ID = :ID"), {{QStringLiteral("ID"), customer}}).toDate();
+        return sql(QStringLiteral("SELECT PAGAMENTO FROM CLIENTE WHERE ID = :ID"), {{QStringLiteral("ID"), customer}})
+            .toDate();
     }
 
 private slots:
@@ -177,15 +178,15 @@ void TstRules::cleanupTestCase()
 
 void TstRules::initialDataHoldsTheRowsTheProgramReliesOn()
 try {
-    const auto hist = m_db.query(QStringLiteral("SELECT ID, CODIGO, NOME, CREDITO_DEBITO FROM HISTORICO WHERE ID <= 8 ORDER BY ID"));
+    const auto hist = m_db.query(
+        QStringLiteral("SELECT ID, CODIGO, NOME, CREDITO_DEBITO FROM HISTORICO WHERE ID <= 8 ORDER BY ID"));
     QStringList rows;
     for (const auto &r : hist.rows) {
         rows << QStringLiteral("%1|%2|%3|%4").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toString(), r[3].toString());
     }
     const QStringList expected{
-        QStringLiteral("1|1|Dinheiro|C"),   QStringLiteral("2|2|Cheque|C"),
-        QStringLiteral("3|3|Visa|C"),       QStringLiteral("4|4|Mastercard|C"),
-        QStringLiteral("5|5|Convênio 1|C"), QStringLiteral("6|6|Convênio 2|C"),
+        QStringLiteral("1|1|Dinheiro|C"),   QStringLiteral("2|2|Cheque|C"),     QStringLiteral("3|3|Visa|C"),
+        QStringLiteral("4|4|Mastercard|C"), QStringLiteral("5|5|Convênio 1|C"), QStringLiteral("6|6|Convênio 2|C"),
         QStringLiteral("7|7|Convênio 3|C"), QStringLiteral("8|8|Fiado|D"),
     };
     QCOMPARE(rows, expected);
@@ -195,7 +196,8 @@ try {
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM VENDEDOR WHERE NOME = 'SYSDBA'")).toLongLong(), 1);
     QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM CONFIGURAR")).toLongLong(), 1);
     QCOMPARE(sql(QStringLiteral("SELECT EXPURGO FROM CONFIGURAR WHERE ID = 1")).toString(), QStringLiteral("N"));
-    QCOMPARE(sql(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE ID = 1 AND CODIGO = 1")).toString(), QStringLiteral("Revista"));
+    QCOMPARE(sql(QStringLiteral("SELECT NOME FROM ASSUNTO WHERE ID = 1 AND CODIGO = 1")).toString(),
+             QStringLiteral("Revista"));
     for (const char *table : {"EDITORA", "AUTOR", "GRUPO"}) {
         QVERIFY2(!sql(QStringLiteral("SELECT NOME FROM %1 WHERE ID = 1 AND CODIGO = 1").arg(QLatin1String(table))).isNull(),
                  table);
@@ -262,9 +264,10 @@ try {
                   {QStringLiteral("CLIENTE"), newCustomer()}};
     const QString returning = insertSql + QStringLiteral(" RETURNING ID");
     const auto codes = [&](int id) {
-        return m_db.query(QStringLiteral("SELECT CODIGO%1 FROM %2 WHERE ID = %3")
-                              .arg(codigofFollowsCodigo ? QStringLiteral(", CODIGOF") : QString(), table)
-                              .arg(id))
+        return m_db
+            .query(QStringLiteral("SELECT CODIGO%1 FROM %2 WHERE ID = %3")
+                       .arg(codigofFollowsCodigo ? QStringLiteral(", CODIGOF") : QString(), table)
+                       .arg(id))
             .rows.value(0);
     };
 
@@ -311,21 +314,24 @@ void TstRules::headerDefaults_data()
 
     const QDate none;
     QTest::newRow("note saved with its item")
-        << "NOTA" << "INSERT INTO NOTA (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, 4711)" << true << 4711 << none << none
-        << "N";
+        << "NOTA"
+        << "INSERT INTO NOTA (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, 4711)" << true << 4711 << none << none << "N";
     QTest::newRow("note saved with its item, no distributor number")
-        << "NOTA" << "INSERT INTO NOTA (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, NULL)" << true << 0 << none << none
-        << "N";
+        << "NOTA"
+        << "INSERT INTO NOTA (ID, CODIGO, CODIGOF) VALUES (:ID, :CODIGO, NULL)" << true << 0 << none << none << "N";
     QTest::newRow("note imported, header values null")
-        << "NOTA" << "INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) VALUES (4712, NULL, NULL)" << false << 4712 << none
-        << none << "N";
+        << "NOTA"
+        << "INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) VALUES (4712, NULL, NULL)" << false << 4712 << none << none << "N";
     QTest::newRow("note imported with its date")
-        << "NOTA" << "INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) VALUES (4713, DATE '2023-02-01', 'S')" << false << 4713
+        << "NOTA"
+        << "INSERT INTO NOTA (CODIGOF, EMISSAO, FECHADA) VALUES (4713, DATE '2023-02-01', 'S')" << false << 4713
         << QDate(2023, 2, 1) << none << "S";
     QTest::newRow("note naming another user")
-        << "NOTA" << "INSERT INTO NOTA (CODIGOF, USUARIO) VALUES (4714, 'OUTRO')" << false << 4714 << none << none << "N";
+        << "NOTA"
+        << "INSERT INTO NOTA (CODIGOF, USUARIO) VALUES (4714, 'OUTRO')" << false << 4714 << none << none << "N";
     QTest::newRow("return call with only its distributor number")
-        << "CE" << "INSERT INTO CE (CODIGOF) VALUES (4715)" << false << 4715 << none << none << "N";
+        << "CE"
+        << "INSERT INTO CE (CODIGOF) VALUES (4715)" << false << 4715 << none << none << "N";
     QTest::newRow("return call, header values null")
         << "CE"
         << "INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO, VENCIMENTO, FECHADA, USUARIO) "
@@ -334,8 +340,8 @@ void TstRules::headerDefaults_data()
     QTest::newRow("return call with its dates, naming another user")
         << "CE"
         << "INSERT INTO CE (CODIGOF, EMISSAO, VENCIMENTO, USUARIO) "
-           "VALUES (4717, DATE '2023-02-01', DATE '2023-02-28', 'OUTRO')" << false
-        << 4717 << QDate(2023, 2, 1) << QDate(2023, 2, 28) << "N";
+           "VALUES (4717, DATE '2023-02-01', DATE '2023-02-28', 'OUTRO')"
+        << false << 4717 << QDate(2023, 2, 1) << QDate(2023, 2, 28) << "N";
 }
 
 void TstRules::headerDefaults()
@@ -361,9 +367,10 @@ try {
     }
 
     const bool isCall = table == QLatin1String("CE");
-    const auto r = m_db.query(QStringLiteral("SELECT CODIGO, CODIGOF, EMISSAO, ALTERACAO, FECHADA, USUARIO%1 FROM %2 WHERE ID = %3")
-                                  .arg(isCall ? QStringLiteral(", VENCIMENTO") : QString(), table)
-                                  .arg(id));
+    const auto r = m_db.query(
+        QStringLiteral("SELECT CODIGO, CODIGOF, EMISSAO, ALTERACAO, FECHADA, USUARIO%1 FROM %2 WHERE ID = %3")
+            .arg(isCall ? QStringLiteral(", VENCIMENTO") : QString(), table)
+            .arg(id));
     QCOMPARE(r.rows.size(), 1);
     const auto &row = r.rows[0];
     const int codigo = keysGiven ? nextCode + 10 : nextCode;
@@ -389,15 +396,14 @@ void TstRules::movementStamp_data()
     QTest::addColumn<QDate>("data"); // null: today
     QTest::addColumn<QTime>("hora"); // null: now
 
-    QTest::newRow("counter sale") << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, QUANTIDADE, VALOR) VALUES (1, 1, 1, 2)"
-                                  << QDate() << QTime();
+    QTest::newRow("counter sale")
+        << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, QUANTIDADE, VALOR) VALUES (1, 1, 1, 2)" << QDate() << QTime();
     QTest::newRow("explicit nulls, other user")
         << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, DATA, HORA, USUARIO) VALUES (1, 1, NULL, NULL, 'OUTRO')"
         << QDate() << QTime();
-    QTest::newRow("date and time given")
-        << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, DATA, HORA, USUARIO) "
-           "VALUES (1, 1, DATE '2022-12-31', TIME '10:11:12', 'OUTRO')"
-        << QDate(2022, 12, 31) << QTime(10, 11, 12);
+    QTest::newRow("date and time given") << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID, DATA, HORA, USUARIO) "
+                                            "VALUES (1, 1, DATE '2022-12-31', TIME '10:11:12', 'OUTRO')"
+                                         << QDate(2022, 12, 31) << QTime(10, 11, 12);
 }
 
 void TstRules::movementStamp()
@@ -545,18 +551,19 @@ FAIL_ON_DB_ERROR
 // One movement inserted, its quantity doubled, then deleted.
 void TstRules::movementMovesSaleAndBalance_data()
 {
-    QTest::addColumn<int>("historico");  // HISTORICO.CODIGO
+    QTest::addColumn<int>("historico"); // HISTORICO.CODIGO
     QTest::addColumn<QString>("creditDebit");
     QTest::addColumn<bool>("withEdition");
     QTest::addColumn<bool>("withCustomer");
     QTest::addColumn<int>("quantidade");
     QTest::addColumn<QString>("valor");
-    QTest::addColumn<QString>("saldo");   // after the insert
-    QTest::addColumn<bool>("payment");    // PAGAMENTO becomes the movement's DATA
+    QTest::addColumn<QString>("saldo"); // after the insert
+    QTest::addColumn<bool>("payment");  // PAGAMENTO becomes the movement's DATA
 
     QTest::newRow("cash sale (1) of an edition") << 1 << "C" << true << true << 2 << "3.5" << money("0") << false;
     QTest::newRow("agreement sale (7) of an edition") << 7 << "C" << true << true << 1 << "4.9" << money("0") << false;
-    QTest::newRow("sale on account (8) of an edition") << 8 << "D" << true << true << 3 << "1.3333" << money("-3.9999") << false;
+    QTest::newRow("sale on account (8) of an edition")
+        << 8 << "D" << true << true << 3 << "1.3333" << money("-3.9999") << false;
     QTest::newRow("debit on account (8) without edition") << 8 << "D" << false << true << 1 << "20" << money("-20") << false;
     QTest::newRow("cash payment (1)") << 1 << "C" << false << true << 1 << "15.25" << money("15.25") << true;
     QTest::newRow("card payment (4)") << 4 << "C" << false << true << 2 << "10" << money("20") << true;
@@ -587,13 +594,14 @@ try {
     const Currency value = *Currency::parse(valor);
     const Currency expected = *Currency::parse(saldo);
 
-    const int id = insert(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA) "
-                                         "VALUES (1, :C, :E, :H, :Q, :V, DATE '2024-03-15')"),
-                          {{QStringLiteral("C"), withCustomer ? QVariant(customer) : QVariant()},
-                           {QStringLiteral("E"), withEdition ? QVariant(edition) : QVariant()},
-                           {QStringLiteral("H"), historyId(historico, creditDebit)},
-                           {QStringLiteral("Q"), quantidade},
-                           {QStringLiteral("V"), QVariant::fromValue(value)}});
+    const int id = insert(
+        QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR, DATA) "
+                       "VALUES (1, :C, :E, :H, :Q, :V, DATE '2024-03-15')"),
+        {{QStringLiteral("C"), withCustomer ? QVariant(customer) : QVariant()},
+         {QStringLiteral("E"), withEdition ? QVariant(edition) : QVariant()},
+         {QStringLiteral("H"), historyId(historico, creditDebit)},
+         {QStringLiteral("Q"), quantidade},
+         {QStringLiteral("V"), QVariant::fromValue(value)}});
     QCOMPARE(stock(edition), stockText(0, 0, withEdition ? quantidade : 0, 0));
     QCOMPARE(balance(customer), withCustomer ? expected.toString() : Currency().toString());
     QCOMPARE(sql(totalSql).value<Currency>().toString(), (totalBefore + (withCustomer ? expected : Currency())).toString());
@@ -626,17 +634,24 @@ void TstRules::movementChangeMovesSaleAndBalance_data()
     QTest::addColumn<int>("venda2");
 
     using L = QList<int>;
-    QTest::newRow("quantity on account") << L{8, 1, 1, 2} << "5" << L{8, 1, 1, 3} << "5" << money("-15") << money("0") << 3 << 0;
-    QTest::newRow("value on account") << L{8, 1, 1, 2} << "5" << L{8, 1, 1, 2} << "4.5" << money("-9") << money("0") << 2 << 0;
+    QTest::newRow("quantity on account") << L{8, 1, 1, 2} << "5" << L{8, 1, 1, 3} << "5" << money("-15") << money("0") << 3
+                                         << 0;
+    QTest::newRow("value on account") << L{8, 1, 1, 2} << "5" << L{8, 1, 1, 2} << "4.5" << money("-9") << money("0") << 2
+                                      << 0;
     QTest::newRow("another customer") << L{8, 1, 1, 2} << "5" << L{8, 1, 2, 2} << "5" << money("0") << money("-10") << 2 << 0;
     QTest::newRow("another edition") << L{1, 1, 1, 2} << "5" << L{1, 2, 1, 2} << "5" << money("0") << money("0") << 0 << 2;
-    QTest::newRow("cash sale put on account") << L{1, 1, 1, 2} << "5" << L{8, 1, 1, 2} << "5" << money("-10") << money("0") << 2 << 0;
-    QTest::newRow("sale on account paid in cash") << L{8, 1, 1, 2} << "5" << L{1, 1, 1, 2} << "5" << money("0") << money("0") << 2 << 0;
-    QTest::newRow("edition taken off a cash sale") << L{1, 1, 1, 2} << "5" << L{1, 0, 1, 2} << "5" << money("10") << money("0") << 0 << 0;
-    QTest::newRow("edition put on a payment") << L{1, 0, 1, 1} << "10" << L{1, 1, 1, 1} << "10" << money("0") << money("0") << 1 << 0;
+    QTest::newRow("cash sale put on account")
+        << L{1, 1, 1, 2} << "5" << L{8, 1, 1, 2} << "5" << money("-10") << money("0") << 2 << 0;
+    QTest::newRow("sale on account paid in cash")
+        << L{8, 1, 1, 2} << "5" << L{1, 1, 1, 2} << "5" << money("0") << money("0") << 2 << 0;
+    QTest::newRow("edition taken off a cash sale")
+        << L{1, 1, 1, 2} << "5" << L{1, 0, 1, 2} << "5" << money("10") << money("0") << 0 << 0;
+    QTest::newRow("edition put on a payment")
+        << L{1, 0, 1, 1} << "10" << L{1, 1, 1, 1} << "10" << money("0") << money("0") << 1 << 0;
     QTest::newRow("customer taken off") << L{8, 1, 1, 2} << "5" << L{8, 1, 0, 2} << "5" << money("0") << money("0") << 2 << 0;
     QTest::newRow("customer put on") << L{8, 1, 0, 2} << "5" << L{8, 1, 1, 2} << "5" << money("-10") << money("0") << 2 << 0;
-    QTest::newRow("everything at once") << L{8, 1, 1, 2} << "5" << L{20, 2, 2, 3} << "2" << money("0") << money("6") << 0 << 3;
+    QTest::newRow("everything at once") << L{8, 1, 1, 2} << "5" << L{20, 2, 2, 3} << "2" << money("0") << money("6") << 0
+                                        << 3;
 }
 
 void TstRules::movementChangeMovesSaleAndBalance()
@@ -662,9 +677,10 @@ try {
     };
 
     QVariantMap p = values(before, valorBefore);
-    const int id = insert(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
-                                         "VALUES (1, :C, :E, :H, :Q, :V)"),
-                          p);
+    const int id = insert(
+        QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+                       "VALUES (1, :C, :E, :H, :Q, :V)"),
+        p);
     p = values(after, valorAfter);
     p[QStringLiteral("ID")] = id;
     sql(QStringLiteral("UPDATE MOVIMENTO SET CLIENTE_ID = :C, EDICAO_ID = :E, HISTORICO_ID = :H, QUANTIDADE = :Q, VALOR = :V "
@@ -700,13 +716,13 @@ void TstRules::deletingInPurgeMode_data()
          "UPDATE NOTA_ITEM SET EDICAO_ID = :EDICAO2, REMESSA = 4 WHERE ID = :ID", "DELETE FROM NOTA_ITEM WHERE ID = :ID",
          "DELETE FROM NOTA WHERE ID = :NOTA", stockText(4, 0, 0, 0), money("0")},
         {"return call item", "INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, ENCALHE, VENDA) VALUES (:CE, :EDICAO, 10, 3)",
-         "UPDATE CE_ITEM SET EDICAO_ID = :EDICAO2, ENCALHE = 4, VENDA = 2 WHERE ID = :ID", "DELETE FROM CE_ITEM WHERE ID = :ID",
-         "DELETE FROM CE WHERE ID = :CE", stockText(0, 4, 0, 2), money("0")},
+         "UPDATE CE_ITEM SET EDICAO_ID = :EDICAO2, ENCALHE = 4, VENDA = 2 WHERE ID = :ID",
+         "DELETE FROM CE_ITEM WHERE ID = :ID", "DELETE FROM CE WHERE ID = :CE", stockText(0, 4, 0, 2), money("0")},
         {"movement",
          "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
          "VALUES (1, :CLIENTE, :EDICAO, 8, 10, 2.5)",
-         "UPDATE MOVIMENTO SET EDICAO_ID = :EDICAO2, QUANTIDADE = 4 WHERE ID = :ID", "DELETE FROM MOVIMENTO WHERE ID = :ID", "",
-         stockText(0, 0, 4, 0), money("-10")},
+         "UPDATE MOVIMENTO SET EDICAO_ID = :EDICAO2, QUANTIDADE = 4 WHERE ID = :ID", "DELETE FROM MOVIMENTO WHERE ID = :ID",
+         "", stockText(0, 0, 4, 0), money("-10")},
     };
     for (const Kind &k : kinds) {
         for (const char *purge : {"N", "S", "none"}) {
@@ -739,7 +755,9 @@ try {
     if (purge == QLatin1String("none")) {
         QCOMPARE(m_db.execute(QStringLiteral("DELETE FROM CONFIGURAR WHERE ID = 1")), 1);
     } else {
-        QCOMPARE(m_db.execute(QStringLiteral("UPDATE CONFIGURAR SET EXPURGO = :X WHERE ID = 1"), {{QStringLiteral("X"), purge}}), 1);
+        QCOMPARE(m_db.execute(QStringLiteral("UPDATE CONFIGURAR SET EXPURGO = :X WHERE ID = 1"),
+                              {{QStringLiteral("X"), purge}}),
+                 1);
     }
 
     // Saving still moves the figures in purge mode, also from one edition to another.
@@ -806,11 +824,16 @@ try {
     QVariantMap q = p;
     q[QStringLiteral("N")] = note;
     q[QStringLiteral("CE")] = call;
-    const int noteItem = as(QStringLiteral("INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (:N, :E, 10) RETURNING ID"), q).toInt();
+    const int noteItem =
+        as(QStringLiteral("INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (:N, :E, 10) RETURNING ID"), q).toInt();
     as(QStringLiteral("UPDATE NOTA_ITEM SET REMESSA = 8 WHERE ID = %1").arg(noteItem));
-    const int callItem = as(QStringLiteral("INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, ENCALHE, VENDA) VALUES (:CE, :E, 2, 3) RETURNING ID"), q).toInt();
-    const int movement = as(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
-                                           "VALUES (1, :C, :E, 8, 2, 4) RETURNING ID"),
+    const int callItem = as(QStringLiteral(
+                                "INSERT INTO CE_ITEM (CE_ID, EDICAO_ID, ENCALHE, VENDA) VALUES (:CE, :E, 2, 3) RETURNING ID"),
+                            q)
+                             .toInt();
+    const int movement = as(QStringLiteral(
+                                "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
+                                "VALUES (1, :C, :E, 8, 2, 4) RETURNING ID"),
                             q)
                              .toInt();
 
@@ -820,7 +843,8 @@ try {
     QCOMPARE(balance(customer), money("-8"));
     for (const char *table : {"NOTA", "CE", "MOVIMENTO"}) {
         const int id = QByteArray(table) == "NOTA" ? note : QByteArray(table) == "CE" ? call : movement;
-        QCOMPARE(sql(QStringLiteral("SELECT USUARIO FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(id)).toString(), user);
+        QCOMPARE(sql(QStringLiteral("SELECT USUARIO FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(id)).toString(),
+                 user);
     }
 
     as(QStringLiteral("DELETE FROM MOVIMENTO WHERE ID = %1").arg(movement));
@@ -850,18 +874,17 @@ void TstRules::errorsNameTheConstraint_data()
 
     QTest::newRow("note code taken") << "INSERT INTO NOTA (CODIGO) VALUES (:NOTA_CODIGO)"
                                      << QStringList{uk, "\"UK_NOTA_CODIGO\" on table \"NOTA\""} << unique;
-    QTest::newRow("return call code taken") << "INSERT INTO CE (CODIGO) VALUES (:CE_CODIGO)"
-                                            << QStringList{uk, "\"UK_CE_CODIGO\""} << unique;
+    QTest::newRow("return call code taken")
+        << "INSERT INTO CE (CODIGO) VALUES (:CE_CODIGO)" << QStringList{uk, "\"UK_CE_CODIGO\""} << unique;
     QTest::newRow("product code taken")
         << "INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
            "VALUES (:PRODUTO_CODIGO, 'X', :FORNECEDOR, 1, 1, 1, 1)"
         << QStringList{uk, "\"UK_PRODUTO_CODIGO\""} << unique;
-    QTest::newRow("edition code taken")
-        << "INSERT INTO EDICAO (CODIGO, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
-           "VALUES (:EDICAO_CODIGO, :PRODUTO, '2', CURRENT_DATE, CURRENT_DATE)"
-        << QStringList{uk, "\"UK_EDICAO_CODIGO\""} << unique;
-    QTest::newRow("customer code changed to a taken one") << "UPDATE CLIENTE SET CODIGO = 1 WHERE ID = :CLIENTE"
-                                                          << QStringList{uk, "\"UK_CLIENTE_CODIGO\""} << unique;
+    QTest::newRow("edition code taken") << "INSERT INTO EDICAO (CODIGO, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
+                                           "VALUES (:EDICAO_CODIGO, :PRODUTO, '2', CURRENT_DATE, CURRENT_DATE)"
+                                        << QStringList{uk, "\"UK_EDICAO_CODIGO\""} << unique;
+    QTest::newRow("customer code changed to a taken one")
+        << "UPDATE CLIENTE SET CODIGO = 1 WHERE ID = :CLIENTE" << QStringList{uk, "\"UK_CLIENTE_CODIGO\""} << unique;
     QTest::newRow("key taken") << "INSERT INTO HISTORICO (ID, CODIGO, NOME) VALUES (1, 90001, 'Pix')"
                                << QStringList{uk, "\"PK_HISTORICO\""} << unique;
     QTest::newRow("item of a missing edition") << "INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (:NOTA, -1, 1)"
@@ -870,16 +893,16 @@ void TstRules::errorsNameTheConstraint_data()
                                                    << QStringList{fk, "\"FK_CE_ITEM_CE\"", missing} << foreign;
     QTest::newRow("movement of a missing history") << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID) VALUES (1, -1)"
                                                    << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", missing} << foreign;
-    QTest::newRow("edition with items deleted") << "DELETE FROM EDICAO WHERE ID = :EDICAO"
-                                                << QStringList{fk, "\"FK_NOTA_ITEM_EDICAO\"", present} << foreign;
+    QTest::newRow("edition with items deleted")
+        << "DELETE FROM EDICAO WHERE ID = :EDICAO" << QStringList{fk, "\"FK_NOTA_ITEM_EDICAO\"", present} << foreign;
     QTest::newRow("supplier with products deleted") << "DELETE FROM FORNECEDOR WHERE ID = :FORNECEDOR"
                                                     << QStringList{fk, "\"FK_PRODUTO_FORNECEDOR\"", present} << foreign;
-    QTest::newRow("customer with movements deleted") << "DELETE FROM CLIENTE WHERE ID = :CLIENTE"
-                                                     << QStringList{fk, "\"FK_MOVIMENTO_CLIENTE\"", present} << foreign;
-    QTest::newRow("history in use deleted") << "DELETE FROM HISTORICO WHERE ID = 8"
-                                            << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", present} << foreign;
-    QTest::newRow("note with items deleted") << "DELETE FROM NOTA WHERE ID = :NOTA"
-                                             << QStringList{fk, "\"FK_", present} << foreign;
+    QTest::newRow("customer with movements deleted")
+        << "DELETE FROM CLIENTE WHERE ID = :CLIENTE" << QStringList{fk, "\"FK_MOVIMENTO_CLIENTE\"", present} << foreign;
+    QTest::newRow("history in use deleted")
+        << "DELETE FROM HISTORICO WHERE ID = 8" << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", present} << foreign;
+    QTest::newRow("note with items deleted")
+        << "DELETE FROM NOTA WHERE ID = :NOTA" << QStringList{fk, "\"FK_", present} << foreign;
 }
 
 void TstRules::errorsNameTheConstraint()
@@ -896,7 +919,8 @@ try {
     const int call = newCall();
     const int customer = newCustomer();
     insert(QStringLiteral("INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (%1, %2, 3)").arg(note).arg(edition));
-    insert(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, VALOR) VALUES (1, %1, 8, 1)").arg(customer));
+    insert(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, VALOR) VALUES (1, %1, 8, 1)")
+               .arg(customer));
     const auto codeOf = [&](const char *table, int id) {
         return sql(QStringLiteral("SELECT CODIGO FROM %1 WHERE ID = %2").arg(QLatin1String(table)).arg(id));
     };
@@ -943,10 +967,11 @@ try {
             {{QStringLiteral("ID"), note}, {QStringLiteral("CODIGO"), nextCode("NOTA")}, {QStringLiteral("CODIGOF"), 55012}});
         product = next("PRODUTO");
         const int productCode = nextCode("PRODUTO");
-        sql(QStringLiteral("INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
-                           "CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO) "
-                           "VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, 1, 1, 1, 1, "
-                           "'7891234567895', NULL, :PRECO, 0, 0, NULL)"),
+        sql(QStringLiteral(
+                "INSERT INTO PRODUTO(ID, CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
+                "CODIGO_BARRAS, ISBN, PRECO, DESCONTO, MINIMO, LOCALIZACAO) "
+                "VALUES(:ID, :CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, 1, 1, 1, 1, "
+                "'7891234567895', NULL, :PRECO, 0, 0, NULL)"),
             {{QStringLiteral("ID"), product},
              {QStringLiteral("CODIGO"), productCode},
              {QStringLiteral("CODIGOF"), productCode},
@@ -955,10 +980,11 @@ try {
              {QStringLiteral("PRECO"), QVariant::fromValue(Currency::fromRaw(129000))}});
         edition = next("EDICAO");
         const int editionCode = nextCode("EDICAO");
-        sql(QStringLiteral("INSERT INTO EDICAO(ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, ISBN, "
-                           "PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA, OBSERVACAO) "
-                           "VALUES(:ID, :CODIGO, :CODIGO, :PRODUTO_ID, 'Almanaque', '12', '789123456789500012', NULL, "
-                           ":PRECO, CURRENT_DATE, CURRENT_DATE + 30, 'T', :NOTA_ID, NULL, NULL)"),
+        sql(QStringLiteral(
+                "INSERT INTO EDICAO(ID, CODIGO, CODIGOF, PRODUTO_ID, TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, ISBN, "
+                "PRECO, LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID, CAPA, OBSERVACAO) "
+                "VALUES(:ID, :CODIGO, :CODIGO, :PRODUTO_ID, 'Almanaque', '12', '789123456789500012', NULL, "
+                ":PRECO, CURRENT_DATE, CURRENT_DATE + 30, 'T', :NOTA_ID, NULL, NULL)"),
             {{QStringLiteral("ID"), edition},
              {QStringLiteral("CODIGO"), editionCode},
              {QStringLiteral("PRODUTO_ID"), product},

@@ -16,7 +16,7 @@ namespace {
 // The names and titles people search for: they compare and sort with the
 // collation WIN_PTBR (case and accents ignored, "Álbum" among the A's).
 const QList<QPair<QString, QString>> ColunasPtBr{
-    {"ASSUNTO", "NOME"}, {"AUTOR", "NOME"},   {"EDITORA", "NOME"},  {"GRUPO", "NOME"},   {"HISTORICO", "NOME"},
+    {"ASSUNTO", "NOME"},    {"AUTOR", "NOME"},   {"EDITORA", "NOME"},  {"GRUPO", "NOME"},   {"HISTORICO", "NOME"},
     {"FORNECEDOR", "NOME"}, {"CLIENTE", "NOME"}, {"VENDEDOR", "NOME"}, {"PRODUTO", "NOME"}, {"EDICAO", "TITULO_CAPA"},
 };
 
@@ -46,14 +46,15 @@ QStringList linhas(Connection &c, const QString &sql, const QVariantMap &params 
 // collation other than its character set's own.
 QStringList colacoes(Connection &c)
 {
-    return linhas(c, QStringLiteral(
-        "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), TRIM(CO.RDB$COLLATION_NAME) "
-        "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-        " AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
-        "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) <> 0 "
-        "ORDER BY 1"));
+    return linhas(
+        c, QStringLiteral(
+               "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), TRIM(CO.RDB$COLLATION_NAME) "
+               "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+               "JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+               " AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
+               "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) <> 0 "
+               "ORDER BY 1"));
 }
 
 QStringList colacoesEsperadas()
@@ -73,32 +74,34 @@ QStringList colacoesEsperadas()
 // kind, order and state; privileges.
 QStringList estrutura(Connection &c)
 {
-    QStringList out = linhas(c, QStringLiteral(
-        "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
-        "F.RDB$FIELD_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), F.RDB$CHARACTER_SET_ID, "
-        "F.RDB$FIELD_SCALE, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
-        "CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS VARCHAR(200)) "
-        "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    out << linhas(c, QStringLiteral(
-        "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$RELATION_NAME), "
-        "TRIM(C.RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R "
-        "ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
-        "AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL' ORDER BY 1"));
-    out << linhas(c, QStringLiteral(
-        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
-        "COALESCE(I.RDB$INDEX_TYPE, 0), COALESCE(I.RDB$INDEX_INACTIVE, 0), TRIM(S.RDB$FIELD_NAME), "
-        "S.RDB$FIELD_POSITION FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 7"));
-    out << linhas(c, QStringLiteral(
-        "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
-        "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    out << linhas(c, QStringLiteral(
-        "SELECT TRIM(RDB$USER), TRIM(RDB$PRIVILEGE), TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), "
-        "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
-        "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' "
-        "ORDER BY 1, 2, 3, 4"));
+    QStringList out = linhas(
+        c, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
+                          "F.RDB$FIELD_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), F.RDB$CHARACTER_SET_ID, "
+                          "F.RDB$FIELD_SCALE, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+                          "CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS VARCHAR(200)) "
+                          "FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                          "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    out << linhas(
+        c, QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$RELATION_NAME), "
+                          "TRIM(C.RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R "
+                          "ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                          "AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL' ORDER BY 1"));
+    out << linhas(
+        c, QStringLiteral(
+               "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+               "COALESCE(I.RDB$INDEX_TYPE, 0), COALESCE(I.RDB$INDEX_INACTIVE, 0), TRIM(S.RDB$FIELD_NAME), "
+               "S.RDB$FIELD_POSITION FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+               "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 7"));
+    out << linhas(
+        c, QStringLiteral(
+               "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
+               "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    out << linhas(
+        c, QStringLiteral("SELECT TRIM(RDB$USER), TRIM(RDB$PRIVILEGE), TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), "
+                          "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
+                          "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' "
+                          "ORDER BY 1, 2, 3, 4"));
     return out;
 }
 
@@ -106,13 +109,15 @@ QStringList estrutura(Connection &c)
 QStringList dados(Connection &c)
 {
     QStringList out;
-    const QStringList tabelas = linhas(c, QStringLiteral(
-        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    const QStringList tabelas = linhas(
+        c, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                          "AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     for (const QString &tabela : tabelas) {
-        QStringList colunas = linhas(c, QStringLiteral(
-            "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
-            "ORDER BY RDB$FIELD_POSITION"), {{"T", tabela}});
+        QStringList colunas = linhas(
+            c,
+            QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+                           "ORDER BY RDB$FIELD_POSITION"),
+            {{"T", tabela}});
         colunas.removeOne(QStringLiteral("VERSAO_BANCO_DADOS")); // moves with every upgrade
         out << tabela + u' ' + colunas.join(u' ');
         out << linhas(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(colunas.join(u','), tabela));
@@ -178,10 +183,7 @@ private slots:
         m_conn.open(m_params);
     }
 
-    void cleanupTestCase()
-    {
-        m_conn.dropDatabase();
-    }
+    void cleanupTestCase() { m_conn.dropDatabase(); }
 
     void splitScript_data()
     {
@@ -195,8 +197,7 @@ private slots:
         QTest::newRow("terminator switch")
             << "SET TERM ^ ;\nCREATE TRIGGER T FOR A AS BEGIN X = 1; Y = 2; END^\nSET TERM ; ^\nCOMMIT_NOT;"
             << QStringList{"CREATE TRIGGER T FOR A AS BEGIN X = 1; Y = 2; END", "COMMIT_NOT"};
-        QTest::newRow("last statement without terminator") << "SELECT 1;\nSELECT 2"
-                                                           << QStringList{"SELECT 1", "SELECT 2"};
+        QTest::newRow("last statement without terminator") << "SELECT 1;\nSELECT 2" << QStringList{"SELECT 1", "SELECT 2"};
     }
     void splitScript()
     {
@@ -221,33 +222,47 @@ private slots:
         for (const char *t : {"ASSUNTO", "AUTOR", "EDITORA", "GRUPO"}) {
             QTest::newRow(t) << QString::fromLatin1(t) << catalogue;
         }
-        QTest::newRow("HISTORICO") << "HISTORICO" << "ID CODIGO NOME CREDITO_DEBITO";
-        QTest::newRow("FORNECEDOR") << "FORNECEDOR"
+        QTest::newRow("HISTORICO") << "HISTORICO"
+                                   << "ID CODIGO NOME CREDITO_DEBITO";
+        QTest::newRow("FORNECEDOR")
+            << "FORNECEDOR"
             << "ID CODIGO CODIGOF NOME CONTATO ENDERECO NUMERO BAIRRO CIDADE UF CEP FONE1 FONE2 FONE3 CNPJ IE ATIVO "
                "TIPO_ARQUIVO CADASTRO PAGAMENTO DESCONTO EMAIL SITE OBSERVACAO";
-        QTest::newRow("CLIENTE") << "CLIENTE"
+        QTest::newRow("CLIENTE")
+            << "CLIENTE"
             << "ID CODIGO NOME ENDERECO NUMERO BAIRRO CIDADE UF CEP FONE1 FONE2 FONE3 CNPJ IE ATIVO NASCIMENTO "
                "CADASTRO PAGAMENTO LIMITE SALDO EMAIL SITE OBSERVACAO";
-        QTest::newRow("VENDEDOR") << "VENDEDOR"
+        QTest::newRow("VENDEDOR")
+            << "VENDEDOR"
             << "ID CODIGO NOME ENDERECO NUMERO BAIRRO CIDADE UF CEP FONE1 FONE2 FONE3 CNPJ IE ATIVO NASCIMENTO "
                "CADASTRO PAGAMENTO COMISSAO EMAIL SITE OBSERVACAO";
-        QTest::newRow("PRODUTO") << "PRODUTO"
+        QTest::newRow("PRODUTO")
+            << "PRODUTO"
             << "ID CODIGO CODIGOF NOME FORNECEDOR_ID EDITORA_ID AUTOR_ID ASSUNTO_ID GRUPO_ID CODIGO_BARRAS ISBN "
                "PRECO DESCONTO MINIMO LOCALIZACAO OBSERVACAO";
         QTest::newRow("EDICAO") << "EDICAO"
-            << "ID CODIGO CODIGOF TITULO_CAPA PRODUTO_ID EDICAO_CAPA CODIGO_BARRAS ISBN PRECO LANCAMENTO "
-               "RECOLHIMENTO TIPO_RECOLHIMENTO REMESSA ENCALHE VENDA PAGO NOTA_ID CE_ID CAPA OBSERVACAO";
-        QTest::newRow("NOTA") << "NOTA" << "ID CODIGO CODIGOF EMISSAO ALTERACAO FECHADA USUARIO OBSERVACAO";
-        QTest::newRow("NOTA_ITEM") << "NOTA_ITEM" << "ID ITEM REMESSA NOTA_ID EDICAO_ID";
-        QTest::newRow("CE") << "CE" << "ID CODIGO CODIGOF EMISSAO ALTERACAO VENCIMENTO FECHADA USUARIO OBSERVACAO";
-        QTest::newRow("CE_ITEM") << "CE_ITEM" << "ID ITEM REMESSA ENCALHE VENDA CE_ID EDICAO_ID";
-        QTest::newRow("ENCOMENDA") << "ENCOMENDA"
+                                << "ID CODIGO CODIGOF TITULO_CAPA PRODUTO_ID EDICAO_CAPA CODIGO_BARRAS ISBN PRECO LANCAMENTO "
+                                   "RECOLHIMENTO TIPO_RECOLHIMENTO REMESSA ENCALHE VENDA PAGO NOTA_ID CE_ID CAPA OBSERVACAO";
+        QTest::newRow("NOTA") << "NOTA"
+                              << "ID CODIGO CODIGOF EMISSAO ALTERACAO FECHADA USUARIO OBSERVACAO";
+        QTest::newRow("NOTA_ITEM") << "NOTA_ITEM"
+                                   << "ID ITEM REMESSA NOTA_ID EDICAO_ID";
+        QTest::newRow("CE") << "CE"
+                            << "ID CODIGO CODIGOF EMISSAO ALTERACAO VENCIMENTO FECHADA USUARIO OBSERVACAO";
+        QTest::newRow("CE_ITEM") << "CE_ITEM"
+                                 << "ID ITEM REMESSA ENCALHE VENDA CE_ID EDICAO_ID";
+        QTest::newRow("ENCOMENDA")
+            << "ENCOMENDA"
             << "ID CODIGO PRODUTO_ID CLIENTE_ID VENDEDOR_ID CADASTRO PEDIDO ESTOQUE ENTREGA EMAIL OBSERVACAO";
-        QTest::newRow("MOVIMENTO") << "MOVIMENTO"
+        QTest::newRow("MOVIMENTO")
+            << "MOVIMENTO"
             << "ID VENDEDOR_ID CLIENTE_ID EDICAO_ID HISTORICO_ID COMPLEMENTO QUANTIDADE VALOR DATA HORA USUARIO";
-        QTest::newRow("PESQUISA") << "PESQUISA" << "ID CODIGO NOME JANELA SQL";
-        QTest::newRow("PERMISSAO") << "PERMISSAO" << "ID USUARIO PERMITE";
-        QTest::newRow("CONFIGURAR") << "CONFIGURAR"
+        QTest::newRow("PESQUISA") << "PESQUISA"
+                                  << "ID CODIGO NOME JANELA SQL";
+        QTest::newRow("PERMISSAO") << "PERMISSAO"
+                                   << "ID USUARIO PERMITE";
+        QTest::newRow("CONFIGURAR")
+            << "CONFIGURAR"
             << "ID NOME_BANCA CONTATO ENDERECO NUMERO COMPLEMENTO BAIRRO CIDADE UF CEP FONE1 FONE2 FONE3 CNPJ IE "
                "EMAIL SITE SERVIDOR_SMTP LOGIN SENHA PORTA SSL MENSAGEM1 MENSAGEM2 MENSAGEM3 MENSAGEM4 PASTA_BACKUP "
                "PASTA_DOCUMENTOS PASTA_CAPA FECHAR_NOTA FECHAR_CE DICAS EXPURGO VERSAO_BANCO_DADOS "
@@ -258,9 +273,10 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(QString, columns);
-        const QStringList actual = column(QStringLiteral(
-            "SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
-                                              .arg(table));
+        const QStringList actual = column(
+            QStringLiteral(
+                "SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
+                .arg(table));
         QCOMPARE(actual.join(u' '), columns);
     }
 
@@ -279,41 +295,45 @@ private slots:
     // Maintenance maps each sequence to a table by its name; a stray one breaks it.
     void sequencesAreOnePerTable()
     {
-        const QStringList tables = column(QStringLiteral(
-            "SELECT RF.RDB$RELATION_NAME FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R "
-            "ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME WHERE RF.RDB$FIELD_NAME = 'ID' "
-            "AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL"));
+        const QStringList tables = column(
+            QStringLiteral("SELECT RF.RDB$RELATION_NAME FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R "
+                           "ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME WHERE RF.RDB$FIELD_NAME = 'ID' "
+                           "AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL"));
         QSet<QString> expected{QStringLiteral("SEQ_POSICAO")};
         for (const QString &t : tables) {
             expected.insert(QStringLiteral("SEQ_") + t);
         }
-        const QStringList sequences = column(QStringLiteral(
-            "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        const QStringList sequences = column(
+            QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
         QCOMPARE(QSet<QString>(sequences.begin(), sequences.end()), expected);
     }
 
     void constraintAndIndexNames()
     {
         // Every CODIGO is unique under a UK_ constraint.
-        const QStringList withCode = column(QStringLiteral(
-            "SELECT RF.RDB$RELATION_NAME FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R "
-            "ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-            "WHERE RF.RDB$FIELD_NAME = 'CODIGO' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
+        const QStringList withCode = column(
+            QStringLiteral("SELECT RF.RDB$RELATION_NAME FROM RDB$RELATION_FIELDS RF JOIN RDB$RELATIONS R "
+                           "ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                           "WHERE RF.RDB$FIELD_NAME = 'CODIGO' AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
         QVERIFY(withCode.size() >= 14);
         for (const QString &t : withCode) {
-            const QString uk = m_conn.scalar(QStringLiteral(
-                "SELECT FIRST 1 TRIM(C.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                "WHERE C.RDB$RELATION_NAME = :T AND C.RDB$CONSTRAINT_TYPE = 'UNIQUE' AND S.RDB$FIELD_NAME = 'CODIGO'"),
-                {{"T", t}}).toString();
+            const QString uk =
+                m_conn
+                    .scalar(
+                        QStringLiteral(
+                            "SELECT FIRST 1 TRIM(C.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                            "WHERE C.RDB$RELATION_NAME = :T AND C.RDB$CONSTRAINT_TYPE = 'UNIQUE' AND S.RDB$FIELD_NAME = 'CODIGO'"),
+                        {{"T", t}})
+                    .toString();
             QVERIFY2(uk.startsWith(QStringLiteral("UK_")), qPrintable(t));
         }
         // Constraint names carry their kind; other user indexes start with IN_.
-        const auto constraints = m_conn.query(QStringLiteral(
-            "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS C "
-            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
-            "WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
-            "AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
+        const auto constraints = m_conn.query(
+            QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS C "
+                           "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
+                           "WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
+                           "AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"));
         QVERIFY(constraints.rows.size() > 50);
         const QHash<QString, QString> prefix{{"PRIMARY KEY", "PK_"}, {"UNIQUE", "UK_"}, {"FOREIGN KEY", "FK_"}};
         for (const auto &row : constraints.rows) {
@@ -336,9 +356,12 @@ private slots:
         QTest::addColumn<QString>("index");
         QTest::newRow("bar code") << "SELECT ID FROM EDICAO WHERE CODIGO_BARRAS = '97712345678901234'"
                                   << "IN_EDICAO_CODIGO_BARRAS";
-        QTest::newRow("name prefix") << "SELECT ID FROM PRODUTO WHERE NOME STARTING WITH 'Rev'" << "IN_PRODUTO_NOME";
-        QTest::newRow("code range") << "SELECT ID FROM EDICAO WHERE CODIGO BETWEEN 10 AND 20" << "UK_EDICAO_CODIGO";
-        QTest::newRow("next code") << "SELECT MAX(CODIGO) FROM EDICAO" << "IN_EDICAO_CODIGO_DESC";
+        QTest::newRow("name prefix") << "SELECT ID FROM PRODUTO WHERE NOME STARTING WITH 'Rev'"
+                                     << "IN_PRODUTO_NOME";
+        QTest::newRow("code range") << "SELECT ID FROM EDICAO WHERE CODIGO BETWEEN 10 AND 20"
+                                    << "UK_EDICAO_CODIGO";
+        QTest::newRow("next code") << "SELECT MAX(CODIGO) FROM EDICAO"
+                                   << "IN_EDICAO_CODIGO_DESC";
         QTest::newRow("movements of a day") << "SELECT ID FROM MOVIMENTO WHERE DATA = CURRENT_DATE"
                                             << "IN_MOVIMENTO_DATA";
     }
@@ -363,8 +386,9 @@ private slots:
         const int id = m_conn.scalar(QStringLiteral("SELECT ID FROM ASSUNTO WHERE NOME = 'Auditado'")).toInt();
         m_conn.execute(QStringLiteral("UPDATE ASSUNTO SET NOME = 'Auditado 2' WHERE ID = :ID"), {{"ID", id}});
         m_conn.execute(QStringLiteral("DELETE FROM ASSUNTO WHERE ID = :ID"), {{"ID", id}});
-        const auto r = m_conn.query(QStringLiteral(
-            "SELECT OPERACAO, USUARIO FROM AUDITORIA WHERE TABELA = 'ASSUNTO' AND REGISTRO_ID = :ID ORDER BY ID"),
+        const auto r = m_conn.query(
+            QStringLiteral(
+                "SELECT OPERACAO, USUARIO FROM AUDITORIA WHERE TABELA = 'ASSUNTO' AND REGISTRO_ID = :ID ORDER BY ID"),
             {{"ID", id}});
         QCOMPARE(r.rows.size(), 3);
         QCOMPARE(r.rows[0][0].toString() + r.rows[1][0].toString() + r.rows[2][0].toString(), QStringLiteral("IUD"));
@@ -401,13 +425,12 @@ private slots:
     {
         const int antes = db::schemaVersion(m_conn);
         const QString banca = m_conn.scalar(QStringLiteral("SELECT NOME_BANCA FROM CONFIGURAR WHERE ID = 1")).toString();
-        const QString comeco = QStringLiteral(
-            "CREATE TABLE PARCIAL (ID INTEGER NOT NULL);\n"
-            "CREATE INDEX IN_PARCIAL_ID ON PARCIAL (ID);\n"
-            "UPDATE CONFIGURAR SET NOME_BANCA = 'Parcial' WHERE ID = 1;\n");
+        const QString comeco = QStringLiteral("CREATE TABLE PARCIAL (ID INTEGER NOT NULL);\n"
+                                              "CREATE INDEX IN_PARCIAL_ID ON PARCIAL (ID);\n"
+                                              "UPDATE CONFIGURAR SET NOME_BANCA = 'Parcial' WHERE ID = 1;\n");
         const auto parcial = [&] {
-            return m_conn.scalar(QStringLiteral(
-                "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PARCIAL'")).toInt();
+            return m_conn.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PARCIAL'"))
+                .toInt();
         };
         QVector<db::SchemaScript> scripts{
             {antes + 1, QStringLiteral("parcial.sql"), comeco + QStringLiteral("ALTER TABLE NAO_EXISTE ADD X INTEGER;")}};
@@ -470,30 +493,32 @@ private slots:
         QCOMPARE(estrutura(c), estruturaAntes);
         QCOMPARE(dados(c), dadosAntes);
         for (const auto &[tabela, coluna] : ColunasPtBr) {
-            QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS DISTINCT FROM UPPER(%2)")
-                                  .arg(tabela, coluna)).toInt(), 0);
+            QCOMPARE(
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS DISTINCT FROM UPPER(%2)").arg(tabela, coluna))
+                    .toInt(),
+                0);
         }
         verificarBuscas(c);
 
         // The triggers of the tables that changed still fill keys and codes,
         // audit, and keep the stock figures.
         const int auditoria = c.scalar(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA")).toInt();
-        c.execute(QStringLiteral(
-            "INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
-            "VALUES ('Coleção Nova', 1, 1, 1, 1, 1)"));
-        const auto produto = c.query(QStringLiteral(
-            "SELECT ID, CODIGO, CODIGOF FROM PRODUTO WHERE NOME = 'colecao nova'")).rows;
+        c.execute(QStringLiteral("INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
+                                 "VALUES ('Coleção Nova', 1, 1, 1, 1, 1)"));
+        const auto produto = c.query(QStringLiteral("SELECT ID, CODIGO, CODIGOF FROM PRODUTO WHERE NOME = 'colecao nova'"))
+                                 .rows;
         QCOMPARE(produto.size(), 1);
         QCOMPARE(produto[0][0].toInt(), c.scalar(QStringLiteral("SELECT GEN_ID(SEQ_PRODUTO, 0) FROM RDB$DATABASE")).toInt());
         QCOMPARE(produto[0][1].toInt(), c.scalar(QStringLiteral("SELECT MAX(CODIGO) FROM PRODUTO")).toInt());
         QCOMPARE(produto[0][2], produto[0][1]);
-        c.execute(QStringLiteral(
-            "INSERT INTO EDICAO (TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
-            "VALUES ('Coração', :P, '1', CURRENT_DATE, CURRENT_DATE)"), {{"P", produto[0][0]}});
+        c.execute(QStringLiteral("INSERT INTO EDICAO (TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
+                                 "VALUES ('Coração', :P, '1', CURRENT_DATE, CURRENT_DATE)"),
+                  {{"P", produto[0][0]}});
         const QVariant edicao = c.scalar(QStringLiteral("SELECT ID FROM EDICAO WHERE TITULO_CAPA = 'CORACAO'"));
         QVERIFY(!edicao.isNull());
         c.execute(QStringLiteral("INSERT INTO NOTA_ITEM (REMESSA, NOTA_ID, EDICAO_ID) "
-                                 "VALUES (7, (SELECT MIN(ID) FROM NOTA), :E)"), {{"E", edicao}});
+                                 "VALUES (7, (SELECT MIN(ID) FROM NOTA), :E)"),
+                  {{"E", edicao}});
         QCOMPARE(c.scalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE ID = :E"), {{"E", edicao}}).toInt(), 7);
         QCOMPARE(linhas(c, QStringLiteral("SELECT TABELA, OPERACAO FROM AUDITORIA WHERE ID > "
                                           "(SELECT MAX(ID) - 4 FROM AUDITORIA) ORDER BY ID")),

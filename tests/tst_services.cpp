@@ -32,10 +32,7 @@ private slots:
         c.execute(QStringLiteral("INSERT INTO T VALUES (1, 'Jornal do Brás')"));
     }
 
-    void cleanupTestCase()
-    {
-        testdb::dropDatabase(m_params);
-    }
+    void cleanupTestCase() { testdb::dropDatabase(m_params); }
 
     void serverInformation()
     {
@@ -175,7 +172,8 @@ private slots:
         const QString backup = testdb::dataDir() + QStringLiteral("/tst_services_cancelado.fbk");
         QFile::remove(backup);
         int lines = 0;
-        QVERIFY(!services().backup(m_path, backup, [&](const QString &) { ++lines; }, 0, [&] { return lines < 3; }));
+        QVERIFY(!services().backup(
+            m_path, backup, [&](const QString &) { ++lines; }, 0, [&] { return lines < 3; }));
         QCOMPARE(lines, 3);
         QTest::qWait(500);
         QVERIFY(!QFile::exists(backup));
@@ -193,8 +191,8 @@ private slots:
         {
             Connection c;
             c.open(m_params);
-            const auto r = c.query(QStringLiteral(
-                "SELECT MON$PAGE_BUFFERS, MON$SWEEP_INTERVAL, MON$FORCED_WRITES FROM MON$DATABASE"));
+            const auto r = c.query(
+                QStringLiteral("SELECT MON$PAGE_BUFFERS, MON$SWEEP_INTERVAL, MON$FORCED_WRITES FROM MON$DATABASE"));
             QCOMPARE(r.rows[0][0].toInt(), 3000);
             QCOMPARE(r.rows[0][1].toInt(), 12345);
             QCOMPARE(r.rows[0][2].toInt(), 0);

@@ -54,8 +54,8 @@ const QString kOutro = QStringLiteral("VSTART_OUTRO");
 const QString kSemDireitos = QStringLiteral("VSTART_SEMDIREITO");
 const QString kSoVendedor = QStringLiteral("VSTART_SOVEND");
 
-const QString kSemPermissaoNecessaria =
-    QStringLiteral("\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
+const QString kSemPermissaoNecessaria = QStringLiteral(
+    "\n\nPeça ao administrador a permissão \"Necessária\" para este usuário.");
 
 } // namespace
 
@@ -197,10 +197,12 @@ private slots:
         QTest::addColumn<QString>("driver");
         const QString file = testdb::dataDir() + QStringLiteral("/tst_startup.fdb");
         QTest::newRow("unknown host") << "no-such-host.invalid" << file << testdb::password()
-                                      << "Servidor não encontrado.\n\n\n" << "Unable to complete network request";
+                                      << "Servidor não encontrado.\n\n\n"
+                                      << "Unable to complete network request";
         QTest::newRow("unknown host in the database")
-            << "" << "no-such-host.invalid:" + file << testdb::password()
-            << "Servidor não encontrado.\nno-such-host.invalid\n\n" << "Failed to locate host machine.";
+            << ""
+            << "no-such-host.invalid:" + file << testdb::password() << "Servidor não encontrado.\nno-such-host.invalid\n\n"
+            << "Failed to locate host machine.";
         QTest::newRow("wrong path") << testdb::server() << "/nao/existe/velto.fdb" << testdb::password()
                                     << "Banco de dados não encontrado.\n/nao/existe/velto.fdb\n\n"
                                     << "I/O error during \"open\" operation";
@@ -273,19 +275,19 @@ private slots:
         FakePrompt prompt;
         QCOMPARE(iniciar(dm, valores(kOutro.toLower(), QStringLiteral("senha1")), prompt), QString());
         QCOMPARE(dm.sessao.Usuario, kOutro);
-        QCOMPARE(dm.sessao.VendedorID, m_admin.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :N"),
-                                               {{"N", kOutro}}).toInt());
-        QCOMPARE(dm.Conexao().scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(),
-                 kOutro);
+        QCOMPARE(dm.sessao.VendedorID,
+                 m_admin.scalar(QStringLiteral("SELECT ID FROM VENDEDOR WHERE NOME = :N"), {{"N", kOutro}}).toInt());
+        QCOMPARE(dm.Conexao().scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(), kOutro);
         QVERIFY(prompt.caixas.isEmpty());
     }
 
     void configurationIsLoaded()
     {
-        m_admin.execute(QStringLiteral(
-            "UPDATE CONFIGURAR SET NOME_BANCA = 'Banca da Praça', EMAIL = 'banca@x.example', SERVIDOR_SMTP = 'smtp.x', "
-            "LOGIN = 'l', SENHA = :SENHA, PORTA = '587', SSL = '1', PASTA_DOCUMENTOS = '  ', PASTA_CAPA = '/capas', "
-            "FECHAR_NOTA = 'S', FECHAR_CE = 'N', DICAS = 'N', VERSAO_BANCO_DADOS = 7 WHERE ID = 1"),
+        m_admin.execute(
+            QStringLiteral(
+                "UPDATE CONFIGURAR SET NOME_BANCA = 'Banca da Praça', EMAIL = 'banca@x.example', SERVIDOR_SMTP = 'smtp.x', "
+                "LOGIN = 'l', SENHA = :SENHA, PORTA = '587', SSL = '1', PASTA_DOCUMENTOS = '  ', PASTA_CAPA = '/capas', "
+                "FECHAR_NOTA = 'S', FECHAR_CE = 'N', DICAS = 'N', VERSAO_BANCO_DADOS = 7 WHERE ID = 1"),
             {{"SENHA", QString::fromLatin1(QStringLiteral("sénha").toUtf8().toBase64())}});
         TdmA dm;
         FakePrompt prompt;
@@ -377,15 +379,25 @@ private slots:
         QTest::addColumn<QString>("usuario");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("erro"); // the start of the text; empty: it starts
-        const QString incorreta = QStringLiteral("Usuário ou senha incorreta.\n\nYour user name and password are not defined.");
-        QTest::newRow("SYSDBA, the built-in password") << "SYSDBA" << "plumbtree" << "";
-        QTest::newRow("SYSDBA, a wrong password") << "SYSDBA" << "errada" << incorreta;
-        QTest::newRow("SYSDBA, the password in other case") << "sysdba" << "PLUMBTREE" << incorreta;
-        QTest::newRow("a user, his own password") << "vlocal_maria" << "Maçã-1" << "";
-        QTest::newRow("a user, SYSDBA's password") << "VLOCAL_MARIA" << "plumbtree" << incorreta;
-        QTest::newRow("nobody's name") << "VLOCAL_NINGUEM" << "plumbtree" << incorreta;
-        QTest::newRow("a user without rights")
-            << "VLOCAL_JOAO" << "joao-2" << "VLOCAL_JOAO\n\nSem permissão para consultar a tabela Vendedor.";
+        const QString incorreta = QStringLiteral(
+            "Usuário ou senha incorreta.\n\nYour user name and password are not defined.");
+        QTest::newRow("SYSDBA, the built-in password") << "SYSDBA"
+                                                       << "plumbtree"
+                                                       << "";
+        QTest::newRow("SYSDBA, a wrong password") << "SYSDBA"
+                                                  << "errada" << incorreta;
+        QTest::newRow("SYSDBA, the password in other case") << "sysdba"
+                                                            << "PLUMBTREE" << incorreta;
+        QTest::newRow("a user, his own password") << "vlocal_maria"
+                                                  << "Maçã-1"
+                                                  << "";
+        QTest::newRow("a user, SYSDBA's password") << "VLOCAL_MARIA"
+                                                   << "plumbtree" << incorreta;
+        QTest::newRow("nobody's name") << "VLOCAL_NINGUEM"
+                                       << "plumbtree" << incorreta;
+        QTest::newRow("a user without rights") << "VLOCAL_JOAO"
+                                               << "joao-2"
+                                               << "VLOCAL_JOAO\n\nSem permissão para consultar a tabela Vendedor.";
     }
     void singleWorkstationChecksThePassword()
     {
@@ -499,7 +511,8 @@ private slots:
         for (const auto &[usuario, senha] : {std::pair{"VLOCAL_PRIMEIRO", "primeiro-1"}, {"SYSDBA", "plumbtree"}}) {
             TdmA dm;
             FakePrompt prompt;
-            QCOMPARE(iniciar(dm, {QString(), banco.database, QString::fromLatin1(usuario), QString::fromLatin1(senha)}, prompt),
+            QCOMPARE(iniciar(dm, {QString(), banco.database, QString::fromLatin1(usuario), QString::fromLatin1(senha)},
+                             prompt),
                      QString());
         }
     }

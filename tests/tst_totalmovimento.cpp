@@ -181,7 +181,8 @@ private slots:
         f.inicio.reset();
         f.vendedor.reset();
         f.fim = QDate(2026, 1, 10);
-        const qint64 ate10 = m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE DATA <= '2026-01-10'")).toLongLong();
+        const qint64 ate10 =
+            m_dm.Conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE DATA <= '2026-01-10'")).toLongLong();
         QCOMPARE(somar(abrir(f)).lancamento, ate10);
         m_dm.cdsRelatorio->close();
 
@@ -227,23 +228,23 @@ private slots:
         QCOMPARE(pdf.size(), 1);
         const testpdf::PaginaPdf &p = pdf[0];
         const testpdf::PaginaPdf vendedor = testpdf::linhaDaPalavra(p, QStringLiteral("Teste"));
-        QCOMPARE(testpdf::textos(vendedor),
-                 (QStringList{QStringLiteral("Vendedor"), QStringLiteral("900"), QStringLiteral("Vendedor"), QStringLiteral("Teste")}));
+        QCOMPARE(testpdf::textos(vendedor), (QStringList{QStringLiteral("Vendedor"), QStringLiteral("900"),
+                                                         QStringLiteral("Vendedor"), QStringLiteral("Teste")}));
         QVERIFY(std::abs(vendedor[0].x0 - 10 * Mm) < 0.6);
         QVERIFY(testpdf::terminaEm(vendedor, QStringLiteral("900"), 35));
         QVERIFY(std::abs(vendedor[2].x0 - 40 * Mm) < 0.6);
 
         const testpdf::PaginaPdf titulos = testpdf::linhaDaPalavra(p, QStringLiteral("Lançamento"));
-        QCOMPARE(testpdf::textos(titulos), (QStringList{QStringLiteral("Código"), QStringLiteral("Histórico"),
-                                                        QStringLiteral("Lançamento"), QStringLiteral("Qtde"),
-                                                        QStringLiteral("Caixa"), QStringLiteral("Fornecedor"),
-                                                        QStringLiteral("Lucro")}));
+        QCOMPARE(testpdf::textos(titulos),
+                 (QStringList{QStringLiteral("Código"), QStringLiteral("Histórico"), QStringLiteral("Lançamento"),
+                              QStringLiteral("Qtde"), QStringLiteral("Caixa"), QStringLiteral("Fornecedor"),
+                              QStringLiteral("Lucro")}));
         QVERIFY(testpdf::terminaEm(titulos, QStringLiteral("Lucro"), 200));
 
         const testpdf::PaginaPdf fiado = testpdf::linhaDaPalavra(p, QStringLiteral("Fiado"));
-        QCOMPARE(testpdf::textos(fiado), (QStringList{QStringLiteral("8"), QStringLiteral("Fiado"), QStringLiteral("1"),
-                                                      QStringLiteral("1"), QStringLiteral("-8,00"), QStringLiteral("6,00"),
-                                                      QStringLiteral("2,00")}));
+        QCOMPARE(testpdf::textos(fiado),
+                 (QStringList{QStringLiteral("8"), QStringLiteral("Fiado"), QStringLiteral("1"), QStringLiteral("1"),
+                              QStringLiteral("-8,00"), QStringLiteral("6,00"), QStringLiteral("2,00")}));
         QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("8"), 30));
         QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("-8,00"), 154));
         QVERIFY(testpdf::terminaEm(fiado, QStringLiteral("6,00"), 181));
@@ -251,8 +252,9 @@ private slots:
 
         // The printed cash values add up to 21,00; the total says 29,00.
         const testpdf::PaginaPdf total = testpdf::linhaDaPalavra(p, QStringLiteral("29,00"));
-        QCOMPARE(testpdf::textos(total), (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                                      QStringLiteral("29,00"), QStringLiteral("24,00"), QStringLiteral("8,00")}));
+        QCOMPARE(testpdf::textos(total),
+                 (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("29,00"),
+                              QStringLiteral("24,00"), QStringLiteral("8,00")}));
         QVERIFY(testpdf::terminaEm(total, QStringLiteral("3"), 30));
         QVERIFY(testpdf::terminaEm(total, QStringLiteral("4"), 112));
         QVERIFY(testpdf::terminaEm(total, QStringLiteral("5"), 127));
@@ -308,8 +310,8 @@ private slots:
         const QStringList l = totalmov::LinhasBobina(rs, {}, QStringLiteral("Produto"), QString(), QString());
         rs.close();
         QCOMPARE(l.value(2), QStringLiteral("Cod Produto   Lan Qde    Caixa   Fornec    Lucro"));
-        QCOMPARE(l.value(4), codigo.rightJustified(3) + u' ' + nome.left(9)
-                                 + QStringLiteral("   3   4    16,00    24,00     8,00"));
+        QCOMPARE(l.value(4),
+                 codigo.rightJustified(3) + u' ' + nome.left(9) + QStringLiteral("   3   4    16,00    24,00     8,00"));
     }
 
     // The dialog: the seller found by code and by name, "Não encontrou"
@@ -382,16 +384,18 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray impresso = f.readAll();
         const QString traco(48, u'-');
-        const QStringList corpo = {
-            QStringLiteral("Total Movimento"), traco,
-            QStringLiteral("Vendedor 900 Vendedor Teste"), traco,
-            QStringLiteral("Cod Histórico Lan Qde    Caixa   Fornec    Lucro"), traco,
-            QStringLiteral("  1 Dinheiro    2   3    24,00    18,00     6,00"),
-            QStringLiteral("  2 Cheque      1   1     5,00     0,00     0,00"),
-            QStringLiteral("  8 Fiado       1   1    -8,00     6,00     2,00"),
-            traco,
-            QStringLiteral("  3             4   5    21,00    24,00     8,00"),
-            traco};
+        const QStringList corpo = {QStringLiteral("Total Movimento"),
+                                   traco,
+                                   QStringLiteral("Vendedor 900 Vendedor Teste"),
+                                   traco,
+                                   QStringLiteral("Cod Histórico Lan Qde    Caixa   Fornec    Lucro"),
+                                   traco,
+                                   QStringLiteral("  1 Dinheiro    2   3    24,00    18,00     6,00"),
+                                   QStringLiteral("  2 Cheque      1   1     5,00     0,00     0,00"),
+                                   QStringLiteral("  8 Fiado       1   1    -8,00     6,00     2,00"),
+                                   traco,
+                                   QStringLiteral("  3             4   5    21,00    24,00     8,00"),
+                                   traco};
         bool igual = false;
         for (QTime t = antes.addSecs(-1); t <= depois.addSecs(1) && !igual; t = t.addSecs(1)) {
             igual = impresso == ImpressaoBobina(CabecalhoBobina(m_dm, t) + corpo);

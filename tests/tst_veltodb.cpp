@@ -40,8 +40,13 @@ private slots:
         QTest::newRow("scale not a number") << QStringList{"demo", "--database", "/tmp/x.fdb", "--scale", "dez"} << "--scale";
         QTest::newRow("call missing") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--file", "/tmp/x.csv"}
                                       << "--call";
-        QTest::newRow("call not a number") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--call", "cinco",
-                                                          "--file", "/tmp/x.csv"}
+        QTest::newRow("call not a number") << QStringList{"export-settlement",
+                                                          "--database",
+                                                          "/tmp/x.fdb",
+                                                          "--call",
+                                                          "cinco",
+                                                          "--file",
+                                                          "/tmp/x.csv"}
                                            << "--call";
         QTest::newRow("file missing") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--call", "5"}
                                       << "informe --file";
@@ -89,8 +94,8 @@ private slots:
                         testdb::password());
         QVERIFY(r.exitCode != 0);
         QVERIFY2(r.err.startsWith(QStringLiteral("velto-db: ")), qPrintable(r.err));
-        r = veltoDb({"upgrade", "--database", testdb::params(QStringLiteral("tst_veltodb.fdb")).attachString(),
-                     "--password", "errada"});
+        r = veltoDb({"upgrade", "--database", testdb::params(QStringLiteral("tst_veltodb.fdb")).attachString(), "--password",
+                     "errada"});
         QVERIFY(r.exitCode != 0);
         QVERIFY(r.err.contains(QStringLiteral("user name and password")));
     }
@@ -180,7 +185,8 @@ private slots:
         // The file keeps its own users: SYSDBA with the built-in password,
         // the one the log-in window proposes; no other password opens it.
         db::Connection c;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, c.open({QString(), file, QStringLiteral("SYSDBA"), QStringLiteral("errada"), 0}));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 c.open({QString(), file, QStringLiteral("SYSDBA"), QStringLiteral("errada"), 0}));
         c.open({QString(), file, QStringLiteral("SYSDBA"), db::defaultPassword(), 0});
         const auto counts = c.query(QStringLiteral(
             "SELECT (SELECT COUNT(*) FROM PRODUTO), (SELECT COUNT(*) FROM EDICAO), (SELECT COUNT(*) FROM MOVIMENTO), "
@@ -196,18 +202,19 @@ private slots:
         QVERIFY(n[6].toInt() > 0);
 
         QCOMPARE(c.scalar(QStringLiteral(
-                     "SELECT COUNT(*) FROM EDICAO E WHERE "
-                     "E.REMESSA <> (SELECT COALESCE(SUM(REMESSA), 0) FROM NOTA_ITEM WHERE EDICAO_ID = E.ID) OR "
-                     "E.ENCALHE <> (SELECT COALESCE(SUM(ENCALHE), 0) FROM CE_ITEM WHERE EDICAO_ID = E.ID) OR "
-                     "E.PAGO <> (SELECT COALESCE(SUM(VENDA), 0) FROM CE_ITEM WHERE EDICAO_ID = E.ID) OR "
-                     "E.VENDA <> (SELECT COALESCE(SUM(QUANTIDADE), 0) FROM MOVIMENTO WHERE EDICAO_ID = E.ID) OR "
-                     "E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO) < 0"))
+                              "SELECT COUNT(*) FROM EDICAO E WHERE "
+                              "E.REMESSA <> (SELECT COALESCE(SUM(REMESSA), 0) FROM NOTA_ITEM WHERE EDICAO_ID = E.ID) OR "
+                              "E.ENCALHE <> (SELECT COALESCE(SUM(ENCALHE), 0) FROM CE_ITEM WHERE EDICAO_ID = E.ID) OR "
+                              "E.PAGO <> (SELECT COALESCE(SUM(VENDA), 0) FROM CE_ITEM WHERE EDICAO_ID = E.ID) OR "
+                              "E.VENDA <> (SELECT COALESCE(SUM(QUANTIDADE), 0) FROM MOVIMENTO WHERE EDICAO_ID = E.ID) OR "
+                              "E.REMESSA - E.ENCALHE - MAXVALUE(E.VENDA, E.PAGO) < 0"))
                      .toInt(),
                  0);
-        QCOMPARE(c.scalar(QStringLiteral(
-                     "SELECT COUNT(*) FROM CLIENTE L WHERE L.SALDO <> (SELECT COALESCE(SUM(IIF(H.CREDITO_DEBITO = 'D', "
-                     "-1, 1) * M.QUANTIDADE * M.VALOR), 0) FROM MOVIMENTO M JOIN HISTORICO H ON H.ID = M.HISTORICO_ID "
-                     "WHERE M.CLIENTE_ID = L.ID AND (H.CODIGO >= 8 OR M.EDICAO_ID IS NULL))"))
+        QCOMPARE(c
+                     .scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM CLIENTE L WHERE L.SALDO <> (SELECT COALESCE(SUM(IIF(H.CREDITO_DEBITO = 'D', "
+                         "-1, 1) * M.QUANTIDADE * M.VALOR), 0) FROM MOVIMENTO M JOIN HISTORICO H ON H.ID = M.HISTORICO_ID "
+                         "WHERE M.CLIENTE_ID = L.ID AND (H.CODIGO >= 8 OR M.EDICAO_ID IS NULL))"))
                      .toInt(),
                  0);
         c.close();

@@ -212,10 +212,14 @@ private slots:
         QTest::addColumn<int>("diasPagamento");
         QTest::addColumn<QString>("preco");
         QTest::addColumn<QString>("resultado");
-        QTest::newRow("20,00 cabe") << "-80" << 1 << "20" << "aplicada";
-        QTest::newRow("20,01 não cabe") << "-80" << 1 << "20.01" << "Cliente sem limite";
-        QTest::newRow("30 dias: sem pergunta") << "-80" << 30 << "20" << "aplicada";
-        QTest::newRow("31 dias: pergunta, desiste") << "-80" << 31 << "20" << "desistiu";
+        QTest::newRow("20,00 cabe") << "-80" << 1 << "20"
+                                    << "aplicada";
+        QTest::newRow("20,01 não cabe") << "-80" << 1 << "20.01"
+                                        << "Cliente sem limite";
+        QTest::newRow("30 dias: sem pergunta") << "-80" << 30 << "20"
+                                               << "aplicada";
+        QTest::newRow("31 dias: pergunta, desiste") << "-80" << 31 << "20"
+                                                    << "desistiu";
     }
     void fiado()
     {
@@ -270,7 +274,8 @@ private slots:
         const int antes = movimentos();
         QCOMPARE(v.aplicar(&m_respostas), Venda::Resultado::Aplicada);
         QCOMPARE(movimentos(), antes + 1);
-        const auto m = m_dm.Pesquisar(QStringLiteral("SELECT EDICAO_ID, QUANTIDADE, VALOR FROM MOVIMENTO ORDER BY ID DESC ROWS 1"));
+        const auto m = m_dm.Pesquisar(
+            QStringLiteral("SELECT EDICAO_ID, QUANTIDADE, VALOR FROM MOVIMENTO ORDER BY ID DESC ROWS 1"));
         QVERIFY(m->field(0).isNull());
         QCOMPARE(m->field(1).asInteger(), 1);
         QCOMPARE(m->field(2).asCurrency(), dinheiro("50"));

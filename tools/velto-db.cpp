@@ -97,8 +97,9 @@ int upgrade(const db::ConnectionParams &params)
     connection.open(params);
     const int before = db::schemaVersion(connection);
     const int ran = db::upgradeSchema(connection, [](const QString &line) { out() << line << Qt::endl; });
-    out() << (ran ? "Banco atualizado da versão " : "Banco já está na versão ") << (ran ? QString::number(before) + QStringLiteral(" para ") : QString())
-          << db::schemaVersion(connection) << Qt::endl;
+    out() << (ran ? "Banco atualizado da versão " : "Banco já está na versão ")
+          << (ran ? QString::number(before) + QStringLiteral(" para ") : QString()) << db::schemaVersion(connection)
+          << Qt::endl;
     return 0;
 }
 
@@ -116,8 +117,8 @@ int demo(const db::ConnectionParams &params, int scale)
     out() << QStringLiteral("Demonstração pronta em %1 s: %2 produtos, %3 edições, %4 notas (%5 itens), "
                             "%6 chamadas de encalhe (%7 itens), %8 clientes, %9 movimentos")
                  .arg(fmt::numero(u"0.0", timer.elapsed() / 1000.0))
-                 .arg(n(s.products), n(s.editions), n(s.notes), n(s.noteItems), n(s.returnCalls),
-                      n(s.returnItems), n(s.customers), n(s.movements))
+                 .arg(n(s.products), n(s.editions), n(s.notes), n(s.noteItems), n(s.returnCalls), n(s.returnItems),
+                      n(s.customers), n(s.movements))
           << Qt::endl;
     return 0;
 }
@@ -127,8 +128,7 @@ int exportarBaixada(const db::ConnectionParams &params, int codigo, const QStrin
     db::Connection connection;
     connection.open(params);
     const int itens = ExportarBaixada(connection, codigo, arquivo);
-    out() << QStringLiteral("Chamada de encalhe %1 gravada em %2: %3 itens").arg(codigo).arg(arquivo).arg(itens)
-          << Qt::endl;
+    out() << QStringLiteral("Chamada de encalhe %1 gravada em %2: %3 itens").arg(codigo).arg(arquivo).arg(itens) << Qt::endl;
     return 0;
 }
 
@@ -160,9 +160,8 @@ private:
 // file's questions answered from the command line, and the supplier (the one
 // named, else the only one of the kind; a "Lumentra" line names its own).
 // Raises Erro with the message to print.
-std::optional<FornecedorArquivo> iniciarImportacao(TdmA &dm, const db::ConnectionParams &params,
-                                                   distribuidor::Tipo tipo, std::optional<int> codigoFornecedor,
-                                                   const QDate &data)
+std::optional<FornecedorArquivo> iniciarImportacao(TdmA &dm, const db::ConnectionParams &params, distribuidor::Tipo tipo,
+                                                   std::optional<int> codigoFornecedor, const QDate &data)
 {
     dm.Conexao().open(params);
     dm.sessao.Usuario = params.user.toUpper();
@@ -293,27 +292,45 @@ int main(int argc, char *argv[])
     fmt::instalarTraducoesQt(); // the option parser's own texts in Portuguese
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Cria, atualiza, preenche, copia (backup) e restaura bancos de dados do Velto."));
+    parser.setApplicationDescription(
+        QStringLiteral("Cria, atualiza, preenche, copia (backup) e restaura bancos de dados do Velto."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, upgrade, demo, export-settlement, import-delivery, import-return, backup ou restore"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."), QStringLiteral("DB"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."), QStringLiteral("U"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."), QStringLiteral("P"));
-    const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."), QStringLiteral("N"));
-    const QCommandLineOption call(QStringLiteral("call"), QStringLiteral("Código da chamada de encalhe."), QStringLiteral("CODE"));
-    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo a gravar ou a importar."), QStringLiteral("FILE"));
-    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Tipo do arquivo: Lumentra, SIC, Transbanca ou Distrib."), QStringLiteral("KIND"));
-    const QCommandLineOption supplier(QStringLiteral("supplier"), QStringLiteral("Código do fornecedor, quando o tipo não o decide."), QStringLiteral("CODE"));
-    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Data de trabalho (padrão: a data do servidor)."), QStringLiteral("DD/MM/YYYY"));
+    parser.addPositionalArgument(
+        QStringLiteral("comando"),
+        QStringLiteral("create, upgrade, demo, export-settlement, import-delivery, import-return, backup ou restore"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Arquivo, ou servidor:caminho."),
+                                      QStringLiteral("DB"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."),
+                                  QStringLiteral("U"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."),
+                                      QStringLiteral("P"));
+    const QCommandLineOption scale(QStringLiteral("scale"),
+                                   QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."),
+                                   QStringLiteral("N"));
+    const QCommandLineOption call(QStringLiteral("call"), QStringLiteral("Código da chamada de encalhe."),
+                                  QStringLiteral("CODE"));
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo a gravar ou a importar."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption kind(QStringLiteral("kind"),
+                                  QStringLiteral("Tipo do arquivo: Lumentra, SIC, Transbanca ou Distrib."),
+                                  QStringLiteral("KIND"));
+    const QCommandLineOption supplier(QStringLiteral("supplier"),
+                                      QStringLiteral("Código do fornecedor, quando o tipo não o decide."),
+                                      QStringLiteral("CODE"));
+    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Data de trabalho (padrão: a data do servidor)."),
+                                  QStringLiteral("DD/MM/YYYY"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Responde Sim às perguntas do arquivo (senão, Não)."));
-    const QCommandLineOption verify(QStringLiteral("verify"), QStringLiteral("backup: restaura o backup num banco temporário e confere as linhas."));
-    const QCommandLineOption replace(QStringLiteral("replace"), QStringLiteral("backup: substitui o arquivo; restore: substitui o banco."));
+    const QCommandLineOption verify(QStringLiteral("verify"),
+                                    QStringLiteral("backup: restaura o backup num banco temporário e confere as linhas."));
+    const QCommandLineOption replace(QStringLiteral("replace"),
+                                     QStringLiteral("backup: substitui o arquivo; restore: substitui o banco."));
     parser.addOptions({database, user, password, scale, call, file, kind, supplier, date, yes, verify, replace});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        return fail(QStringLiteral("informe um comando: create, upgrade, demo, export-settlement, import-delivery, import-return, backup ou restore (--help)"));
+        return fail(QStringLiteral(
+            "informe um comando: create, upgrade, demo, export-settlement, import-delivery, import-return, backup ou restore (--help)"));
     }
     if (!parser.isSet(database) || parser.value(database).trimmed().isEmpty()) {
         return fail(QStringLiteral("informe --database"));

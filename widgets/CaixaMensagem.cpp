@@ -20,8 +20,10 @@ int CaixaMensagem::mensagem(const QString &titulo, const QString &texto, Icone i
         QMessageBox::StandardButton standard;
         const char *text;
     };
-    const B all[] = {{Sim, QMessageBox::Yes, "&Sim"}, {Nao, QMessageBox::No, "&Não"},
-                     {Ok, QMessageBox::Ok, "OK"}, {Cancelar, QMessageBox::Cancel, "Cancelar"}};
+    const B all[] = {{Sim, QMessageBox::Yes, "&Sim"},
+                     {Nao, QMessageBox::No, "&Não"},
+                     {Ok, QMessageBox::Ok, "OK"},
+                     {Cancelar, QMessageBox::Cancel, "Cancelar"}};
     for (const B &b : all) {
         if (botoes & b.botao) {
             box.addButton(b.standard)->setText(QString::fromUtf8(b.text));

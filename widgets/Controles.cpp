@@ -13,9 +13,7 @@
 
 #include <algorithm>
 
-TRadioGroup::TRadioGroup(const QString &title, QWidget *parent)
-    : QGroupBox(title, parent)
-    , m_group(new QButtonGroup(this))
+TRadioGroup::TRadioGroup(const QString &title, QWidget *parent) : QGroupBox(title, parent), m_group(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, &TRadioGroup::changed);
@@ -92,13 +90,24 @@ TDatePicker::TDatePicker(const QString &caption, QWidget *parent)
     connect(m_check, &QCheckBox::toggled, m_edit, &QWidget::setEnabled);
 }
 
-bool TDatePicker::isChecked() const { return m_check->isChecked(); }
-void TDatePicker::setChecked(bool checked) { m_check->setChecked(checked); }
-QDate TDatePicker::date() const { return m_edit->date(); }
-void TDatePicker::setDate(const QDate &date) { m_edit->setDate(date); }
+bool TDatePicker::isChecked() const
+{
+    return m_check->isChecked();
+}
+void TDatePicker::setChecked(bool checked)
+{
+    m_check->setChecked(checked);
+}
+QDate TDatePicker::date() const
+{
+    return m_edit->date();
+}
+void TDatePicker::setDate(const QDate &date)
+{
+    m_edit->setDate(date);
+}
 
-TMaskEdit::TMaskEdit(QWidget *parent)
-    : QLineEdit(parent)
+TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent)
 {
 }
 

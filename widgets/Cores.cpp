@@ -25,8 +25,7 @@ void destacarCodigo(TMDBGrid *grade, const QStringList &colunas)
     grade->setDesenhoCelula([grade, colunas](QPainter *painter, const QStyleOptionViewItem &opcao,
                                              const QModelIndex &indice) {
         const Field *f = grade->campoDaColuna(indice.column());
-        if (!f || !colunas.contains(f->name()) || grade->celulaDestacada(indice)
-            || (opcao.state & QStyle::State_Selected)) {
+        if (!f || !colunas.contains(f->name()) || grade->celulaDestacada(indice) || (opcao.state & QStyle::State_Selected)) {
             return;
         }
         QStyleOptionViewItem verde(opcao);

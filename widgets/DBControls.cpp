@@ -13,9 +13,7 @@
 
 // --- DBFieldLink -----------------------------------------------------------------------
 
-DBFieldLink::DBFieldLink(QWidget *control)
-    : QObject(control)
-    , m_control(control)
+DBFieldLink::DBFieldLink(QWidget *control) : QObject(control), m_control(control)
 {
 }
 
@@ -95,9 +93,7 @@ void DBFieldLink::edit()
 
 // --- TDBEdit -------------------------------------------------------------------------------
 
-TDBEdit::TDBEdit(QWidget *parent)
-    : QLineEdit(parent)
-    , m_link(new DBFieldLink(this))
+TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(new DBFieldLink(this))
 {
     connect(m_link, &DBFieldLink::changed, this, &TDBEdit::load);
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::onTextEdited);
@@ -274,9 +270,7 @@ void TDBEdit::keyPressEvent(QKeyEvent *e)
 
 // --- TDBComboBox ------------------------------------------------------------------------
 
-TDBComboBox::TDBComboBox(QWidget *parent)
-    : QComboBox(parent)
-    , m_link(new DBFieldLink(this))
+TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent), m_link(new DBFieldLink(this))
 {
     setEditable(false);
     connect(m_link, &DBFieldLink::changed, this, &TDBComboBox::refresh);
@@ -354,9 +348,7 @@ void TDBComboBox::wheelEvent(QWheelEvent *e)
 
 // --- TDBCheckBox -----------------------------------------------------------------------------
 
-TDBCheckBox::TDBCheckBox(QWidget *parent)
-    : QCheckBox(parent)
-    , m_link(new DBFieldLink(this))
+TDBCheckBox::TDBCheckBox(QWidget *parent) : QCheckBox(parent), m_link(new DBFieldLink(this))
 {
     connect(m_link, &DBFieldLink::changed, this, &TDBCheckBox::refresh);
     connect(this, &QCheckBox::clicked, this, &TDBCheckBox::onClicked);
@@ -380,8 +372,7 @@ void TDBCheckBox::refresh()
     bool on = false;
     if (f && dataSet()->active()) {
         try {
-            on = f->type() == FieldType::Boolean ? f->asBoolean()
-                                                 : f->text().compare(m_checked, Qt::CaseInsensitive) == 0;
+            on = f->type() == FieldType::Boolean ? f->asBoolean() : f->text().compare(m_checked, Qt::CaseInsensitive) == 0;
         } catch (const Erro &) {
         }
     }

@@ -84,7 +84,7 @@ private:
 
     DBFieldLink *m_link;
     Prompt *m_prompt = nullptr;
-    bool m_typed = false;      // the text shown was typed and is not stored yet
+    bool m_typed = false; // the text shown was typed and is not stored yet
     bool m_committing = false;
 };
 

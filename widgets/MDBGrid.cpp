@@ -77,11 +77,7 @@ QString retirar(const QString &lista, const QString &nome)
 class TMDBGrid::Cabecalho : public QHeaderView
 {
 public:
-    explicit Cabecalho(TMDBGrid *grid)
-        : QHeaderView(Qt::Horizontal, grid)
-        , m_grid(grid)
-    {
-    }
+    explicit Cabecalho(TMDBGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
 
 protected:
     // A title click acts by the keys held; pressing a title never selects
@@ -108,11 +104,7 @@ private:
 class TMDBGrid::Delegado : public QStyledItemDelegate
 {
 public:
-    explicit Delegado(TMDBGrid *grid)
-        : QStyledItemDelegate(grid)
-        , m_grid(grid)
-    {
-    }
+    explicit Delegado(TMDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -182,8 +174,7 @@ private:
 
 // --- Set-up -----------------------------------------------------------------------------------------
 
-TMDBGrid::TMDBGrid(QWidget *parent)
-    : QTableView(parent)
+TMDBGrid::TMDBGrid(QWidget *parent) : QTableView(parent)
 {
     teclado::acompanhar();
 
@@ -204,8 +195,7 @@ TMDBGrid::TMDBGrid(QWidget *parent)
     setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 
     m_delegado = new Delegado(this);
     setItemDelegate(m_delegado);
@@ -633,10 +623,9 @@ void TMDBGrid::copiarPosicao(int coluna)
 bool TMDBGrid::confirmarAlteracao(const Field &campo, const QString &valor)
 {
     const QString texto = QStringLiteral("Alterar a coluna ") + nomeExibido(campo) + QStringLiteral(" = ") + valor
-        + QStringLiteral(" em todas as linhas.") + QStringLiteral("\r\r") + QStringLiteral("Continuar?");
-    return prompt()->mensagem(QStringLiteral("Alterar Todos"), texto, Prompt::Icone::Pergunta,
-                              Prompt::Ok | Prompt::Cancelar)
-        == Prompt::Ok;
+                          + QStringLiteral(" em todas as linhas.") + QStringLiteral("\r\r") + QStringLiteral("Continuar?");
+    return prompt()->mensagem(QStringLiteral("Alterar Todos"), texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
+           == Prompt::Ok;
 }
 
 void TMDBGrid::colarColuna(int coluna)
@@ -752,7 +741,7 @@ QString TMDBGrid::layout() const
             continue;
         }
         s += QString::number(p) + u';' + f->name() + u';' + QString::number(larguraColuna(c)) + u';'
-            + (colunaVisivel(c) ? QStringLiteral("-1") : QStringLiteral("0")) + u';';
+             + (colunaVisivel(c) ? QStringLiteral("-1") : QStringLiteral("0")) + u';';
     }
     return s;
 }

@@ -47,7 +47,7 @@ public:
     static constexpr QRgb CorAscendente = 0xFF0000FF;  // pure blue
     static constexpr QRgb CorDescendente = 0xFFFF0000; // pure red
     // Background of the current row's other cells.
-    static constexpr QRgb CorLinhaAtual = 0xFFADD8E6;  // light blue (173, 216, 230)
+    static constexpr QRgb CorLinhaAtual = 0xFFADD8E6; // light blue (173, 216, 230)
 
     // The name of the record set's local index that holds the sort.
     static QString nomeIndice() { return QStringLiteral("INDEX"); }
@@ -104,9 +104,13 @@ public:
     // may draw the cell again with other colours through
     // desenharCelulaPadrao (set the option's backgroundBrush and its
     // palette's Text / HighlightedText).
-    using DesenhoCelula = std::function<void(QPainter *painter, const QStyleOptionViewItem &opcao,
-                                             const QModelIndex &indice)>;
-    void setDesenhoCelula(DesenhoCelula desenho) { m_desenho = std::move(desenho); viewport()->update(); }
+    using DesenhoCelula =
+        std::function<void(QPainter *painter, const QStyleOptionViewItem &opcao, const QModelIndex &indice)>;
+    void setDesenhoCelula(DesenhoCelula desenho)
+    {
+        m_desenho = std::move(desenho);
+        viewport()->update();
+    }
     // Draws the cell's text as usual, with the colours of `opcao`.
     void desenharCelulaPadrao(QPainter *painter, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const;
     // Whether a cell takes the current row's light blue: in the current row,
@@ -170,6 +174,6 @@ private:
         bool visivel;
     };
     QVector<EstadoColuna> m_guardadas;
-    QString m_campoAtual;     // the current cell's field across a reset
-    bool m_seguindo = false;  // the view is being moved to the model's current row
+    QString m_campoAtual;    // the current cell's field across a reset
+    bool m_seguindo = false; // the view is being moved to the model's current row
 };

@@ -216,9 +216,8 @@ void AssuntoECapaPadrao(ItemNota &i)
 {
     i.assuntoCodigo = 1;
     i.assuntoNome = QStringLiteral("Revista");
-    i.capa = QStringLiteral("%1%2")
-                 .arg(i.produtoCodigof, 8, 10, QLatin1Char('0'))
-                 .arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
+    i.capa =
+        QStringLiteral("%1%2").arg(i.produtoCodigof, 8, 10, QLatin1Char('0')).arg(i.edicaoCodigof, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace distribuidor

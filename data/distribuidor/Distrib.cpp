@@ -25,7 +25,8 @@ LeituraNota ler(const QByteArray &dados, const Contexto &contexto, Mapear &&mape
         ItemNota i;
         i.item = ++item;
         i.fornecedor = contexto.fornecedor;
-        mapear(i, [&linha](int c) { return Campo(linha, c, u';'); }, linha);
+        mapear(
+            i, [&linha](int c) { return Campo(linha, c, u';'); }, linha);
         AssuntoECapaPadrao(i);
         return i;
     });

@@ -10,9 +10,27 @@ namespace {
 
 // The layout's columns read here, from 1.
 enum Coluna {
-    Registro = 1, Ponto = 2, Fornecedor = 3, Nota = 4, Chamada = 5, CodigoBarras = 6, Produto = 7, ProdutoNome = 9,
-    Edicao = 10, TituloCapa = 12, EdicaoCapa = 13, Remessa = 14, Preco = 17, Desconto = 18, Lancamento = 19,
-    Recolhimento = 20, TipoRecolhimento = 21, Assunto = 24, AssuntoNome = 25, Item = 26, Capa = 27
+    Registro = 1,
+    Ponto = 2,
+    Fornecedor = 3,
+    Nota = 4,
+    Chamada = 5,
+    CodigoBarras = 6,
+    Produto = 7,
+    ProdutoNome = 9,
+    Edicao = 10,
+    TituloCapa = 12,
+    EdicaoCapa = 13,
+    Remessa = 14,
+    Preco = 17,
+    Desconto = 18,
+    Lancamento = 19,
+    Recolhimento = 20,
+    TipoRecolhimento = 21,
+    Assunto = 24,
+    AssuntoNome = 25,
+    Item = 26,
+    Capa = 27
 };
 
 QString campo(const QString &linha, Coluna c)
@@ -67,8 +85,8 @@ LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
         i.recolhimento = DataBarra(campo(linha, Recolhimento), QStringLiteral("Recolhimento"));
         i.tipoRecolhimento = campo(linha, TipoRecolhimento).toUpper();
         if (i.tipoRecolhimento != u"P" && i.tipoRecolhimento != u"T") {
-            throw Recusa{QStringLiteral("Tipo de recolhimento inválido: \"%1\" (P ou T)")
-                             .arg(campo(linha, TipoRecolhimento))};
+            throw Recusa{
+                QStringLiteral("Tipo de recolhimento inválido: \"%1\" (P ou T)").arg(campo(linha, TipoRecolhimento))};
         }
         i.codigoBarras = Cortar(campo(linha, CodigoBarras), 18);
         if (const QString assunto = campo(linha, Assunto); !assunto.isEmpty()) {
