@@ -164,6 +164,7 @@ void registrarJanelas(TfPrincipal &principal)
     // then its own statement of the edition picked.
     principal.registrarAcao(QStringLiteral("aRelatorioExtratoEdicao"), [](TfPrincipal &p) {
         TfEdicao janela(p.dm());
+        const TRegistrosDeVolta volta(janela.registros());
         janela.mostrarModal(janela);
         const RecordSet &rs = *p.dm().cdsEdicao;
         if (!rs.active() || rs.isEmpty() || rs.fieldByName(QStringLiteral("CODIGO")).asInteger() == 0) {

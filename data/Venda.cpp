@@ -306,30 +306,6 @@ bool Venda::clienteDe(const RecordSet &clientes)
     return true;
 }
 
-bool Venda::edicaoDe(const RecordSet &edicoes)
-{
-    RecordSet &rs = linhas();
-    if (rs.state() != DataState::Insert || !edicoes.active() || edicoes.isEmpty()
-        || edicoes.fieldByName("CODIGO").asInteger() <= 0) {
-        return false;
-    }
-    rs.fieldByName("QUANTIDADE").setValue(1);
-    const std::pair<const char *, const char *> copiar[] = {{"CODIGO_BARRAS", "CODIGO_BARRAS"},
-                                                            {"EDICAO_ID", "ID"},
-                                                            {"EDICAO_CODIGO", "CODIGO"},
-                                                            {"PRODUTO_NOME", "PRODUTO_NOME"},
-                                                            {"TITULO_CAPA", "TITULO_CAPA"},
-                                                            {"EDICAO_CAPA", "EDICAO_CAPA"},
-                                                            {"CAPA", "CAPA"},
-                                                            {"MINIMO", "MINIMO"},
-                                                            {"ESTOQUE", "ESTOQUE"}};
-    for (const auto &[destino, origem] : copiar) {
-        rs.fieldByName(destino).setValue(edicoes.fieldByName(origem).value());
-    }
-    rs.fieldByName("PRECO").setValue(QVariant::fromValue(edicoes.fieldByName("PRECO").asCurrency()));
-    return true;
-}
-
 bool Venda::podeAplicar() const
 {
     if (!linhas().isEmpty()) {

@@ -78,9 +78,6 @@ public:
     // The current customer of a customer record set (cdsCliente).
     bool clienteDe(const RecordSet &clientes);
 
-    // The line being inserted takes the current edition of an edition record
-    // set (cdsEdicao), with 1 copy; false when it has none.
-    bool edicaoDe(const RecordSet &edicoes);
     // The line being inserted takes the edition of this code, with 1 copy,
     // as typing the code does; false when no line is being inserted.
     bool edicaoDoCodigo(int codigo);

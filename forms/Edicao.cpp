@@ -117,27 +117,9 @@ void TfEdicao::criarPesquisa()
     // The catalogue tables are joined in the table's order, each only when
     // one of its edits is filled.
     painel->adicionarCriterios(criteriosPesquisa(objectName()));
-    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"},
-                   {&eProdutoCodigoAte, "eProdutoCodigoAte"},
-                   {&eProdutoCodigofDe, "eProdutoCodigofDe"},
-                   {&eProdutoCodigofAte, "eProdutoCodigofAte"},
-                   {&eProdutoNome, "eProdutoNome"},
-                   {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
-                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"},
-                   {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
-                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"},
-                   {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
-                   {&eFornecedorDe, "eFornecedorDe"},
-                   {&eFornecedorAte, "eFornecedorAte"},
-                   {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"},
-                   {&eAutorDe, "eAutorDe"},
-                   {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"},
-                   {&eAssuntoAte, "eAssuntoAte"},
-                   {&eGrupoDe, "eGrupoDe"},
-                   {&eGrupoAte, "eGrupoAte"},
-                   {&eNotaDe, "eNotaDe"},
+    painel->ligarProdutoEEdicao(*this);
+    painel->ligarCatalogos(*this);
+    painel->ligar({{&eNotaDe, "eNotaDe"},
                    {&eNotaAte, "eNotaAte"},
                    {&eCEDe, "eCEDe"},
                    {&eCEAte, "eCEAte"}});
@@ -634,6 +616,7 @@ void TfEdicao::escolherProduto()
 {
     RecordSet &rs = registros();
     std::unique_ptr<TfProduto> janela(new TfProduto(dm()));
+    const TRegistrosDeVolta volta(janela->registros());
     janela->Codigo = temRegistro(&rs) ? rs.fieldByName(QStringLiteral("PRODUTO_CODIGO")).asInteger() : 0;
     mostrarModal(*janela);
     janela.reset();

@@ -65,26 +65,8 @@ TfItens::TfItens(TdmA &dm, RecordSet &rs, const Definicao &d, QWidget *parent)
     eDocumentoCodigoAte = documento("CodigoAte");
     eDocumentoCodigofDe = documento("CodigofDe");
     eDocumentoCodigofAte = documento("CodigofAte");
-    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"},
-                   {&eProdutoCodigoAte, "eProdutoCodigoAte"},
-                   {&eProdutoCodigofDe, "eProdutoCodigofDe"},
-                   {&eProdutoCodigofAte, "eProdutoCodigofAte"},
-                   {&eProdutoNome, "eProdutoNome"},
-                   {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
-                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"},
-                   {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
-                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"},
-                   {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
-                   {&eFornecedorDe, "eFornecedorDe"},
-                   {&eFornecedorAte, "eFornecedorAte"},
-                   {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"},
-                   {&eAutorDe, "eAutorDe"},
-                   {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"},
-                   {&eAssuntoAte, "eAssuntoAte"},
-                   {&eGrupoDe, "eGrupoDe"},
-                   {&eGrupoAte, "eGrupoAte"}});
+    painel->ligarProdutoEEdicao(*this);
+    painel->ligarCatalogos(*this);
     const QDate hoje = dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate();
     const auto datas = [&](const QString &rotulo, const QString &objeto, const QString &coluna, const QString &p) {
         return painel->adicionarDatas(rotulo, objeto, hoje, QStringLiteral("%1 >= :%2_DE ").arg(coluna, p),
@@ -254,7 +236,9 @@ std::optional<FornecedorArquivo> TfItens::fornecedorDoArquivo(distribuidor::Tipo
         const TRegistrosDeVolta volta(janela->registros());
         mostrarModal(*janela);
         janela.reset();
-        codigo = volta.escolha() ? volta.escolha()->codigo : 0;
+        if (const auto escolha = volta.escolha()) {
+            codigo = escolha->codigo;
+        }
     }
     auto escolhido = codigo >= 1 ? FornecedorDoCodigo(dm(), codigo) : std::nullopt;
     if (!escolhido) {

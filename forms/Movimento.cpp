@@ -78,32 +78,14 @@ void TfMovimento::criarPesquisa()
     // when one of its edits is filled; the inner joins leave out the
     // movements without an edition.
     painel->adicionarCriterios(criteriosPesquisa(objectName()));
-    painel->ligar({{&eProdutoCodigoDe, "eProdutoCodigoDe"},
-                   {&eProdutoCodigoAte, "eProdutoCodigoAte"},
-                   {&eProdutoCodigofDe, "eProdutoCodigofDe"},
-                   {&eProdutoCodigofAte, "eProdutoCodigofAte"},
-                   {&eProdutoNome, "eProdutoNome"},
-                   {&eEdicaoCodigoDe, "eEdicaoCodigoDe"},
-                   {&eEdicaoCodigoAte, "eEdicaoCodigoAte"},
-                   {&eEdicaoCodigofDe, "eEdicaoCodigofDe"},
-                   {&eEdicaoCodigofAte, "eEdicaoCodigofAte"},
-                   {&eEdicaoTituloCapa, "eEdicaoTituloCapa"},
-                   {&eVendedorDe, "eVendedorDe"},
+    painel->ligarProdutoEEdicao(*this);
+    painel->ligar({{&eVendedorDe, "eVendedorDe"},
                    {&eVendedorAte, "eVendedorAte"},
                    {&eClienteDe, "eClienteDe"},
                    {&eClienteAte, "eClienteAte"},
                    {&eHistoricoDe, "eHistoricoDe"},
-                   {&eHistoricoAte, "eHistoricoAte"},
-                   {&eFornecedorDe, "eFornecedorDe"},
-                   {&eFornecedorAte, "eFornecedorAte"},
-                   {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"},
-                   {&eAutorDe, "eAutorDe"},
-                   {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"},
-                   {&eAssuntoAte, "eAssuntoAte"},
-                   {&eGrupoDe, "eGrupoDe"},
-                   {&eGrupoAte, "eGrupoAte"}});
+                   {&eHistoricoAte, "eHistoricoAte"}});
+    painel->ligarCatalogos(*this);
     const QDate hoje = dm().sessao.Data.isValid() ? dm().sessao.Data : QDate::currentDate();
     data = painel->adicionarDatas(QStringLiteral("Data"), QStringLiteral("Data"), hoje, QStringLiteral("M.DATA >= :DATA_DE "),
                                   QStringLiteral("DATA_DE"), QStringLiteral("M.DATA <= :DATA_ATE "),

@@ -102,6 +102,27 @@ public:
     QLineEdit *edit(const QString &nome) const;
     // Points each of a window's members at the panel's edit of its name.
     void ligar(std::initializer_list<std::pair<QLineEdit **, const char *>> edits) const;
+
+    // The same for the edits several windows declare under the same names:
+    // the product's and the edition's codes and names, and the product's
+    // catalogues by code range.
+    template <class Janela>
+    void ligarProdutoEEdicao(Janela &j) const
+    {
+        ligar({{&j.eProdutoCodigoDe, "eProdutoCodigoDe"}, {&j.eProdutoCodigoAte, "eProdutoCodigoAte"},
+               {&j.eProdutoCodigofDe, "eProdutoCodigofDe"}, {&j.eProdutoCodigofAte, "eProdutoCodigofAte"},
+               {&j.eProdutoNome, "eProdutoNome"}, {&j.eEdicaoCodigoDe, "eEdicaoCodigoDe"},
+               {&j.eEdicaoCodigoAte, "eEdicaoCodigoAte"}, {&j.eEdicaoCodigofDe, "eEdicaoCodigofDe"},
+               {&j.eEdicaoCodigofAte, "eEdicaoCodigofAte"}, {&j.eEdicaoTituloCapa, "eEdicaoTituloCapa"}});
+    }
+    template <class Janela>
+    void ligarCatalogos(Janela &j) const
+    {
+        ligar({{&j.eFornecedorDe, "eFornecedorDe"}, {&j.eFornecedorAte, "eFornecedorAte"},
+               {&j.eEditoraDe, "eEditoraDe"}, {&j.eEditoraAte, "eEditoraAte"}, {&j.eAutorDe, "eAutorDe"},
+               {&j.eAutorAte, "eAutorAte"}, {&j.eAssuntoDe, "eAssuntoDe"}, {&j.eAssuntoAte, "eAssuntoAte"},
+               {&j.eGrupoDe, "eGrupoDe"}, {&j.eGrupoAte, "eGrupoAte"}});
+    }
     // Adds a row "rotulo" with a date range whose pickers start at `inicial`
     // unticked (named cb/dtp + `nome` + De/Ate), and its two criteria: the
     // conditions with their parameters, applied when ticked. The time of day

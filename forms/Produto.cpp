@@ -48,17 +48,8 @@ TfProduto::TfProduto(TdmA &dm, QWidget *parent) : TfCadastro(dm, QStringLiteral(
                    {&eCodigoAte, "eCodigoAte"},
                    {&eCodigofDe, "eCodigofDe"},
                    {&eCodigofAte, "eCodigofAte"},
-                   {&eNome, "eNome"},
-                   {&eFornecedorDe, "eFornecedorDe"},
-                   {&eFornecedorAte, "eFornecedorAte"},
-                   {&eEditoraDe, "eEditoraDe"},
-                   {&eEditoraAte, "eEditoraAte"},
-                   {&eAutorDe, "eAutorDe"},
-                   {&eAutorAte, "eAutorAte"},
-                   {&eAssuntoDe, "eAssuntoDe"},
-                   {&eAssuntoAte, "eAssuntoAte"},
-                   {&eGrupoDe, "eGrupoDe"},
-                   {&eGrupoAte, "eGrupoAte"}});
+                   {&eNome, "eNome"}});
+    painel->ligarCatalogos(*this);
 
     // --- Actions ---------------------------------------------------------
     aFornecedor = novoSeletor("aFornecedor", QStringLiteral("F5"), QString(), QKeySequence(Qt::Key_F5));
