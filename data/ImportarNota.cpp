@@ -245,7 +245,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
     }
 
     db::Connection &c = dm.Conexao();
-    const int itemAntes = dm.ultimos.Item;
+    const int itemAntes = dm.ultimos.nota.Item;
     // Each line is written in the import's transaction: later lines find the
     // products earlier ones created.
     EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), true, [&](LoteEntrada &lote) {

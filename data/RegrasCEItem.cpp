@@ -56,11 +56,16 @@ void buscarChamada(TdmA &dm, Field &f, const QString &texto)
             f.setValue(codigo);
             rs.fieldByName("CE_ID").setValue(q->field(0).value());
             rs.fieldByName("CE_CODIGOF").setValue(q->field(1).value());
+            const int id = q->field(0).asInteger();
+            if (rs.state() == DataState::Insert) {
+                dm.ultimos.numerarNoDocumento(rs, id, id == dm.ultimos.CEID ? 0 : ProximoItem(dm, "CE", id));
+            }
             return;
         }
     }
     f.clear();
     rs.fieldByName("CE_ID").clear();
+    dm.ultimos.numerarNoDocumento(rs, 0, 1);
 }
 
 // --- Edition -----------------------------------------------------------------------------------
@@ -494,7 +499,7 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
     }
     // The lines are saved together at the end; until then each new line
     // numbers itself after the one before.
-    const int itemAntes = dm.ultimos.Item;
+    const int itemAntes = dm.ultimos.ce.Item;
     auto progresso = ui::progresso(QStringLiteral("Inserir Edição na Chamada Encalhe"), int(codigos.size()));
     try {
         GravarJuntos(rs, [&] {
@@ -508,11 +513,11 @@ int InserirEdicoesNaChamada(TdmA &dm, const QList<int> &codigos)
                     throw Erro(QStringLiteral("Edição %1 não encontrada").arg(codigos[i]));
                 }
                 rs.post();
-                dm.ultimos.Item = rs.fieldByName("ITEM").asInteger();
+                dm.ultimos.ce.Item = rs.fieldByName("ITEM").asInteger();
             }
         });
     } catch (...) {
-        dm.ultimos.Item = itemAntes;
+        dm.ultimos.ce.Item = itemAntes;
         throw;
     }
     dm.ultimos.lembrar(rs);
@@ -626,6 +631,7 @@ PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
         switch (acao) {
         case AcaoCEItem::ZerarEncalhe:
             if (!total) {
+                ++plano.parciais;
                 continue;
             }
             e = 0;
@@ -633,6 +639,7 @@ PlanoCEItem PrepararAcaoCEItem(TdmA &dm, AcaoCEItem acao)
             break;
         case AcaoCEItem::ZerarVenda:
             if (!total) {
+                ++plano.parciais;
                 continue;
             }
             e = remessa;

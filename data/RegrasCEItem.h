@@ -100,6 +100,7 @@ enum class AcaoCEItem {
 struct PlanoCEItem {
     AcaoCEItem acao;
     int itens = 0; // the lines the action covers, for the question asked first
+    int parciais = 0; // lines of a partial recall the action leaves as they are
     struct Linha {
         int id;
         int encalhe;

@@ -36,6 +36,7 @@ const char *const CamposCatalogos[] = {"EDITORA_ID",   "EDITORA_CODIGO", "EDITOR
 
 // --- Note ------------------------------------------------------------------------------------
 
+
 void buscarNota(TdmA &dm, Field &f, const QString &texto)
 {
     RecordSet &rs = f.dataSet();
@@ -46,12 +47,17 @@ void buscarNota(TdmA &dm, Field &f, const QString &texto)
             f.setValue(codigo);
             rs.fieldByName("NOTA_ID").setValue(q->field(0).value());
             rs.fieldByName("NOTA_CODIGOF").setValue(q->field(1).value());
+            const int id = q->field(0).asInteger();
+            if (rs.state() == DataState::Insert) {
+                dm.ultimos.numerarNoDocumento(rs, id, id == dm.ultimos.NotaID ? 0 : ProximoItem(dm, "NOTA", id));
+            }
             return;
         }
     }
     // Unknown: the line will create a new note when saved.
     f.clear();
     rs.fieldByName("NOTA_ID").clear();
+    dm.ultimos.numerarNoDocumento(rs, 0, 1);
 }
 
 // --- Product -----------------------------------------------------------------------------------
@@ -120,6 +126,49 @@ void aplicarProduto(RecordSet &rs, const RecordSet &p, Chave chave, const QStrin
         linha("MINIMO").setValue(de("MINIMO"));
         linha("LOCALIZACAO").setValue(de("LOCALIZACAO"));
     }
+}
+
+// A delivery of an edition the shop already has (the same product and
+// cover number, or the same full bar code) adds to that edition: the new
+// line takes its key, codes and particulars, so saving it updates the
+// edition and its copies join the stock already there, where the counter
+// and the return-call scanner find them. Another cover number typed
+// afterwards leaves the edition again (a new one is created on saving).
+void adotarEdicao(TdmA &dm, RecordSet &rs)
+{
+    if (rs.state() != DataState::Insert) {
+        return;
+    }
+    const auto linha = [&rs](const char *n) -> Field & { return rs.fieldByName(n); };
+    const QString capa = linha("EDICAO_CAPA").asString().trimmed();
+    const QString barras = linha("CODIGO_BARRAS").asString().trimmed();
+    const int produto = linha("PRODUTO_ID").asInteger();
+    std::unique_ptr<RecordSet> e;
+    if (produto > 0 && (!capa.isEmpty() || barras.size() > 13)) {
+        e = dm.Pesquisar(QStringLiteral("SELECT FIRST 1 ID EDICAO_ID, CODIGO EDICAO_CODIGO, CODIGOF EDICAO_CODIGOF, "
+                                        "TITULO_CAPA, EDICAO_CAPA, CODIGO_BARRAS, ISBN, PRECO, LANCAMENTO, RECOLHIMENTO, "
+                                        "TIPO_RECOLHIMENTO, CAPA, OBSERVACAO FROM EDICAO "
+                                        "WHERE PRODUTO_ID = :PRODUTO_ID AND (EDICAO_CAPA = :EDICAO_CAPA OR "
+                                        "CODIGO_BARRAS = :CODIGO_BARRAS) ORDER BY ID DESC"),
+                         {produto, capa.isEmpty() ? QVariant() : QVariant(capa),
+                          barras.size() > 13 ? QVariant(barras) : QVariant()});
+    }
+    if (!e || e->isEmpty()) {
+        if (!falta(linha("EDICAO_ID"))) {
+            for (const char *n : {"EDICAO_ID", "EDICAO_CODIGO", "EDICAO_CODIGOF"}) {
+                linha(n).clear();
+            }
+        }
+        return;
+    }
+    for (const char *n : {"EDICAO_ID", "EDICAO_CODIGO", "EDICAO_CODIGOF", "TITULO_CAPA", "EDICAO_CAPA", "ISBN", "LANCAMENTO",
+                          "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CAPA", "OBSERVACAO"}) {
+        linha(n).setValue(e->fieldByName(QString::fromLatin1(n)).value());
+    }
+    if (const QString b = e->fieldByName("CODIGO_BARRAS").asString(); !b.isEmpty()) {
+        linha("CODIGO_BARRAS").setValue(b);
+    }
+    linha("PRECO").setValue(QVariant::fromValue(e->fieldByName("PRECO").asCurrency()));
 }
 
 void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
@@ -195,6 +244,7 @@ void buscarProduto(TdmA &dm, Chave chave, Field &f, const QString &texto)
         f.setValue(parametro);
     }
     aplicarProduto(rs, *produto, chave, t);
+    adotarEdicao(dm, rs);
 }
 
 // --- Before post -------------------------------------------------------------------------------
@@ -477,8 +527,8 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
                           "GRUPO_ID"}) {
         com(n, [](Field &f) { f.required = true; });
     }
-    // The edition's key and code are the system's, drawn when a new line is
-    // saved: a line is never typed (nor cloned) onto another line's edition.
+    // The edition's key and code are the system's: drawn when a new line is
+    // saved, or those of the edition the line delivers again (adotarEdicao).
     com("EDICAO_CODIGO", [](Field &f) { f.readOnly = true; });
     com("EDICAO_ID", [](Field &f) { f.readOnly = true; });
     com("ITEM", [](Field &f) { f.defaultValue = 1; });
@@ -531,6 +581,18 @@ void RegrasNotaItem(TdmA &dm, RecordSet &rs)
         rs.fieldByName(codigo).drawValue = [&dm, sql](Field &) { return dm.Conexao().scalar(sql); };
         rs.fieldByName(codigo + u'F').drawValue = [codigo](Field &f) { return f.dataSet().fieldByName(codigo).value(); };
     }
+    rs.fieldByName("EDICAO_CAPA").onSetText = [&dm](Field &f, const QString &t) {
+        RecordSet &rs = f.dataSet();
+        f.setValue(t.trimmed().isEmpty() ? QVariant() : QVariant(t.left(f.size() > 0 ? f.size() : t.size())));
+        // A periodical's bar code carries the cover number after its 13
+        // digits: a new line's follows the number typed.
+        Field &barras = rs.fieldByName("CODIGO_BARRAS");
+        if (rs.state() == DataState::Insert && barras.asString().size() > 13
+            && barras.asString().startsWith(QLatin1String("977"))) {
+            barras.setValue(CodigoBarrasDigitado(barras.asString().left(13), f.asString()));
+        }
+        TudoOuNada(rs, [&] { adotarEdicao(dm, rs); });
+    };
     rs.fieldByName("EDICAO_CAPA").drawValue = [](Field &f) { return f.dataSet().fieldByName("EDICAO_CODIGOF").asString(); };
 
     rs.onNewRecord = [&dm](RecordSet &r) { dm.ultimos.herdar(r); };
@@ -677,4 +739,13 @@ int FecharDocumentos(TdmA &dm, const QString &tabela, const QList<int> &ids)
     }
     transacao.commit();
     return fechadas;
+}
+
+int ProximoItem(TdmA &dm, const char *documento, int id)
+{
+    return dm.Conexao()
+        .scalar(
+            QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 FROM %1_ITEM WHERE %1_ID = :ID").arg(QLatin1String(documento)),
+            {{QStringLiteral("ID"), id}})
+        .toInt();
 }

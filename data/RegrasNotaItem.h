@@ -16,6 +16,10 @@ class TdmA;
 // server, so both are read-only.
 void RegrasDocumento(TdmA &dm, RecordSet &rs, std::initializer_list<const char *> datas);
 
+// The item number a new line takes in the document (`documento`: "NOTA" or
+// "CE") of key `id`: one after its highest.
+int ProximoItem(TdmA &dm, const char *documento, int id);
+
 // The delivery notes (cdsNota): a new note is issued and changed on the
 // working date and starts open; its code is the server's and the user who
 // created it is recorded by the server, so both are read-only.

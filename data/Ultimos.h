@@ -7,16 +7,9 @@
 
 class RecordSet;
 
-// The last values typed on item lines, which the next line inherits. They
-// change only when a line is saved. The note's belong to delivery lines
-// alone and the call's to return-call lines; the others are shared.
-struct Ultimos {
-    int NotaID = 0;
-    int NotaCodigo = 0;
-    int NotaCodigof = 0;
-    int CEID = 0;
-    int CECodigo = 0;
-    int CECodigof = 0;
+// What the last line saved of one kind of document (delivery note or
+// return call) carried, which the next line of the same kind inherits.
+struct UltimaLinha {
     int Item = 0;
     int FornecedorID = 0;
     int FornecedorCodigo = 0;
@@ -37,15 +30,39 @@ struct Ultimos {
     QDate Lancamento;
     QDate Recolhimento;
     Currency Desconto;
+};
+
+// The last values typed on item lines, which the next line inherits. They
+// change only when a line is saved. Delivery lines and return-call lines
+// keep their own: a return call's item number, dates or catalogues are no
+// proposal for a delivery line, nor the other way round.
+struct Ultimos {
+    int NotaID = 0;
+    int NotaCodigo = 0;
+    int NotaCodigof = 0;
+    int CEID = 0;
+    int CECodigo = 0;
+    int CECodigof = 0;
+    UltimaLinha nota; // of the last delivery line
+    UltimaLinha ce;   // of the last return-call line
 
     // Forgets them: the values of the start-up (dates: the working date
     // `hoje`, also what a line whose dates were left empty inherits).
     void zerar(QDate hoje);
-    // The values every item line shares (delivery and return-call lines):
-    // into a new line (its note or call, the item number + 1, supplier,
-    // catalogues, dates, discount), and from a line just saved.
+    // Into a new line, the values of the last line of its kind: its note or
+    // call, the item number + 1 (1 when there is no document to continue),
+    // supplier, catalogues, dates, discount; and from a line just saved.
     void herdar(RecordSet &linha) const;
     void lembrar(const RecordSet &linha);
+    // The values of the kind of document `linha` belongs to.
+    UltimaLinha &de(const RecordSet &linha);
+    const UltimaLinha &de(const RecordSet &linha) const;
+    // The document the last line of that kind belonged to (0: none).
+    int documentoDe(const RecordSet &linha) const;
+    // A new line typed into another document than the one the last line
+    // continued: its item number is that document's next (`proximo`, 1 for
+    // a document still to be created). A line being edited keeps its own.
+    void numerarNoDocumento(RecordSet &linha, int documento, int proximo) const;
 
 private:
     QDate m_hoje;

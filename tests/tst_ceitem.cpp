@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(itens().changeCount(), 0); // saved at once
         QCOMPARE(gravado(1), QStringLiteral("6/4 edicao 6/4"));
         QCOMPARE(m_dm.ultimos.CEID, m_ce);
-        QCOMPARE(m_dm.ultimos.Item, 1);
+        QCOMPARE(m_dm.ultimos.ce.Item, 1);
 
         // The recall kind belongs to the edition: the line shows it and
         // takes it from the edition it finds, and does not edit it.

@@ -412,7 +412,7 @@ private slots:
         executar(QStringLiteral("CREATE TRIGGER TR_TESTE_REMESSA FOR NOTA_ITEM BEFORE INSERT AS BEGIN "
                                 "IF (NEW.REMESSA = 666) THEN EXCEPTION E_TESTE_REMESSA; END"));
         const QString antes = contagem();
-        const int itemAntes = m_dm.ultimos.Item;
+        const int itemAntes = m_dm.ultimos.nota.Item;
         const auto sempre = [](RecordSet &) { return true; };
         try {
             ImportarArquivoNota(m_dm, distribuidor::Tipo::Sic, dados, fornecedor, sempre);
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(contagem(), antes);
         QCOMPARE(itens.recordCount(), 0);
         QCOMPARE(itens.changeCount(), 0);
-        QCOMPARE(m_dm.ultimos.Item, itemAntes);
+        QCOMPARE(m_dm.ultimos.nota.Item, itemAntes);
         QVERIFY(!m_dm.cdsImportar->active());
 
         executar(QStringLiteral("DROP TRIGGER TR_TESTE_REMESSA"));
@@ -466,7 +466,7 @@ private slots:
         // The lines as the server keeps them, and the next typed line follows them.
         QCOMPARE(itens.fieldByName(QStringLiteral("PRODUTO_NOME")).asString(), QStringLiteral("Nova Quatro"));
         QVERIFY(itens.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0);
-        QCOMPARE(m_dm.ultimos.Item, itemAntes + 4);
+        QCOMPARE(m_dm.ultimos.nota.Item, itemAntes + 4);
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
                                         "WHERE P.CODIGOF = 6303")),
                  666);

@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(campo("EDICAO_CAPA").asString(), QString::number(edicao));
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(edicao)), 10);
         QCOMPARE(m_dm.ultimos.NotaCodigo, nota);
-        QCOMPARE(m_dm.ultimos.Item, 1);
+        QCOMPARE(m_dm.ultimos.nota.Item, 1);
 
         // A known periodical by its 18-digit code: product, cover number,
         // shelf, minimum and discount from the product, which the save
@@ -219,6 +219,119 @@ private slots:
                  2);
     }
 
+    // Delivery lines and return-call lines each inherit from the last line
+    // of their own kind: a call's item number and dates never reach a
+    // delivery line, nor the other way round; the item number continues a
+    // document only, and a line moved to another document takes its next.
+    void notaEChamadaHerdamCadaUmaOSeu()
+    {
+        db::Connection &c = m_dm.Conexao();
+        const QDate lancamento(2026, 12, 1), recolhimento(2026, 12, 20);
+        linha("PRODUTO_CODIGO", QStringLiteral("501"), 5, QStringLiteral("61"));
+        campo("LANCAMENTO").setValue(lancamento);
+        campo("RECOLHIMENTO").setValue(recolhimento);
+        itens().post();
+        const int nota = campo("NOTA_CODIGO").asInteger();
+        const int edicao = campo("EDICAO_CODIGO").asInteger();
+        linha("PRODUTO_CODIGO", QStringLiteral("501"), 5, QStringLiteral("62"));
+        QCOMPARE(campo("ITEM").asInteger(), 2);
+        QCOMPARE(campo("RECOLHIMENTO").asDate(), recolhimento);
+        itens().post();
+
+        // Returns counted meanwhile, on an edition of other dates.
+        c.execute(QStringLiteral("UPDATE EDICAO SET LANCAMENTO = '2026-10-01', RECOLHIMENTO = '2026-10-31' "
+                                 "WHERE CODIGO = %1")
+                      .arg(edicao));
+        c.execute(QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (4401)"));
+        c.commit();
+        const int ce = escalar(QStringLiteral("SELECT CODIGO FROM CE WHERE CODIGOF = 4401"));
+        RecordSet &chamada = *m_dm.cdsCEItem;
+        chamada.close();
+        chamada.commandText = chamada.baseSql + QStringLiteral("WHERE 1 = 2");
+        chamada.open();
+        chamada.append();
+        QCOMPARE(chamada.fieldByName(QStringLiteral("ITEM")).asInteger(), 1); // not the delivery's 3
+        QVERIFY(chamada.fieldByName(QStringLiteral("CE_ID")).isNull());
+        QCOMPARE(chamada.fieldByName(QStringLiteral("RECOLHIMENTO")).asDate(), m_dm.sessao.Data);
+        chamada.fieldByName(QStringLiteral("CE_CODIGO")).setText(QString::number(ce));
+        chamada.fieldByName(QStringLiteral("EDICAO_CODIGO")).setText(QString::number(edicao));
+        chamada.fieldByName(QStringLiteral("ENCALHE")).setText(QStringLiteral("2"));
+        chamada.post();
+        QCOMPARE(chamada.changeCount(), 0);
+        QCOMPARE(m_dm.ultimos.ce.Item, 1);
+        QCOMPARE(m_dm.ultimos.ce.Recolhimento, QDate(2026, 10, 31));
+
+        // The next delivery line continues the delivery with its dates; the
+        // next call line continues the call.
+        itens().append();
+        QCOMPARE(campo("ITEM").asInteger(), 3);
+        QCOMPARE(campo("NOTA_CODIGO").asInteger(), nota);
+        QCOMPARE(campo("LANCAMENTO").asDate(), lancamento);
+        QCOMPARE(campo("RECOLHIMENTO").asDate(), recolhimento);
+        chamada.append();
+        QCOMPARE(chamada.fieldByName(QStringLiteral("ITEM")).asInteger(), 2);
+        QCOMPARE(chamada.fieldByName(QStringLiteral("CE_CODIGO")).asInteger(), ce);
+        chamada.cancel();
+        chamada.close();
+
+        // Typed into another document: a new note starts at 1, a note with
+        // lines up to 7 goes on at 8, the delivery's own at 3 again.
+        c.execute(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (4402)"));
+        const int outra = escalar(QStringLiteral("SELECT CODIGO FROM NOTA WHERE CODIGOF = 4402"));
+        c.execute(QStringLiteral("INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) SELECT 7, 1, N.ID, E.ID "
+                                 "FROM NOTA N, EDICAO E WHERE N.CODIGO = %1 AND E.CODIGO = %2")
+                      .arg(outra)
+                      .arg(edicao));
+        c.commit();
+        const struct {
+            QString nota;
+            int item;
+        } casos[] = {{QString(), 1}, {QString::number(outra), 8}, {QString::number(nota), 3}};
+        for (const auto &caso : casos) {
+            campo("NOTA_CODIGO").setText(caso.nota);
+            QCOMPARE(campo("ITEM").asInteger(), caso.item);
+        }
+        itens().cancel();
+    }
+
+    // Delivering again an edition the shop has (the same product and cover
+    // number, or its full bar code) adds to it: one edition, one stock,
+    // which the counter and the return-call scanner then find whole.
+    void entregaDeEdicaoExistenteSomaNela()
+    {
+        linha("CODIGO_BARRAS", QStringLiteral("977123456700300081"), 4);
+        itens().post();
+        const int edicao = campo("EDICAO_CODIGO").asInteger();
+        const int edicoes = contar("EDICAO");
+        m_dm.Conexao().execute(QStringLiteral("UPDATE EDICAO SET RECOLHIMENTO = '2027-01-15' WHERE CODIGO = %1").arg(edicao));
+        m_dm.Conexao().commit();
+
+        // By the scanner, in a later delivery; by product code and cover number.
+        m_dm.ultimos.NotaID = m_dm.ultimos.NotaCodigo = m_dm.ultimos.NotaCodigof = 0;
+        linha("CODIGO_BARRAS", QStringLiteral("977123456700300081"), 3);
+        QCOMPARE(campo("EDICAO_CODIGO").asInteger(), edicao);
+        QCOMPARE(campo("RECOLHIMENTO").asDate(), QDate(2027, 1, 15)); // the edition's, not the last line's
+        itens().post();
+        linha("PRODUTO_CODIGO", QStringLiteral("501"), 2, QStringLiteral("00081"));
+        QCOMPARE(campo("EDICAO_CODIGO").asInteger(), edicao);
+        itens().post();
+        QCOMPARE(contar("EDICAO"), edicoes);
+        QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(edicao)), 9);
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID "
+                                        "WHERE E.CODIGO = %1")
+                             .arg(edicao)),
+                 3);
+
+        // Another cover number typed over it leaves the edition: a new one.
+        linha("CODIGO_BARRAS", QStringLiteral("977123456700300081"), 1);
+        QCOMPARE(campo("EDICAO_CODIGO").asInteger(), edicao);
+        campo("EDICAO_CAPA").setText(QStringLiteral("82"));
+        QVERIFY(campo("EDICAO_ID").isNull());
+        itens().post();
+        QCOMPARE(contar("EDICAO"), edicoes + 1);
+        QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(edicao)), 9);
+    }
+
     // A line the server refuses halfway leaves none of its rows, stays in
     // the window to be corrected, and the next line inherits nothing of it.
     void linhaRecusadaNaoDeixaNada()
@@ -231,7 +344,7 @@ private slots:
             c.execute(QStringLiteral("DROP TRIGGER TR_TESTE_EDICAO"));
             c.execute(QStringLiteral("DROP EXCEPTION E_TESTE_EDICAO"));
         });
-        m_dm.ultimos.Item = 41;
+        m_dm.ultimos.nota.Item = 41;
         const int notas = contar("NOTA");
         const int produtos = contar("PRODUTO");
         const int edicoes = contar("EDICAO");
@@ -246,7 +359,7 @@ private slots:
         QCOMPARE(contar("EDICAO"), edicoes);
         QCOMPARE(contar("NOTA_ITEM"), linhas);
         QCOMPARE(itens().changeCount(), 1);
-        QCOMPARE(m_dm.ultimos.Item, 41);
+        QCOMPARE(m_dm.ultimos.nota.Item, 41);
         QCOMPARE(m_dm.ultimos.NotaID, 0);
 
         // Corrected, the same line saves whole.
@@ -257,7 +370,7 @@ private slots:
         QCOMPARE(contar("NOTA"), notas + 1);
         QCOMPARE(contar("PRODUTO"), produtos + 1);
         QCOMPARE(contar("EDICAO"), edicoes + 1);
-        QCOMPARE(m_dm.ultimos.Item, 42);
+        QCOMPARE(m_dm.ultimos.nota.Item, 1); // no note to continue: a new one, from 1
         QVERIFY(m_dm.ultimos.NotaID > 0);
     }
 

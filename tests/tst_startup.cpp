@@ -302,9 +302,9 @@ private slots:
         QCOMPARE(dm.sessao.VersaoBancoDados, 7);
         const QDate hoje = m_admin.scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
         QCOMPARE(dm.sessao.Data, hoje);
-        QCOMPARE(dm.ultimos.Lancamento, hoje);
-        QCOMPARE(dm.ultimos.Recolhimento, hoje);
-        QCOMPARE(dm.ultimos.Item, 0);
+        QCOMPARE(dm.ultimos.nota.Lancamento, hoje);
+        QCOMPARE(dm.ultimos.ce.Recolhimento, hoje);
+        QCOMPARE(dm.ultimos.nota.Item, 0);
         QVERIFY(!dm.preferencias.RetornarJanelaAnterior);
 
         // A password that is not Base64 leaves the SMTP password empty.
