@@ -1,5 +1,5 @@
 #include "data/RegrasMovimento.h"
-
+#include "data/Credito.h"
 #include "data/ModuloDados.h"
 #include "data/Referencias.h"
 #include "base/Currency.h"
@@ -182,6 +182,7 @@ void RegrasMovimento(TdmA &dm, RecordSet &rs)
     rs.beforePost = [&dm](RecordSet &r) {
         dm.VerificarChave(r);
         verificarFiado(dm, r);
+        ConferirDebitoDoMovimento(dm, r);
     };
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -341,6 +342,71 @@ private slots:
         }
         QVERIFY(w.aAplicarExecute());
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), antes + 1);
+    }
+
+    // The counter's credit rules hold for a movement keyed by hand: an
+    // inactive customer takes no debit; a debit beyond limit plus balance is
+    // asked about (and "Não" saves nothing); credits are never checked.
+    void debitoConfereCredito_data()
+    {
+        QTest::addColumn<int>("historico");
+        QTest::addColumn<QString>("ativo");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<QString>("visto");
+        QTest::addColumn<bool>("gravado");
+        QTest::newRow("fiado no limite") << 8 << "S"
+                                         << "100,00" << 0 << "" << true;
+        QTest::newRow("fiado acima, não") << 8 << "S"
+                                          << "100,01" << int(Prompt::Nao) << "Cliente sem limite|" << false;
+        QTest::newRow("retirada acima, sim") << 9 << "S"
+                                             << "150,00" << int(Prompt::Sim) << "Cliente sem limite|" << true;
+        QTest::newRow("cliente desativado") << 8 << "N"
+                                            << "1,00" << 0 << "Erro|Cliente desativado" << false;
+        QTest::newRow("crédito acima do limite") << 1 << "S"
+                                                 << "500,00" << 0 << "" << true;
+    }
+
+    void debitoConfereCredito()
+    {
+        QFETCH(int, historico);
+        QFETCH(QString, ativo);
+        QFETCH(QString, valor);
+        QFETCH(int, resposta);
+        QFETCH(QString, visto);
+        QFETCH(bool, gravado);
+        executar(QStringLiteral("UPDATE CLIENTE SET SALDO = 0, LIMITE = 100, ATIVO = '%1' WHERE CODIGO = %2")
+                     .arg(ativo)
+                     .arg(m_cliente));
+        m_dm.Conexao().commit();
+        const auto restaurar = qScopeGuard([this] {
+            executar(QStringLiteral("UPDATE CLIENTE SET ATIVO = 'S' WHERE CODIGO = %1").arg(m_cliente));
+            m_dm.Conexao().commit();
+        });
+        const int antes = escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt();
+        TfMovimento w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        w.bInserir->click();
+        digitar(w, "HISTORICO_CODIGO", QString::number(historico));
+        digitar(w, "CLIENTE_CODIGO", QString::number(m_cliente));
+        digitar(w, "VALOR", valor);
+        if (resposta) {
+            m_respostas.planejadas = {Prompt::Botao(resposta)};
+        }
+        w.bGravar->click();
+        if (visto.isEmpty()) {
+            QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        } else {
+            QCOMPARE(m_respostas.vistas.size(), 1);
+            QVERIFY2(m_respostas.vistas.first().startsWith(visto), qPrintable(m_respostas.vistas.first()));
+        }
+        if (gravado) {
+            QVERIFY(w.aAplicarExecute());
+        } else {
+            QCOMPARE(movimentos().state(), DataState::Insert);
+            w.aCancelarExecute();
+        }
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO")).toInt(), antes + (gravado ? 1 : 0));
     }
 
     // --- Pickers -------------------------------------------------------------------------------
