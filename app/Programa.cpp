@@ -183,13 +183,13 @@ void InstalarRecibos()
     // "Recibo Bobina" on the roll printer, "Recibo" on pages (preview,
     // printer, file), both from the sale as the window has it.
     TfVenda::reciboEmFolha() = true;
-    TfVenda::imprimirRecibo() = [](TfVenda &janela, bool bobina) {
+    TfVenda::imprimirRecibo() = [](TfVenda &janela, const Venda &venda, bool bobina) {
         if (bobina) {
-            ImprimirReciboBobina(janela.dm(), janela.venda(), TfPrincipal::impressoraBobina());
+            ImprimirReciboBobina(janela.dm(), venda, TfPrincipal::impressoraBobina());
             return;
         }
         TdmR dmR(janela.dm());
-        PrepararRecibo(dmR, janela.venda(), MensagensImpressao(janela.dm()));
+        PrepararRecibo(dmR, venda, MensagensImpressao(janela.dm()));
         dmR.Executar();
     };
 }

@@ -222,7 +222,9 @@ const std::vector<Janela> &janelas()
           {"Pintar Venda", "aPintarVenda", 795},
           {"Capa", "aCapa", 796},
           {"Recibo", "aRecibo", 797},
-          {"Recibo Bobina", "aReciboBobina", 798}}},
+          {"Recibo Bobina", "aReciboBobina", 798},
+          {"Reimprimir último recibo", "aReimprimir", 791},
+          {"Reimprimir último recibo bobina", "aReimprimirBobina", 792}}},
     };
     return j;
 }

@@ -5,11 +5,14 @@
 #include "base/Prompt.h"
 #include "data/Referencias.h"
 #include "data/Transacao.h"
+#include "data/Credito.h"
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,9 @@ enum class Entrada { Barras, Codigo, Nome, Titulo };
 
 struct Venda::Dados {
     std::unique_ptr<RecordSet> linhas;
+    // See edicaoSemEstoque() and ultima().
+    int semEstoque = 0;
+    std::unique_ptr<Venda> ultima;
     // The product bar code whose editions F7 lists (see edicoesParaEscolher).
     QString produtoBarras;
     // The edition found by the last look-up. The look-ups run at every scan:
@@ -102,13 +108,20 @@ Venda::Venda(TdmA &dm) : d(std::make_unique<Dados>()), m_dm(dm)
             return;
         }
         d->produtoBarras.clear();
+        d->semEstoque = 0;
         const QString estoqueSql = estoque ? ComEstoque : QString();
         const RecordSet *achado = nullptr;
+        // Without the stock condition: the statement and its value.
+        QString semFiltro;
+        QVariant valorSemFiltro;
         switch (entrada) {
-        case Entrada::Barras:
-            achado = &d->buscar(
-                m_dm, SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ") + estoqueSql + MaisNova, t);
+        case Entrada::Barras: {
+            const QString onde = SelectEdicao + QStringLiteral("WHERE E.CODIGO_BARRAS = :CODIGO_BARRAS ");
+            achado = &d->buscar(m_dm, onde + estoqueSql + MaisNova, t);
+            semFiltro = onde + MaisNova;
+            valorSemFiltro = t;
             break;
+        }
         case Entrada::Codigo: {
             bool ok = false;
             const int codigo = t.toInt(&ok);
@@ -121,13 +134,30 @@ Venda::Venda(TdmA &dm) : d(std::make_unique<Dados>()), m_dm(dm)
         case Entrada::Titulo: {
             // A word the name begins with first; only then anywhere in it.
             const QString coluna = entrada == Entrada::Nome ? QStringLiteral("P.NOME") : QStringLiteral("E.TITULO_CAPA");
-            const QString sql = SelectEdicao + QStringLiteral("WHERE %1 LIKE :PADRAO ").arg(coluna) + estoqueSql + MaisNova;
-            achado = &d->buscar(m_dm, sql, t.left(29) + u'%');
+            const QString onde = SelectEdicao + QStringLiteral("WHERE %1 LIKE :PADRAO ").arg(coluna);
+            achado = &d->buscar(m_dm, onde + estoqueSql + MaisNova, t.left(29) + u'%');
             if (achado->isEmpty()) {
-                achado = &d->buscar(m_dm, sql, PadraoNome(t));
+                achado = &d->buscar(m_dm, onde + estoqueSql + MaisNova, PadraoNome(t));
             }
+            semFiltro = onde + MaisNova;
+            valorSemFiltro = PadraoNome(t);
             break;
         }
+        }
+        if (achado && achado->isEmpty() && estoque && !semFiltro.isEmpty()) {
+            // Not among the editions in stock: the one the clerk holds may be
+            // there with no copies recorded (a delivery not keyed yet).
+            const RecordSet &semEstoque = d->buscar(m_dm, semFiltro, valorSemFiltro);
+            if (!semEstoque.isEmpty()) {
+                d->semEstoque = semEstoque.fieldByName("CODIGO").asInteger();
+                if (aviso) {
+                    aviso(QStringLiteral("%1 %2 sem estoque registrado: F7 vende assim mesmo")
+                              .arg(semEstoque.fieldByName("NOME").asString(),
+                                   semEstoque.fieldByName("EDICAO_CAPA").asString())
+                              .simplified());
+                }
+                return;
+            }
         }
         if (!achado || achado->isEmpty()) {
             QString mensagem = t + QStringLiteral(" Não encontrou");
@@ -140,7 +170,6 @@ Venda::Venda(TdmA &dm) : d(std::make_unique<Dados>()), m_dm(dm)
             return;
         }
         const RecordSet &e = *achado;
-        f.setValue(entrada == Entrada::Codigo ? QVariant(t.toInt()) : QVariant(t));
         if (r.fieldByName("QUANTIDADE").asInteger() <= 0) {
             r.fieldByName("QUANTIDADE").setValue(1);
         }
@@ -153,10 +182,11 @@ Venda::Venda(TdmA &dm) : d(std::make_unique<Dados>()), m_dm(dm)
                                                                 {"CAPA", "CAPA"},
                                                                 {"MINIMO", "MINIMO"},
                                                                 {"ESTOQUE", "ESTOQUE"}};
+        // Every column from the edition found, the one typed into too: the
+        // line shows (and the receipts print) the edition's own names, not
+        // the few letters typed to find it.
         for (const auto &[destino, origem] : copiar) {
-            if (&r.fieldByName(destino) != &f) {
-                r.fieldByName(destino).setValue(e.fieldByName(origem).value());
-            }
+            r.fieldByName(destino).setValue(e.fieldByName(origem).value());
         }
         r.fieldByName("PRECO").setValue(QVariant::fromValue(e.fieldByName("PRECO").asCurrency()));
     };
@@ -220,6 +250,53 @@ bool Venda::edicaoDoCodigo(int codigo)
     }
     rs.fieldByName("EDICAO_CODIGO").setText(QString::number(codigo));
     return rs.fieldByName("EDICAO_CODIGO").asInteger() == codigo;
+}
+
+int Venda::edicaoSemEstoque() const
+{
+    return d->semEstoque;
+}
+
+const Venda *Venda::ultima() const
+{
+    return d->ultima.get();
+}
+
+std::unique_ptr<Venda> Venda::copia() const
+{
+    auto c = std::make_unique<Venda>(m_dm);
+    const RecordSet &de = linhas();
+    RecordSet &para = c->linhas();
+    for (int i = 0; i < de.recordCount(); ++i) {
+        para.append();
+        for (int f = 0; f < de.fieldCount(); ++f) {
+            para.field(f).setValue(de.valueAt(i, f));
+        }
+        para.post();
+    }
+    para.mergeChangeLog();
+    c->cliente = cliente;
+    c->historico = historico;
+    c->total = total;
+    return c;
+}
+
+int Venda::alemDoEstoque() const
+{
+    const RecordSet &rs = linhas();
+    if (!rs.active() || rs.isEmpty()) {
+        return 0;
+    }
+    const int edicao = rs.fieldByName("EDICAO_ID").asInteger();
+    const int id = rs.fieldByName("EDICAO_ID").index();
+    const int q = rs.fieldByName("QUANTIDADE").index();
+    int vendidas = 0;
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        if (rs.valueAt(i, id).toInt() == edicao) {
+            vendidas += rs.valueAt(i, q).toInt();
+        }
+    }
+    return std::max(0, vendidas - std::max(0, rs.fieldByName("ESTOQUE").asInteger()));
 }
 
 int Venda::quantidade() const
@@ -337,10 +414,10 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
     const Currency valor = conta();
     // The customer's limit and balance as the database has them now: another
     // counter may have sold to the same customer since the customer was chosen.
-    const QString sqlCredito = QStringLiteral("SELECT LIMITE, SALDO, PAGAMENTO FROM CLIENTE WHERE ID = :ID");
-    const auto verificarLimite = [&](const Currency &limite, const Currency &saldo) {
-        if (fiado && valor > limite + saldo) {
-            throw Erro(QStringLiteral("Cliente sem limite"));
+    const QString sqlCredito = QStringLiteral("SELECT LIMITE, SALDO, PAGAMENTO, ATIVO FROM CLIENTE WHERE ID = :ID");
+    const auto verificarLimite = [&](const Currency &limite, const Currency &saldo, const QString &ativo) {
+        if (fiado) {
+            ConferirCredito(ativo, limite, saldo, valor);
         }
     };
     if (fiado) {
@@ -350,7 +427,7 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             cliente.saldo = r->field(1).asCurrency();
             cliente.pagamento = r->field(2).asDate();
         }
-        verificarLimite(cliente.limite, cliente.saldo);
+        verificarLimite(cliente.limite, cliente.saldo, r->isEmpty() ? QString() : r->field(3).asString());
         if (cliente.saldo < Currency() && cliente.pagamento.isValid() && m_dm.sessao.Data > cliente.pagamento.addDays(30)) {
             if (!prompt
                 || prompt->mensagem(QStringLiteral("Atraso"), QStringLiteral("Atraso mais de 30 dias.\n\nContinuar?"),
@@ -375,7 +452,8 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             credito.setParam(QStringLiteral("ID"), cliente.id);
             credito.execute();
             if (credito.next()) {
-                verificarLimite(credito.value(0).value<Currency>(), credito.value(1).value<Currency>());
+                verificarLimite(credito.value(0).value<Currency>(), credito.value(1).value<Currency>(),
+                                credito.value(3).toString());
             }
             credito.close();
         }
@@ -408,6 +486,10 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             linha.execute();
         }
     });
+    // Kept for "Reimprimir último recibo" until the next sale is written.
+    auto escrita = copia();
+    d->ultima.reset();
+    d->ultima = std::move(escrita);
     limpar();
     return Resultado::Aplicada;
 }

@@ -52,7 +52,8 @@ public:
     RecordSet &linhas() const;
 
     bool estoque = true;
-    // Told what the look-ups could not find ("<texto> Não encontrou") and,
+    // Told what the look-ups could not find ("<texto> Não encontrou"), an
+    // edition found only without stock ("<name> sem estoque...") and,
     // for an unknown 13-digit code whose product has editions in stock,
     // "<texto> Edição F7" (those editions are then in the data module's
     // edition record set, for the picker).
@@ -81,6 +82,22 @@ public:
     // The line being inserted takes the edition of this code, with 1 copy,
     // as typing the code does; false when no line is being inserted.
     bool edicaoDoCodigo(int codigo);
+
+    // The edition the last look-up found only among those with no copies
+    // recorded in stock (told "<name> sem estoque..." through `aviso`): the
+    // magazine is in the clerk's hand, so F7 sells it (edicaoDoCodigo).
+    // 0 when there is none, or once another code was read.
+    int edicaoSemEstoque() const;
+
+    // The last sale written (its lines, customer, kind and amount paid), for
+    // reprinting its receipt; null before the first.
+    const Venda *ultima() const;
+    // A copy of the sale as it stands (posted lines only).
+    std::unique_ptr<Venda> copia() const;
+
+    // Copies of the edition of the current line in all the posted lines,
+    // beyond the copies it has in stock (0: none beyond).
+    int alemDoEstoque() const;
 
     // The in-stock editions of the product whose bar code the last scan
     // found without an edition of its own: what F7 lists for the clerk to

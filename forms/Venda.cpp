@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char *const Colunas[] = {"QUANTIDADE",  "CODIGO_BARRAS", "EDICAO_CODIGO", "PRODUTO_NOME", "TITULO_CAPA",
@@ -45,9 +47,9 @@ constexpr int LarguraCapa = 195;
 
 } // namespace
 
-std::function<void(TfVenda &, bool)> &TfVenda::imprimirRecibo()
+std::function<void(TfVenda &, const Venda &, bool)> &TfVenda::imprimirRecibo()
 {
-    static std::function<void(TfVenda &, bool)> imprimir;
+    static std::function<void(TfVenda &, const Venda &, bool)> imprimir;
     return imprimir;
 }
 
@@ -94,6 +96,11 @@ void TfVenda::criarAcoes()
     aEdicao = acao("aEdicao", QStringLiteral("Edição..."), QString(), QKeySequence(Qt::Key_F7));
     aRecibo = acao("aRecibo", QStringLiteral("Recibo"), QString(), QKeySequence(Qt::Key_F11));
     aReciboBobina = acao("aReciboBobina", QStringLiteral("Recibo Bobina"), QString(), QKeySequence(Qt::Key_F12));
+    aReimprimir = acao("aReimprimir", QStringLiteral("Reimprimir último recibo"),
+                       QStringLiteral("O recibo em folha da última venda aplicada"), QKeySequence(Qt::SHIFT | Qt::Key_F11));
+    aReimprimirBobina = acao("aReimprimirBobina", QStringLiteral("Reimprimir último recibo bobina"),
+                             QStringLiteral("O recibo bobina da última venda aplicada"),
+                             QKeySequence(Qt::SHIFT | Qt::Key_F12));
     aEstoque = acao("aEstoque", QStringLiteral("Estoque"), QString(), QKeySequence());
     aPintarVenda = acao("aPintarVenda", QStringLiteral("Pintar Venda"), QString(), QKeySequence());
     aCapa = acao("aCapa", QStringLiteral("Capa"), QString(), QKeySequence());
@@ -102,11 +109,12 @@ void TfVenda::criarAcoes()
     }
     aEstoque->setChecked(true);
     aPintarVenda->setChecked(true);
-    // Esc clears the sale from anywhere in the window, also from the grid;
-    // with nothing to clear it does nothing (it never closes the counter).
+    // Esc clears the sale from anywhere in the window, also from the grid,
+    // after asking when it has lines; with nothing to clear it does nothing
+    // (it never closes the counter).
     auto *esc = acao("aEsc", QString(), QString(), QKeySequence(Qt::Key_Escape));
     connect(esc, &QAction::triggered, this, [this] {
-        if (aCancelar->isEnabled()) {
+        if (aCancelar->isEnabled() && confirmarDescarte(QStringLiteral("Cancelar a venda em andamento?"))) {
             aCancelar->trigger();
         }
     });
@@ -128,6 +136,9 @@ void TfVenda::criarCliente()
     eClienteNome->setMaxLength(30);
     eClienteNome->setToolTip(QStringLiteral("Nome do cliente"));
     rotuloCliente->setBuddy(eClienteCodigo);
+    lCredito = new QLabel(this);
+    lCredito->setObjectName(QStringLiteral("lCredito"));
+    lCredito->setToolTip(QStringLiteral("Limite e saldo do cliente"));
     auto *bCliente = new QToolButton(this);
     bCliente->setObjectName(QStringLiteral("sbtCliente"));
     bCliente->setDefaultAction(aCliente);
@@ -139,6 +150,7 @@ void TfVenda::criarCliente()
     linhaCliente->addWidget(eClienteNome, 3);
     linhaCliente->addWidget(bCliente);
     caixaCliente->addLayout(linhaCliente);
+    caixaCliente->addWidget(lCredito);
     caixaCliente->addStretch();
     topo->addLayout(caixaCliente, 1);
     rgHistorico = new TRadioGroup(QStringLiteral("&Histórico"), this);
@@ -172,11 +184,25 @@ void TfVenda::criarCapaEGrade()
     // A scanner types into the cell at once.
     dbgVenda->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                               | QAbstractItemView::EditKeyPressed);
+    // Every column in sight at the window's size on a small shop screen,
+    // the names wide enough to tell two titles apart, the numbers just wide
+    // enough for their digits.
+    const int digito = dbgVenda->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int letra = dbgVenda->fontMetrics().averageCharWidth();
     int posicao = 0;
     for (const char *n : Colunas) {
         const int c = dbgVenda->colunaDoCampo(QString::fromLatin1(n));
         if (c >= 0) {
             dbgVenda->moverColuna(c, posicao++);
+        }
+    }
+    const std::pair<const char *, int> larguras[] = {
+        {"QUANTIDADE", 5 * digito},   {"CODIGO_BARRAS", 15 * digito}, {"EDICAO_CODIGO", 7 * digito},
+        {"PRODUTO_NOME", 28 * letra}, {"TITULO_CAPA", 22 * letra},    {"EDICAO_CAPA", 7 * digito},
+        {"PRECO", 8 * digito},        {"ESTOQUE", 7 * digito},        {"MINIMO", 7 * digito}};
+    for (const auto &[n, largura] : larguras) {
+        if (const int c = dbgVenda->colunaDoCampo(QString::fromLatin1(n)); c >= 0) {
+            dbgVenda->setLarguraColuna(c, largura + 12);
         }
     }
     spCapa->setStretchFactor(1, 1);
@@ -233,6 +259,10 @@ void TfVenda::criarBarraStatus()
         auto *l = new QLabel(sbVenda);
         l->setObjectName(QString::fromLatin1(nome));
         l->setFont(painel);
+        // Framed panels with room inside: "Qtde" and "Conta" never run
+        // together, however narrow the window.
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setContentsMargins(6, 0, 6, 0);
         sbVenda->addWidget(l, esticar);
         return l;
     };
@@ -254,6 +284,8 @@ void TfVenda::criarMenu()
     menu->addSeparator();
     menu->addAction(aRecibo);
     menu->addAction(aReciboBobina);
+    menu->addAction(aReimprimir);
+    menu->addAction(aReimprimirBobina);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &p) { menu->popup(mapToGlobal(p)); });
     dbgVenda->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -298,8 +330,14 @@ void TfVenda::ligarComportamento()
     for (bool bobina : {false, true}) {
         connect(bobina ? aReciboBobina : aRecibo, &QAction::triggered, this, [this, bobina] {
             if (imprimirRecibo()) {
-                executar([&] { imprimirRecibo()(*this, bobina); });
+                executar([&] { imprimirRecibo()(*this, *m_venda, bobina); });
             }
+        });
+        connect(bobina ? aReimprimirBobina : aReimprimir, &QAction::triggered, this, [this, bobina] {
+            if (imprimirRecibo() && m_venda->ultima()) {
+                executar([&] { imprimirRecibo()(*this, *m_venda->ultima(), bobina); });
+            }
+            focarLeitura();
         });
     }
     connect(rgHistorico, &TRadioGroup::changed, this, [this](int i) {
@@ -315,6 +353,7 @@ void TfVenda::ligarComportamento()
             return;
         }
         mostrarCliente();
+        voltarAoLeitor();
     });
     connect(eClienteNome, &QLineEdit::editingFinished, this, [this] {
         if (eClienteNome->text() == m_venda->cliente.nome) {
@@ -325,6 +364,7 @@ void TfVenda::ligarComportamento()
             return;
         }
         mostrarCliente();
+        voltarAoLeitor();
     });
     connect(eTotal, &QLineEdit::editingFinished, this, [this] { lerTotal(); });
     // The amount counts as it is typed: "Aplicar" of a payment is ready
@@ -373,7 +413,7 @@ void TfVenda::ligarComportamento()
     connect(&rs, &RecordSet::rowRemoved, this, [this] { atualizarAcoes(); });
     connect(&rs, &RecordSet::fieldChanged, this, [this] { atualizarAcoes(); });
 
-    resize(820, 560);
+    resize(1080, 600);
     aCancelarExecute();
 }
 
@@ -408,9 +448,49 @@ void TfVenda::mensagem(const QString &texto)
 
 void TfVenda::mostrarCliente()
 {
-    eClienteCodigo->setText(QString::number(m_venda->cliente.codigo));
-    eClienteNome->setText(m_venda->cliente.nome);
+    const Venda::Cliente &c = m_venda->cliente;
+    eClienteCodigo->setText(QString::number(c.codigo));
+    eClienteNome->setText(c.nome);
+    eClienteNome->setCursorPosition(0);
+    lCredito->setText(
+        c.id > 1
+            ? QStringLiteral("Limite %1   Saldo %2").arg(fmt::numero(u",##0.00", c.limite), fmt::numero(u",##0.00", c.saldo))
+            : QString());
     atualizarAcoes();
+}
+
+void TfVenda::voltarAoLeitor()
+{
+    // After the Enter that chose it has been handled (it would move the
+    // focus on): the next scan goes into the grid, not into the name.
+    QTimer::singleShot(0, this, [this] { focarLeitura(); });
+}
+
+bool TfVenda::confirmarDescarte(const QString &pergunta)
+{
+    const RecordSet &rs = m_venda->linhas();
+    const bool linhaAberta = rs.active() && rs.state() != DataState::Browse
+                             && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() > 0;
+    if (rs.isEmpty() && !linhaAberta) {
+        return true;
+    }
+    return dm().prompt()
+           && dm().prompt()->mensagem(QStringLiteral("Venda"),
+                                      pergunta
+                                          + QStringLiteral("\n\n%1 itens, conta %2.")
+                                                .arg(m_venda->quantidade())
+                                                .arg(fmt::numero(u",##0.00", m_venda->conta())),
+                                      Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
+                  == Prompt::Sim;
+}
+
+bool TfVenda::podeFechar()
+{
+    if (!confirmarDescarte(QStringLiteral("Fechar a janela e cancelar a venda em andamento?"))) {
+        focarLeitura();
+        return false;
+    }
+    return true;
 }
 
 void TfVenda::focarLeitura()
@@ -433,6 +513,16 @@ void TfVenda::aposMudarLinhas()
     calcularTroco();
     if (!rs.isEmpty() && rs.state() == DataState::Browse) {
         m_capa = rs.fieldByName(QStringLiteral("CAPA")).asString();
+        // Selling beyond the copies in stock is told as the line is read.
+        if (const int alem = m_venda->alemDoEstoque(); alem > 0) {
+            const int estoque = std::max(0, rs.fieldByName(QStringLiteral("ESTOQUE")).asInteger());
+            mensagem(QStringLiteral("Acima do estoque: %1 %2 (estoque %3)")
+                         .arg(rs.fieldByName(QStringLiteral("PRODUTO_NOME")).asString(),
+                              rs.fieldByName(QStringLiteral("EDICAO_CAPA")).asString())
+                         .arg(estoque)
+                         .simplified());
+            QApplication::beep();
+        }
     }
     // The grid always waits with an empty line for the next code.
     if (rs.state() == DataState::Browse) {
@@ -481,6 +571,9 @@ void TfVenda::atualizarAcoes()
     const bool recibo = imprimirRecibo() && (!rs.isEmpty() || m_venda->total > Currency());
     aRecibo->setEnabled(recibo && reciboEmFolha());
     aReciboBobina->setEnabled(recibo);
+    const bool ultimo = imprimirRecibo() && m_venda->ultima();
+    aReimprimir->setEnabled(ultimo && reciboEmFolha());
+    aReimprimirBobina->setEnabled(ultimo);
 }
 
 void TfVenda::aAplicarExecute()
@@ -499,6 +592,16 @@ void TfVenda::aAplicarExecute()
     switch (r) {
     case Venda::Resultado::Aplicada:
         aCancelarExecute();
+        // The sale just written stays on screen until the next code is read:
+        // the clerk still has the change to give.
+        if (const Venda *u = m_venda->ultima()) {
+            pQtde->setText(fmt::numero(u",##0", u->quantidade()));
+            pConta->setText(QStringLiteral("Conta ") + fmt::numero(u",##0.00", u->conta()));
+            pTroco->setText(u->total > Currency() ? QStringLiteral("Troco ") + fmt::numero(u",0.00", u->troco())
+                                                  : QStringLiteral("Troco"));
+            mensagem(u->total > Currency() ? QStringLiteral("Venda aplicada. Pago ") + fmt::numero(u",##0.00", u->total)
+                                           : QStringLiteral("Venda aplicada"));
+        }
         break;
     case Venda::Resultado::Conferir:
         // After the totals the posted line brings (shown once it is kept).
@@ -546,11 +649,26 @@ void TfVenda::escolherCliente()
             mostrarCliente();
         }
     }
+    voltarAoLeitor();
 }
 
 void TfVenda::escolherEdicao()
 {
     RecordSet &rs = m_venda->linhas();
+    // The edition the last scan found only without stock: sold as it is.
+    if (const int semEstoque = m_venda->edicaoSemEstoque();
+        semEstoque > 0 && rs.active() && rs.state() == DataState::Insert
+        && rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() < 1) {
+        if (!executar([&] {
+                if (!m_venda->edicaoDoCodigo(semEstoque)) {
+                    throw ErroSilencioso();
+                }
+                rs.post();
+            })) {
+            focarLeitura();
+        }
+        return;
+    }
     std::unique_ptr<TfEdicao> janela(new TfEdicao(dm()));
     // The editions' list is the editions window's: it is put back once the
     // choice is read.

@@ -39,11 +39,14 @@ public:
     // Without it "Recibo" and "Recibo Bobina" stay disabled; with it "Recibo
     // Bobina" follows the sale, and "Recibo" only once `reciboEmFolha()` says
     // the hook also prints the page receipt.
-    static std::function<void(TfVenda &, bool bobina)> &imprimirRecibo();
+    // The hook prints the receipt of the sale it is given: the one on screen,
+    // or the last one written ("Reimprimir último recibo").
+    static std::function<void(TfVenda &, const Venda &, bool bobina)> &imprimirRecibo();
     static bool &reciboEmFolha();
 
     QLineEdit *eClienteCodigo;
     QLineEdit *eClienteNome;
+    QLabel *lCredito; // the chosen customer's limit and balance
     TRadioGroup *rgHistorico;
     TMDBGrid *dbgVenda;
     QLabel *iCapa;
@@ -65,6 +68,8 @@ public:
     QAction *aEdicao;
     QAction *aRecibo;
     QAction *aReciboBobina;
+    QAction *aReimprimir;
+    QAction *aReimprimirBobina;
     QAction *aEstoque;
     QAction *aPintarVenda;
     QAction *aCapa;
@@ -78,6 +83,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A sale with lines is not dropped without a question.
+    bool podeFechar() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -91,6 +98,11 @@ private:
     void ligarComportamento();
     void aposMudarLinhas();
     void mostrarCliente();
+    // The focus back in the grid for the next scan, once the current key
+    // event is over.
+    void voltarAoLeitor();
+    // True when there is nothing to lose or the user agrees to drop the sale.
+    bool confirmarDescarte(const QString &pergunta);
     void lerTotal();
     void calcularTroco();
     void mensagem(const QString &texto);

@@ -10,6 +10,7 @@
 
 #include "data/ModuloDados.h"
 #include "base/Currency.h"
+#include "base/Prompt.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "widgets/MDBGrid.h"
@@ -109,8 +110,12 @@ private slots:
         QCOMPARE(w.eTotal->text(), QStringLiteral("1.234,00"));
         QCOMPARE(w.pTroco->text(), QStringLiteral("Troco 1.225,00"));
 
-        // Esc clears everything, and the window stays.
+        // Esc clears everything after asking, and the window stays.
+        m_respostas.planejadas = {Prompt::Sim};
         QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Venda|Cancelar a venda em andamento?\n\n2 itens, conta 9,00.")});
+        m_respostas.vistas.clear();
         QVERIFY(w.isVisible());
         QVERIFY(rs.isEmpty());
         QVERIFY(w.eTotal->text().isEmpty());
@@ -123,8 +128,104 @@ private slots:
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
         QCOMPARE(movimentos(), antes + 1);
         QVERIFY(rs.isEmpty());
-        QCOMPARE(w.pQtde->text(), QStringLiteral("Qtde"));
+        // The sale written stays on screen until the next code is read.
+        QCOMPARE(w.pQtde->text(), QStringLiteral("1"));
+        QCOMPARE(w.pConta->text(), QStringLiteral("Conta 4,50"));
         QCOMPARE(w.focusWidget(), w.dbgVenda);
+        ler(w, QStringLiteral("7891000000002"));
+        QCOMPARE(w.pConta->text(), QStringLiteral("Conta 4,50"));
+        QCOMPARE(w.pMensagem->text(), QString());
+        QCOMPARE(rs.recordCount(), 1);
+        m_respostas.planejadas = {Prompt::Sim};
+        QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+        QVERIFY(rs.isEmpty());
+    }
+
+    // Nothing is lost at the counter by a slip: Esc and closing ask before
+    // dropping lines; the customer chosen sends the focus back to the
+    // scanner and shows limit and balance; a line beyond the stock says so;
+    // an edition with no stock recorded is sold by F7; the last sale's
+    // receipt can be printed again after F2, with the change still shown.
+    void vendaNaoSePerde()
+    {
+        db::Connection &c = m_dm.Conexao();
+        for (const auto &[barras, remessa] : {std::pair{"7891000000003", 1}, {"7891000000004", 0}}) {
+            c.execute(QStringLiteral("INSERT INTO EDICAO (PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
+                                     "RECOLHIMENTO, REMESSA) SELECT ID, '7', '%1', 2, CURRENT_DATE, CURRENT_DATE, %2 "
+                                     "FROM PRODUTO WHERE CODIGO = 901")
+                          .arg(QLatin1String(barras))
+                          .arg(remessa));
+        }
+        const Venda *reimpresso = nullptr;
+        bool naBobina = false;
+        TfVenda::imprimirRecibo() = [&](TfVenda &, const Venda &v, bool bobina) {
+            reimpresso = &v;
+            naBobina = bobina;
+        };
+        TfVenda::reciboEmFolha() = true;
+        const auto semRecibos = qScopeGuard([] {
+            TfVenda::imprimirRecibo() = nullptr;
+            TfVenda::reciboEmFolha() = false;
+        });
+        TfVenda w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        RecordSet &rs = w.venda().linhas();
+
+        // The customer by code and Enter: the scanner types into the grid next.
+        QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(w.focusWidget(), w.eClienteCodigo);
+        QTest::keyClicks(w.eClienteCodigo, QStringLiteral("25"));
+        QTest::keyClick(w.eClienteCodigo, Qt::Key_Return);
+        QCOMPARE(w.eClienteNome->text(), QStringLiteral("Cliente Bom"));
+        QTRY_COMPARE(w.focusWidget(), w.dbgVenda);
+        QVERIFY2(w.lCredito->text().startsWith(QStringLiteral("Limite 100,00   Saldo ")), qPrintable(w.lCredito->text()));
+        ler(w, QStringLiteral("7891000000003"));
+        QCOMPARE(w.eClienteNome->text(), QStringLiteral("Cliente Bom"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(w.pMensagem->text(), QString());
+        // The second copy of an edition with one in stock.
+        ler(w, QStringLiteral("7891000000003"));
+        QCOMPARE(w.pMensagem->text(), QStringLiteral("Acima do estoque: Gibi 7 (estoque 1)"));
+
+        // Found only without stock: told, and F7 sells it.
+        ler(w, QStringLiteral("7891000000004"));
+        QCOMPARE(w.pMensagem->text(), QStringLiteral("Gibi 7 sem estoque registrado: F7 vende assim mesmo"));
+        QCOMPARE(rs.recordCount(), 2);
+        QTest::keyClick(w.focusWidget(), Qt::Key_F7);
+        QTRY_COMPARE(rs.recordCount(), 3);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+
+        // Esc and closing ask; "Não" keeps the sale and the window.
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao};
+        QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.close());
+        QCOMPARE(m_respostas.vistas.size(), 2);
+        QVERIFY(m_respostas.vistas[1].startsWith(QStringLiteral("Venda|Fechar a janela e cancelar a venda")));
+        m_respostas.vistas.clear();
+        QVERIFY(w.isVisible());
+        QCOMPARE(rs.recordCount(), 3);
+
+        // F2 with 10,00 paid: the change stays on screen; the receipt again.
+        QVERIFY(!w.aReimprimirBobina->isEnabled());
+        QTest::keyClick(&w, Qt::Key_F4);
+        QTest::keyClicks(w.eTotal, QStringLiteral("10"));
+        QTest::keyClick(w.eTotal, Qt::Key_Return);
+        QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        QVERIFY(rs.isEmpty());
+        QCOMPARE(w.pConta->text(), QStringLiteral("Conta 6,00"));
+        QCOMPARE(w.pTroco->text(), QStringLiteral("Troco 4,00"));
+        QVERIFY(w.aReimprimirBobina->isEnabled() && w.aReimprimir->isEnabled());
+        QTest::keyClick(w.focusWidget(), Qt::Key_F12, Qt::ShiftModifier);
+        QVERIFY(reimpresso && naBobina);
+        QCOMPARE(reimpresso->linhas().recordCount(), 3);
+        QCOMPARE(reimpresso->conta(), Currency::fromInt(6));
+        QCOMPARE(reimpresso->total, Currency::fromInt(10));
+        QCOMPARE(reimpresso->cliente.codigo, 25);
+        QCOMPARE(w.focusWidget(), w.dbgVenda);
+        // With nothing on screen, closing asks nothing.
+        QVERIFY(w.close());
+        QVERIFY(m_respostas.vistas.isEmpty());
     }
 
     // A code read into a line but not kept yet when F2 is pressed joins the

@@ -117,6 +117,26 @@ private slots:
         QCOMPARE(achou("EDICAO_CODIGO", QString::number(esgotada)), esgotada);
         QCOMPARE(achou("PRODUTO_NOME", QStringLiteral("veja")), veja);
         QVERIFY(avisos.isEmpty());
+        // What was typed to find it gives way to the edition's own names,
+        // which the line shows and the receipts print.
+        for (const char *campo : {"PRODUTO_NOME", "TITULO_CAPA"}) {
+            executar(QStringLiteral("UPDATE EDICAO SET TITULO_CAPA = 'Capa da Semana' WHERE CODIGO = %1").arg(veja));
+            rs.append();
+            rs.fieldByName(QString::fromLatin1(campo))
+                .setText(qstrcmp(campo, "PRODUTO_NOME") == 0 ? QStringLiteral("veja") : QStringLiteral("capa da"));
+            QCOMPARE(rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger(), veja);
+            QCOMPARE(rs.fieldByName(QStringLiteral("PRODUTO_NOME")).asString(), QStringLiteral("Veja Semanal"));
+            QCOMPARE(rs.fieldByName(QStringLiteral("TITULO_CAPA")).asString(), QStringLiteral("Capa da Semana"));
+            rs.cancel();
+        }
+        // An edition with no copies recorded, in the clerk's hand: said so,
+        // and it is the one F7 sells.
+        const int semEstoque = edicao(803, QStringLiteral("7896666666660"), "7", 0);
+        QCOMPARE(achou("CODIGO_BARRAS", QStringLiteral("7896666666660")), 0);
+        QCOMPARE(avisos.takeLast(), QStringLiteral("Quatro Rodas 1 sem estoque registrado: F7 vende assim mesmo"));
+        QCOMPARE(v.edicaoSemEstoque(), semEstoque);
+        QCOMPARE(achou("PRODUTO_NOME", QStringLiteral("veja")), veja);
+        QCOMPARE(v.edicaoSemEstoque(), 0);
         QCOMPARE(achou("CODIGO_BARRAS", QStringLiteral("7899999999999")), 0);
         QCOMPARE(avisos.takeLast(), QStringLiteral("7899999999999 Não encontrou"));
         // A product's own 13 digits: its editions with stock wait for F7.
@@ -220,6 +240,8 @@ private slots:
                                                << "aplicada";
         QTest::newRow("31 dias: pergunta, desiste") << "-80" << 31 << "20"
                                                     << "desistiu";
+        QTest::newRow("cliente desativado") << "0" << 1 << "1"
+                                            << "Cliente desativado";
     }
     void fiado()
     {
@@ -227,16 +249,18 @@ private slots:
         QFETCH(int, diasPagamento);
         QFETCH(QString, preco);
         QFETCH(QString, resultado);
-        executar(QStringLiteral("UPDATE CLIENTE SET SALDO = 0, PAGAMENTO = CURRENT_DATE WHERE CODIGO = 25"));
+        executar(QStringLiteral("UPDATE CLIENTE SET SALDO = 0, PAGAMENTO = CURRENT_DATE, ATIVO = 'S' WHERE CODIGO = 25"));
         const int ed = edicao(802, QStringLiteral("7895555555555"), preco.toLatin1().constData(), 5);
         Venda v(m_dm);
         v.clientePorCodigo(QStringLiteral("25"));
         QCOMPARE(v.cliente.saldo, Currency());
         // Meanwhile the customer's balance and last payment change elsewhere.
-        executar(QStringLiteral("UPDATE CLIENTE SET SALDO = %1, PAGAMENTO = DATEADD(-%2 DAY TO CURRENT_DATE) "
-                                "WHERE CODIGO = 25")
+        // (and it is deactivated, in one case).
+        executar(QStringLiteral("UPDATE CLIENTE SET SALDO = %1, PAGAMENTO = DATEADD(-%2 DAY TO CURRENT_DATE), "
+                                "ATIVO = '%3' WHERE CODIGO = 25")
                      .arg(saldo)
-                     .arg(diasPagamento));
+                     .arg(diasPagamento)
+                     .arg(resultado == u"Cliente desativado" ? QStringLiteral("N") : QStringLiteral("S")));
         linha(v, "EDICAO_CODIGO", QString::number(ed));
         v.historico = Venda::Fiado;
         m_respostas.planejadas = {Prompt::Cancelar};
