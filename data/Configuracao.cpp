@@ -178,6 +178,15 @@ QString PastaDocumentosEfetiva(const QString &armazenada)
     return PastaMeusDocumentos() + QDir::separator() + QStringLiteral("Velto") + QDir::separator();
 }
 
+QString PastaInicialArquivos(const QString &pastaDocumentos)
+{
+    const QString pasta = pastaDocumentos.trimmed();
+    if (!pasta.isEmpty() && QDir(pasta).exists()) {
+        return QDir(pasta).absolutePath();
+    }
+    return QDir::homePath();
+}
+
 void AplicarConfiguracao(TdmA &dm, ColunaConfiguracao coluna, const QString &armazenado)
 {
     const bool ligado = armazenado == QLatin1String("S");

@@ -127,6 +127,11 @@ QString DecodificarSenha(const QString &armazenada);
 // folder inside the user's documents folder, with a closing separator.
 QString PastaDocumentosEfetiva(const QString &armazenada);
 
+// Where the dialogs that save or open the user's files start: the documents
+// folder when it exists on this computer, else the user's home (never the
+// program's working folder).
+QString PastaInicialArquivos(const QString &pastaDocumentos);
+
 // Puts a stored value into the data module's log-in value it feeds (the
 // name of the shop, the SMTP settings, the folders and the switches);
 // nothing for the other columns.

@@ -551,6 +551,14 @@ void RecordSet::refreshRecord()
     provider->refreshRow(*this, r.id);
 }
 
+void RecordSet::refreshRows(const QVector<Bookmark> &rows)
+{
+    checkBrowse();
+    if (provider && !rows.isEmpty()) {
+        provider->refreshRows(*this, rows);
+    }
+}
+
 // --- Navigation --------------------------------------------------------------------
 
 void RecordSet::checkActive() const
@@ -669,6 +677,14 @@ RecordSet::Bookmark RecordSet::bookmark() const
         return 0;
     }
     return m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(m_pos)])].id;
+}
+
+RecordSet::Bookmark RecordSet::bookmarkAt(int pos) const
+{
+    if (pos < 0 || pos >= recordCount()) {
+        return 0;
+    }
+    return m_rows[static_cast<std::size_t>(m_order[static_cast<std::size_t>(pos)])].id;
 }
 
 int RecordSet::rowIndexOf(Bookmark id) const

@@ -77,6 +77,8 @@ public:
     bool active() const { return m_state != DataState::Inactive; }
     // Re-reads the current row from the server (the navigator's refresh).
     void refreshRecord();
+    // Re-reads these rows from the server (the provider's statement by key).
+    void refreshRows(const QVector<Bookmark> &rows);
 
     // --- Navigation (positions follow the active index) -------------------
     int recordCount() const { return static_cast<int>(m_order.size()); }
@@ -92,6 +94,9 @@ public:
     // Field names separated by ";"; case-insensitive and prefix matching on request.
     bool locate(const QString &fields, const QVariantList &values, bool caseInsensitive = false, bool partialKey = false);
     Bookmark bookmark() const;
+    // The bookmark of the row at position `pos` of the current order (0 when
+    // there is none), without moving to it.
+    Bookmark bookmarkAt(int pos) const;
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b); // raises Erro when the row is gone
 

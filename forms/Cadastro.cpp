@@ -5,6 +5,7 @@
 #include "widgets/MDBGrid.h"
 #include "forms/Relatorio.h"
 
+#include "data/Configuracao.h"
 #include "data/Consultas.h"
 #include "data/ModuloDados.h"
 #include "data/Exportar.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,6 +29,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -223,7 +226,8 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
             filtros << f.filtro;
             sufixos << f.sufixo;
         }
-        QFileDialog dialog(this, QStringLiteral("Exportar"), windowTitle());
+        QFileDialog dialog(this, QStringLiteral("Exportar"),
+                           QDir(PastaInicialArquivos(this->dm().config.PastaDocumentos)).filePath(windowTitle()));
         dialog.setObjectName(QStringLiteral("dlgExportar"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filtros);
@@ -550,6 +554,39 @@ bool TfCadastro::aPesquisarExecute()
     });
 }
 
+void TfCadastro::changeEvent(QEvent *event)
+{
+    TfBase::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        relerVisiveis();
+    }
+}
+
+void TfCadastro::relerVisiveis()
+{
+    // Only a list with nothing pending: a row being typed keeps what the user typed.
+    if (!m_rs.active() || m_rs.isEmpty() || m_rs.state() != DataState::Browse || m_rs.changeCount() > 0) {
+        return;
+    }
+    const int primeira = std::max(0, dbgLista->rowAt(0));
+    int ultima = dbgLista->isVisible() ? dbgLista->rowAt(dbgLista->viewport()->height() - 1) : -1;
+    if (ultima < 0) {
+        ultima = std::min(m_rs.recordCount() - 1, primeira + 50);
+    }
+    QVector<RecordSet::Bookmark> linhas;
+    for (int i = primeira; i <= ultima; ++i) {
+        linhas << m_rs.bookmarkAt(i);
+    }
+    if (m_rs.recNo() >= 0 && !linhas.contains(m_rs.bookmark())) {
+        linhas << m_rs.bookmark();
+    }
+    // Of no consequence when it fails: the rows stay as they were.
+    try {
+        m_rs.refreshRows(linhas);
+    } catch (const Erro &) {
+    }
+}
+
 bool TfCadastro::aAplicarExecute()
 {
     bool ok = false;
@@ -679,7 +716,8 @@ void TfCadastro::exportarPara(const QString &arquivo, FormatoExportar formato)
 
 void TfCadastro::aImportarExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), windowTitle(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"),
+                                                      PastaInicialArquivos(dm().config.PastaDocumentos),
                                                       QStringLiteral("Texto (*.csv;*.txt)"));
     if (!file.isEmpty()) {
         executar([&] { importarDe(file); });

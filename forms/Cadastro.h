@@ -219,6 +219,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool podeFechar() override;
+    // Back in front of the user: the rows in sight are read again, for their
+    // counters (stock, sales, balances) to show what other windows and
+    // workstations wrote meanwhile.
+    void changeEvent(QEvent *event) override;
+    void relerVisiveis();
 
 private:
     void atualizarAcoes();

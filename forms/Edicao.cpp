@@ -82,9 +82,11 @@ namespace {
 // The counters only SYSDBA may correct.
 const char *const Contadores[] = {"PRECO", "REMESSA", "ENCALHE", "VENDA", "PAGO"};
 
+// The cover number right after the name: the editions of one product
+// (in a picker, the four issues in stock) tell apart at a glance.
 const char *const ColunasLista[] = {"PRODUTO_CODIGO", "PRODUTO_CODIGOF", "PRODUTO_NOME",
-                                    "CODIGO",         "CODIGOF",         "TITULO_CAPA",
-                                    "EDICAO_CAPA",    "CODIGO_BARRAS",   "ISBN",
+                                    "EDICAO_CAPA",    "CODIGO",          "CODIGOF",
+                                    "TITULO_CAPA",    "CODIGO_BARRAS",   "ISBN",
                                     "LANCAMENTO",     "RECOLHIMENTO",    "TIPO_RECOLHIMENTO",
                                     "PRECO",          "DESCONTO",        "REMESSA",
                                     "ENCALHE",        "VENDA",           "PAGO",

@@ -1,3 +1,4 @@
+#include "Janela.h"
 #include "TestDb.h"
 
 #include "data/ModuloDados.h"
@@ -660,6 +661,34 @@ private slots:
         // Clicking a mode clears the choice.
         w.painel->rbTodos->click();
         QCOMPARE(w.cbEstoque->currentIndex(), -1);
+        w.close();
+    }
+
+    // A sale made meanwhile (another window, another counter) shows in the
+    // list as soon as the editions window is in front again: its stock and
+    // sales are read anew for the rows in sight, not only on "↻".
+    void estoqueRelidoAoVoltar()
+    {
+        TfEdicao w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        w.painel->rbFiltro->setChecked(true);
+        w.eProdutoCodigoDe->setText(QStringLiteral("103"));
+        w.eProdutoCodigoAte->setText(QStringLiteral("103"));
+        w.aPesquisar->trigger();
+        QVERIFY(edicoes().recordCount() > 0);
+        const int codigo = edicoes().fieldByName(QStringLiteral("CODIGO")).asInteger();
+        const int venda = edicoes().fieldByName(QStringLiteral("VENDA")).asInteger();
+        QWidget balcao;
+        balcao.resize(200, 100);
+        QVERIFY(testdb::ativar(balcao));
+        executar(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, "
+                                "VALOR) SELECT 1, 1, ID, 1, 2, 1 FROM EDICAO WHERE CODIGO = %1")
+                     .arg(codigo));
+        m_dm.Conexao().commit();
+        QCOMPARE(edicoes().fieldByName(QStringLiteral("VENDA")).asInteger(), venda);
+        QVERIFY(testdb::ativar(w));
+        QTRY_COMPARE(edicoes().fieldByName(QStringLiteral("VENDA")).asInteger(), venda + 2);
+        QCOMPARE(edicoes().fieldByName(QStringLiteral("CODIGO")).asInteger(), codigo); // still on it
         w.close();
     }
 
