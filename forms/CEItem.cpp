@@ -114,6 +114,12 @@ TfCEItem::TfCEItem(TdmA &dm, QWidget *parent)
     nav->addWidget(rotulo);
     nav->addWidget(eQuantidade);
     nav->addWidget(eCodigoBarras, 1);
+    lLeitura = new QLabel(pBotoes);
+    lLeitura->setObjectName(QStringLiteral("lLeitura"));
+    QFont destaque = lLeitura->font();
+    destaque.setBold(true);
+    lLeitura->setFont(destaque);
+    nav->addWidget(lLeitura, 1);
     // The quantity first, then the code: Enter in the quantity goes to the code.
     setTabOrder(eQuantidade, eCodigoBarras);
 
@@ -250,7 +256,7 @@ void TfCEItem::lerEncalhe(const QString &lido, bool shift)
 {
     const QString texto = lido.trimmed();
     if (texto.isEmpty()) {
-        setWindowTitle(QStringLiteral("Chamada Encalhe Item"));
+        lLeitura->clear();
         eQuantidade->clear();
         return;
     }
@@ -264,20 +270,25 @@ void TfCEItem::lerEncalhe(const QString &lido, bool shift)
     if (!executar([&] { leitura = LerEncalhe(dm(), texto, quantidade, shift); })) {
         return; // the message was shown; the code read waits in the box
     }
+    QString resultado;
     switch (leitura) {
     case LeituraEncalhe::Contou:
-        setWindowTitle(QStringLiteral("Encalhe: ") + texto);
+        resultado = QStringLiteral("Encalhe: ") + texto;
         eQuantidade->clear();
         break;
     case LeituraEncalhe::Localizou:
-        setWindowTitle(QStringLiteral("Localizou: ") + texto);
+        resultado = QStringLiteral("Localizou: ") + texto;
         QApplication::beep();
         break;
     case LeituraEncalhe::NaoEncontrou:
-        setWindowTitle(QStringLiteral("Não encontrou: ") + texto);
+        resultado = QStringLiteral("Não encontrou: ") + texto;
         QApplication::beep();
         break;
     }
+    // Shown beside the box, where the clerk looks; the title stays the
+    // window's own (exports and listings take their names from it).
+    lLeitura->setText(resultado);
+    lLeitura->setStyleSheet(leitura == LeituraEncalhe::NaoEncontrou ? QStringLiteral("color: #c00000;") : QString());
     eCodigoBarras->clear();
 }
 
@@ -294,15 +305,28 @@ void TfCEItem::executarAcao(int i)
             ui::CursorEspera espera;
             plano = PrepararAcaoCEItem(dm(), a.acao);
         }
+        const QString titulo = QString::fromUtf8(a.texto);
+        // The lines the list shows but the action leaves alone, and why.
+        const QString parciais =
+            plano.parciais == 0 ? QString()
+            : plano.parciais == 1
+                ? QStringLiteral("\n\n1 item de recolhimento parcial fica como está: %1 não vale para ele.").arg(titulo)
+                : QStringLiteral("\n\n%1 itens de recolhimento parcial ficam como estão: %2 não vale para eles.")
+                      .arg(plano.parciais)
+                      .arg(titulo);
+        if (plano.itens == 0 && plano.parciais > 0 && dm().prompt()) {
+            dm().prompt()->informacao(titulo, QStringLiteral("Nenhum item para alterar.") + parciais);
+            return;
+        }
         if (plano.itens == 0 || !dm().prompt()) {
             return;
         }
-        const QString titulo = QString::fromUtf8(a.texto);
         if (dm().prompt()->mensagem(titulo,
                                     QStringLiteral("%1 de %2 %3?")
-                                        .arg(titulo)
-                                        .arg(plano.itens)
-                                        .arg(plano.itens == 1 ? QStringLiteral("item") : QStringLiteral("itens")),
+                                            .arg(titulo)
+                                            .arg(plano.itens)
+                                            .arg(plano.itens == 1 ? QStringLiteral("item") : QStringLiteral("itens"))
+                                        + parciais,
                                     Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar)
             != Prompt::Ok) {
             return;

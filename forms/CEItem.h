@@ -2,6 +2,7 @@
 
 #include "forms/Itens.h"
 
+class QLabel;
 class QLineEdit;
 class TDBComboBox;
 
@@ -42,6 +43,9 @@ public:
     QAction *aRelatorioCE;
 
     QLineEdit *eCodigoBarras;
+    // What the last code read did, beside the box the clerk looks at: an
+    // unknown code in red.
+    QLabel *lLeitura;
     QLineEdit *eQuantidade;
     TDBComboBox *dbcbTipoRecolhimento;
 

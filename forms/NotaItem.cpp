@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -240,6 +241,16 @@ void TfNotaItem::lerCodigo(const QString &codigo)
                                                                                   : QStringLiteral("REMESSA"));
     proximo->setFocus(Qt::OtherFocusReason);
     proximo->selectAll();
+}
+
+void TfNotaItem::showEvent(QShowEvent *event)
+{
+    TfItens::showEvent(event);
+    // A delivery being continued goes on by the scanner; the first one
+    // starts with the distributor's note number.
+    if (!event->spontaneous() && pcCadastro->currentWidget() == tsFormulario && dm().ultimos.NotaID > 0) {
+        eLeitor->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TfNotaItem::gravarLinhaDoLeitor()

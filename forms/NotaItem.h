@@ -34,6 +34,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Opens again ready for the scanner while a delivery is being keyed:
+    // the focus in the reader box of the form, not in the note code.
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool gravarLinhaDoLeitor();

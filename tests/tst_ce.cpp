@@ -31,6 +31,8 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -410,7 +412,8 @@ private slots:
             digitar(w.eCodigoBarras, QStringLiteral("7890000000001"));
         }
         QCOMPARE(noBanco(9001), (QList<int>{3, 7}));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Encalhe: 7890000000001"));
+        QCOMPARE(w.lLeitura->text(), QStringLiteral("Encalhe: 7890000000001"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chamada Encalhe Item"));
         QCOMPARE(w.focusWidget(), w.eCodigoBarras);
         QVERIFY(w.eCodigoBarras->text().isEmpty());
         digitar(w.eQuantidade, QStringLiteral("5"));
@@ -446,13 +449,16 @@ private slots:
                       {"xyz", "Não encontrou: xyz", 9001}};
         for (const auto &b : buscas) {
             digitar(w.eCodigoBarras, QString::fromLatin1(b.texto));
-            QCOMPARE(w.windowTitle(), QString::fromUtf8(b.titulo));
+            QCOMPARE(w.lLeitura->text(), QString::fromUtf8(b.titulo));
+            // An unknown code in red, beside the box.
+            QCOMPARE(w.lLeitura->styleSheet().contains(QLatin1String("color")), b.titulo[0] == 'N');
             QCOMPARE(edicao(), b.edicao);
             QVERIFY(w.eCodigoBarras->text().isEmpty());
         }
         QCOMPARE(noBanco(9001), (QList<int>{8, 2}));
         QCOMPARE(rs.changeCount(), 0);
         digitar(w.eCodigoBarras, QString());
+        QVERIFY(w.lLeitura->text().isEmpty());
         QCOMPARE(w.windowTitle(), QStringLiteral("Chamada Encalhe Item"));
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
     }
@@ -467,7 +473,10 @@ private slots:
         const QList<QList<int>> antes = {noBanco(9001), noBanco(9002), noBanco(9003)};
         m_respostas.planejadas = {Prompt::Cancelar};
         w.aZerarEncalhe->trigger();
-        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Zerar Encalhe|Zerar Encalhe de 2 itens?")});
+        // Three lines shown: the question names the one it leaves alone and why.
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Zerar Encalhe|Zerar Encalhe de 2 itens?\n\n1 item de recolhimento parcial "
+                                            "fica como está: Zerar Encalhe não vale para ele.")});
         QCOMPARE((QList<QList<int>>{noBanco(9001), noBanco(9002), noBanco(9003)}), antes);
 
         m_respostas.vistas.clear();
@@ -494,6 +503,10 @@ private slots:
         auto w = std::make_unique<TfCEItem>(m_dm);
         abrirChamada900(*w);
         QTemporaryDir pasta;
+        // The dialog starts in the documents folder, named after the window.
+        const QString documentos = m_dm.config.PastaDocumentos;
+        m_dm.config.PastaDocumentos = pasta.path();
+        const auto restaurar = qScopeGuard([&] { m_dm.config.PastaDocumentos = documentos; });
         const auto exportar = [&](bool aceitar) {
             bool visto = false;
             QTimer::singleShot(0, w.get(), [&] {
@@ -502,6 +515,7 @@ private slots:
                     return;
                 }
                 visto = true;
+                QCOMPARE(d->directory().absolutePath(), QDir(pasta.path()).absolutePath());
                 QVERIFY(d->nameFilters().contains(QStringLiteral("Chamada Encalhe Baixada (*.csv)")));
                 d->setDirectory(pasta.path());
                 d->selectNameFilter(QStringLiteral("Chamada Encalhe Baixada (*.csv)"));
@@ -610,7 +624,7 @@ private slots:
         m_dm.ultimos.CEID = ce->field(0).asInteger();
         m_dm.ultimos.CECodigo = ce->field(1).asInteger();
         m_dm.ultimos.CECodigof = 902;
-        m_dm.ultimos.Item = 0;
+        m_dm.ultimos.ce.Item = 0;
         const QString naChamada = QStringLiteral("SELECT COUNT(*) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
                                                  "WHERE C.CODIGOF = 902");
         w.aInserirEdicaoCE->trigger();
@@ -634,14 +648,14 @@ private slots:
         QCOMPARE(escalar(naChamada), 1);
         QCOMPARE(itens.recordCount(), 1);
         QCOMPARE(itens.changeCount(), 0);
-        QCOMPARE(m_dm.ultimos.Item, 1);
+        QCOMPARE(m_dm.ultimos.ce.Item, 1);
 
         m_respostas.vistas.clear();
         listar(QStringLiteral("9005"));
         w.aInserirEdicaoCETodos->trigger();
         QCOMPARE(m_respostas.vistas.size(), 1);
         QCOMPARE(escalar(naChamada), 2);
-        QCOMPARE(m_dm.ultimos.Item, 2);
+        QCOMPARE(m_dm.ultimos.ce.Item, 2);
         QCOMPARE(escalar(QStringLiteral("SELECT MAX(I.ITEM) FROM CE_ITEM I JOIN CE C ON C.ID = I.CE_ID "
                                         "WHERE C.CODIGOF = 902")),
                  2);

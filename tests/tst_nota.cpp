@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 class TstNota : public testdb::Banco
@@ -172,6 +173,30 @@ private slots:
                  QStringLiteral("S"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE FECHADA = 'N'")), outrasAbertas);
         m_dm.config.FecharNota = false;
+    }
+
+    // Opened again while a delivery is being keyed (Ctrl+F11 after a sale,
+    // say): the focus waits in the reader box, so the next scan starts a
+    // line of that note instead of landing in the note's code.
+    void reabreNoLeitor()
+    {
+        const auto nota = m_dm.Pesquisar(QStringLiteral("SELECT FIRST 1 ID, CODIGO, CODIGOF FROM NOTA "
+                                                        "WHERE FECHADA = 'N' ORDER BY ID"));
+        QVERIFY(!nota->isEmpty());
+        m_dm.ultimos.NotaID = nota->field(0).asInteger();
+        m_dm.ultimos.NotaCodigo = nota->field(1).asInteger();
+        m_dm.ultimos.NotaCodigof = nota->field(2).asInteger();
+        const auto esquecer = qScopeGuard([this] { m_dm.ultimos.zerar(m_dm.sessao.Data); });
+        auto w = std::make_unique<TfNotaItem>(m_dm);
+        QVERIFY(testdb::ativar(*w));
+        QCOMPARE(w->focusWidget(), w->eLeitor);
+        digitar(w->eLeitor, QStringLiteral("977000000701300009"));
+        RecordSet &rs = *m_dm.cdsNotaItem;
+        QCOMPARE(rs.state(), DataState::Insert);
+        QCOMPARE(rs.fieldByName(QStringLiteral("NOTA_CODIGO")).asInteger(), nota->field(1).asInteger());
+        QCOMPARE(rs.fieldByName(QStringLiteral("PRODUTO_CODIGO")).asInteger(), 701);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
+        rs.cancel();
     }
 
     // A note that still has lines is not deleted: the refusal says why.
