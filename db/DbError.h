@@ -51,4 +51,17 @@ bool isUniqueViolation(const Erro &e);
 // and the save gave up after its retries.
 QString recordInUseMessage();
 
+// A refusal of one of the schema's foreign keys (db/sql: FK_<TABLE>_<TARGET>)
+// told in Portuguese, as the user knows the rows: for a row others still
+// point to, what it is and what holds it ("A nota 2522 tem edições;
+// exclua-as antes."); for a row pointing to one that does not exist, which
+// one is missing ("A nota do item não está cadastrada."). `message` is the
+// server's text; `code` names the row in place of the key value the server
+// gives (empty: that value). Empty when the message names no foreign key of
+// the schema.
+QString foreignKeyText(const QString &message, const QString &code = QString());
+// The key value the server gives for the row of a foreign-key refusal
+// ("2522" from `Problematic key value is ("ID" = 2522)`), empty without one.
+QString foreignKeyValue(const QString &message);
+
 } // namespace db
