@@ -37,6 +37,11 @@ bool DbError::isUniqueViolation() const
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
+bool DbError::isOpenedElsewhere() const
+{
+    return hasCode(isc_already_opened);
+}
+
 bool isLockConflict(const Erro &e)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&e); db && !db->codes().isEmpty()) {

@@ -26,6 +26,9 @@ public:
     bool isLockConflict() const;
     // A primary or unique key refused the value.
     bool isUniqueViolation() const;
+    // A database file opened by this computer's engine is held by the
+    // engine of another process.
+    bool isOpenedElsewhere() const;
 
     // The link was lost after a statement or a commit had been sent: the
     // server may have done the work, only its answer is missing. Raised in
