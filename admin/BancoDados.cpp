@@ -33,10 +33,14 @@ namespace {
 const QString kFiltroBanco = QStringLiteral("Firebird Database (*.fdb)");
 const QString kFiltroBackup = QStringLiteral("Firebird Backup (*.fbk)");
 
-QCheckBox *caixa(QWidget *pai, QGridLayout *grade, const char *nome, const QString &texto)
+// A box of a "Configuração Avançada" group: the service option's name as
+// its caption, what it does in the hint.
+QCheckBox *caixa(QWidget *pai, QGridLayout *grade, const char *nome, const QString &texto, const QString &dica)
 {
     auto *cb = new QCheckBox(texto, pai);
     cb->setObjectName(QString::fromLatin1(nome));
+    cb->setToolTip(dica);
+    cb->setStatusTip(dica);
     const int n = grade->count();
     grade->addWidget(cb, n % 5, n / 5);
     return cb;
@@ -130,23 +134,37 @@ void TfBancoDados::criarBackup()
         gbBackup = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsBackup);
         gbBackup->setObjectName(QStringLiteral("gbBackup"));
         auto *g = new QGridLayout(gbBackup);
-        cbBackupConvert = caixa(gbBackup, g, "cbBackupConvert", QStringLiteral("Convert"));
-        cbBackupNonTransportable = caixa(gbBackup, g, "cbBackupNonTransportable", QStringLiteral("Non Transportable"));
-        cbBackupOldDescriptions = caixa(gbBackup, g, "cbBackupOldDescriptions", QStringLiteral("Old  Descriptions"));
-        cbBackupNoGarbageCollect = caixa(gbBackup, g, "cbBackupNoGarbageCollect", QStringLiteral("No Garbage Collect"));
-        cbBackupMetadataOnly = caixa(gbBackup, g, "cbBackupMetadataOnly", QStringLiteral("Metadata Only"));
-        cbBackupIgnoreLimbo = caixa(gbBackup, g, "cbBackupIgnoreLimbo", QStringLiteral("Ignore Limbo"));
-        cbBackupIgnoreChecksum = caixa(gbBackup, g, "cbBackupIgnoreChecksum", QStringLiteral("Ignore Checksum"));
-        cbBackupExpand = caixa(gbBackup, g, "cbBackupExpand", QStringLiteral("Expand"));
-        cbBackupNoTriggers = caixa(gbBackup, g, "cbBackupNoTriggers", QStringLiteral("No Triggers"));
-        cbBackupZip = caixa(gbBackup, g, "cbBackupZip", QStringLiteral("Zip"));
-        cbBackupZip->setToolTip(QStringLiteral("Backup compactado: servidor Firebird 4 ou superior."));
+        cbBackupConvert = caixa(gbBackup, g, "cbBackupConvert", QStringLiteral("Convert"),
+                                QStringLiteral("Grava as tabelas externas como tabelas comuns."));
+        cbBackupNonTransportable = caixa(
+            gbBackup, g, "cbBackupNonTransportable", QStringLiteral("Non Transportable"),
+            QStringLiteral("Backup no formato desta plataforma, sem o formato transportável (XDR)."));
+        cbBackupOldDescriptions = caixa(gbBackup, g, "cbBackupOldDescriptions", QStringLiteral("Old  Descriptions"),
+                                        QStringLiteral("Grava os metadados no formato antigo."));
+        cbBackupNoGarbageCollect = caixa(
+            gbBackup, g, "cbBackupNoGarbageCollect", QStringLiteral("No Garbage Collect"),
+            QStringLiteral("Não limpa as versões antigas dos registros durante o backup (mais rápido)."));
+        cbBackupMetadataOnly = caixa(gbBackup, g, "cbBackupMetadataOnly", QStringLiteral("Metadata Only"),
+                                     QStringLiteral("Só a estrutura do banco de dados, sem os dados."));
+        cbBackupIgnoreLimbo = caixa(gbBackup, g, "cbBackupIgnoreLimbo", QStringLiteral("Ignore Limbo"),
+                                    QStringLiteral("Ignora as transações em limbo (de duas fases, não concluídas)."));
+        cbBackupIgnoreChecksum = caixa(gbBackup, g, "cbBackupIgnoreChecksum", QStringLiteral("Ignore Checksum"),
+                                       QStringLiteral("Ignora erros de soma de verificação das páginas (banco danificado)."));
+        cbBackupExpand = caixa(gbBackup, g, "cbBackupExpand", QStringLiteral("Expand"),
+                               QStringLiteral("Grava o backup sem compressão dos registros."));
+        cbBackupNoTriggers = caixa(gbBackup, g, "cbBackupNoTriggers", QStringLiteral("No Triggers"),
+                                   QStringLiteral("Não executa os triggers de conexão e transação do banco de dados."));
+        cbBackupZip = caixa(gbBackup, g, "cbBackupZip", QStringLiteral("Zip"),
+                            QStringLiteral("Backup compactado: servidor Firebird 4 ou superior."));
         grade->addWidget(gbBackup, 3, 0, 1, 3);
         grade->setRowStretch(4, 1);
         aBackup = novaAcao("aBackup", QStringLiteral("&Backup"), b, [this](manutencao::Monitor &m) {
             const manutencao::Quadro quadro(m, QStringLiteral("Backup"));
-            manutencao::Backup(manutencao::Parametros(dm()), eBackupOrigem->text().trimmed(),
-                               eBackupDestino->text().trimmed(), opcoesBackup(), *dm().prompt(), m);
+            const QString destino = eBackupDestino->text().trimmed();
+            if (manutencao::Backup(manutencao::Parametros(dm()), eBackupOrigem->text().trimmed(), destino, opcoesBackup(),
+                                   *dm().prompt(), m)) {
+                eRestaurarOrigem->setText(destino); // the newest backup now
+            }
         });
     }
 }
@@ -185,17 +203,28 @@ void TfBancoDados::criarRestaurar()
         gbRestaurar = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsRestaurar);
         gbRestaurar->setObjectName(QStringLiteral("gbRestaurar"));
         auto *g = new QGridLayout(gbRestaurar);
-        cbRestaurarDeactivateIdx = caixa(gbRestaurar, g, "cbRestaurarDeactivateIdx", QStringLiteral("Deactivate Idx"));
-        cbRestaurarNoShadow = caixa(gbRestaurar, g, "cbRestaurarNoShadow", QStringLiteral("No Shadow"));
-        cbRestaurarNoValidity = caixa(gbRestaurar, g, "cbRestaurarNoValidity", QStringLiteral("No Validity"));
-        cbRestaurarOneAtATime = caixa(gbRestaurar, g, "cbRestaurarOneAtATime", QStringLiteral("One At A Time"));
-        cbRestaurarReplace = caixa(gbRestaurar, g, "cbRestaurarReplace", QStringLiteral("Replace"));
-        cbRestaurarUseAllSpace = caixa(gbRestaurar, g, "cbRestaurarUseAllSpace", QStringLiteral("Use All Space"));
-        cbRestaurarValidate = caixa(gbRestaurar, g, "cbRestaurarValidate", QStringLiteral("Validate"));
-        cbRestaurarValidate->setToolTip(QStringLiteral("Valida o banco de dados depois de restaurado."));
-        cbRestaurarFixFssData = caixa(gbRestaurar, g, "cbRestaurarFixFssData", QStringLiteral("Fix FSS Data"));
-        cbRestaurarFixFssMetadata = caixa(gbRestaurar, g, "cbRestaurarFixFssMetadata", QStringLiteral("Fix FSS Metadata"));
-        cbRestaurarMetadataOnly = caixa(gbRestaurar, g, "cbRestaurarMetadataOnly", QStringLiteral("Metadata Only"));
+        cbRestaurarDeactivateIdx = caixa(
+            gbRestaurar, g, "cbRestaurarDeactivateIdx", QStringLiteral("Deactivate Idx"),
+            QStringLiteral("Restaura com os índices desativados (reative em Ferramentas, Ativar Índice)."));
+        cbRestaurarNoShadow = caixa(gbRestaurar, g, "cbRestaurarNoShadow", QStringLiteral("No Shadow"),
+                                    QStringLiteral("Não recria os arquivos sombra do banco de dados."));
+        cbRestaurarNoValidity = caixa(gbRestaurar, g, "cbRestaurarNoValidity", QStringLiteral("No Validity"),
+                                      QStringLiteral("Não confere as regras de validação dos campos ao restaurar os dados."));
+        cbRestaurarOneAtATime = caixa(
+            gbRestaurar, g, "cbRestaurarOneAtATime", QStringLiteral("One At A Time"),
+            QStringLiteral("Confirma cada tabela ao restaurá-la: um erro não perde as anteriores."));
+        cbRestaurarReplace = caixa(gbRestaurar, g, "cbRestaurarReplace", QStringLiteral("Replace"),
+                                   QStringLiteral("Substitui o banco de dados de Destino se ele já existir."));
+        cbRestaurarUseAllSpace = caixa(gbRestaurar, g, "cbRestaurarUseAllSpace", QStringLiteral("Use All Space"),
+                                       QStringLiteral("Enche as páginas por completo, sem reservar espaço para alterações."));
+        cbRestaurarValidate = caixa(gbRestaurar, g, "cbRestaurarValidate", QStringLiteral("Validate"),
+                                    QStringLiteral("Valida o banco de dados depois de restaurado."));
+        cbRestaurarFixFssData = caixa(gbRestaurar, g, "cbRestaurarFixFssData", QStringLiteral("Fix FSS Data"),
+                                      QStringLiteral("Corrige textos UNICODE_FSS mal gravados nos dados."));
+        cbRestaurarFixFssMetadata = caixa(gbRestaurar, g, "cbRestaurarFixFssMetadata", QStringLiteral("Fix FSS Metadata"),
+                                          QStringLiteral("Corrige textos UNICODE_FSS mal gravados na estrutura."));
+        cbRestaurarMetadataOnly = caixa(gbRestaurar, g, "cbRestaurarMetadataOnly", QStringLiteral("Metadata Only"),
+                                        QStringLiteral("Restaura só a estrutura do banco de dados, sem os dados."));
         grade->addWidget(gbRestaurar, 4, 0, 1, 3);
         grade->setRowStretch(5, 1);
         aRestaurar = novaAcao("aRestaurar", QStringLiteral("&Restaurar"), b, {});
@@ -203,8 +232,8 @@ void TfBancoDados::criarRestaurar()
             if (!confirmar(QStringLiteral("Restaurar"),
                            QStringLiteral("Antes de restaurar é recomendado fazer um backup, pois ao\nrestaurar vai "
                                           "sobrescrever e perder o banco de dados atual.\n\nSolicitar aos usuários "
-                                          "sairem do Velto.\n\nPara fechar a sua conexão com o banco de dados, clique "
-                                          "em ferramentas e close.\n\nContinuar?"))) {
+                                          "sairem do Velto.\n\nPara fechar a sua conexão com o banco de dados, abra a "
+                                          "página Ferramentas e clique no botão Close.\n\nContinuar?"))) {
                 return;
             }
             executar([this](manutencao::Monitor &m) {
@@ -235,11 +264,18 @@ void TfBancoDados::criarReparar()
         gbReparar = new QGroupBox(QStringLiteral("&Configuração Avançada"), tsReparar);
         gbReparar->setObjectName(QStringLiteral("gbReparar"));
         auto *g = new QGridLayout(gbReparar);
-        cbRepararValidateFull = caixa(gbReparar, g, "cbRepararValidateFull", QStringLiteral("Validate Full"));
-        cbRepararValidatePages = caixa(gbReparar, g, "cbRepararValidatePages", QStringLiteral("Validate Pages"));
-        cbRepararMendRecords = caixa(gbReparar, g, "cbRepararMendRecords", QStringLiteral("Mend Records"));
-        cbRepararIgnoreChecksum = caixa(gbReparar, g, "cbRepararIgnoreChecksum", QStringLiteral("Ignore Checksum"));
-        cbRepararKillShadows = caixa(gbReparar, g, "cbRepararKillShadows", QStringLiteral("Kill Shadows"));
+        cbRepararValidateFull = caixa(gbReparar, g, "cbRepararValidateFull", QStringLiteral("Validate Full"),
+                                      QStringLiteral("Valida as páginas e também os registros e os blobs."));
+        cbRepararValidatePages = caixa(gbReparar, g, "cbRepararValidatePages", QStringLiteral("Validate Pages"),
+                                       QStringLiteral("Valida a estrutura das páginas do banco de dados."));
+        cbRepararMendRecords = caixa(
+            gbReparar, g, "cbRepararMendRecords", QStringLiteral("Mend Records"),
+            QStringLiteral("Marca os registros danificados para que o próximo backup os deixe de fora."));
+        cbRepararIgnoreChecksum = caixa(gbReparar, g, "cbRepararIgnoreChecksum", QStringLiteral("Ignore Checksum"),
+                                        QStringLiteral("Ignora erros de soma de verificação das páginas."));
+        cbRepararKillShadows = caixa(
+            gbReparar, g, "cbRepararKillShadows", QStringLiteral("Kill Shadows"),
+            QStringLiteral("Remove do banco de dados os arquivos sombra que não estão disponíveis."));
         v->addWidget(gbReparar);
         auto *b = botao(tsReparar, "bReparar", QStringLiteral("&Reparar"));
         v->addWidget(b, 0, Qt::AlignLeft);
@@ -263,46 +299,63 @@ void TfBancoDados::criarFerramentas()
             }
             ++n;
         };
-        const auto ferramenta = [&](const char *acao, const char *nome, const QString &texto,
+        const auto ferramenta = [&](const char *acao, const char *nome, const QString &texto, const QString &dica,
                                     const std::function<void(manutencao::Monitor &)> &trabalho, QWidget *ao = nullptr) {
             QPushButton *b = botao(tsFerramentas, nome, texto);
+            b->setToolTip(dica);
+            b->setStatusTip(dica);
             colocar(b, ao);
             return novaAcao(acao, texto, b, trabalho);
         };
-        aPropriedades = ferramenta("aPropriedades", "bPropriedades", QStringLiteral("&Propriedades"),
-                                   [this](manutencao::Monitor &m) { manutencao::Propriedades(dm(), m); });
+        aPropriedades = ferramenta(
+            "aPropriedades", "bPropriedades", QStringLiteral("&Propriedades"),
+            QStringLiteral("Mostra os usuários conectados, os bancos de dados em uso e a versão do servidor."),
+            [this](manutencao::Monitor &m) { manutencao::Propriedades(dm(), m); });
         ePageBuffers = new QLineEdit(QStringLiteral("10000"), tsFerramentas);
         ePageBuffers->setObjectName(QStringLiteral("ePageBuffers"));
         somenteDigitos(ePageBuffers);
         aPageBuffers = ferramenta(
             "aPageBuffers", "bPageBuffers", QStringLiteral("Page B&uffers"),
+            QStringLiteral("Grava no banco de dados o número de páginas que o servidor mantém na memória."),
             [this](manutencao::Monitor &m) { manutencao::PageBuffers(dm(), ePageBuffers->text(), m); }, ePageBuffers);
         eSweep = new QLineEdit(QStringLiteral("20000"), tsFerramentas);
         eSweep->setObjectName(QStringLiteral("eSweep"));
         somenteDigitos(eSweep);
         aSweep = ferramenta(
             "aSweep", "bSweep", QStringLiteral("&Sweep"),
+            QStringLiteral("Grava o intervalo de transações entre as limpezas automáticas (0 desliga)."),
             [this](manutencao::Monitor &m) { manutencao::Sweep(dm(), eSweep->text(), m); }, eSweep);
-        aShutdown = ferramenta("aShutdown", "bShutdown", QStringLiteral("S&hutdown"), {});
+        aShutdown = ferramenta("aShutdown", "bShutdown", QStringLiteral("S&hutdown"),
+                               QStringLiteral("Desliga o banco de dados: ninguém mais entra até Start."), {});
         aStart = ferramenta("aStart", "bStart", QStringLiteral("S&tart"),
+                            QStringLiteral("Liga de novo o banco de dados desligado com Shutdown."),
                             [this](manutencao::Monitor &m) { manutencao::Start(dm(), m); });
         aClose = ferramenta("aClose", "bClose", QStringLiteral("&Close"),
+                            QStringLiteral("Fecha a conexão deste Velto com o banco de dados."),
                             [this](manutencao::Monitor &m) { manutencao::Close(dm(), m); });
         aOpen = ferramenta("aOpen", "bOpen", QStringLiteral("&Open"),
+                           QStringLiteral("Abre de novo a conexão deste Velto com o banco de dados."),
                            [this](manutencao::Monitor &m) { manutencao::Open(dm(), m); });
-        aBufferWrite = ferramenta("aBufferWrite", "bBufferWrite", QStringLiteral("Buffer &Write"),
-                                  [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), false, m); });
+        aBufferWrite = ferramenta(
+            "aBufferWrite", "bBufferWrite", QStringLiteral("Buffer &Write"),
+            QStringLiteral("Gravação assíncrona: mais rápida, mas uma queda de energia pode perder dados."),
+            [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), false, m); });
         aForceWrite = ferramenta("aForceWrite", "bForceWrite", QStringLiteral("Force Write"),
+                                 QStringLiteral("Gravação síncrona: cada alteração vai logo para o disco (mais segura)."),
                                  [this](manutencao::Monitor &m) { manutencao::BufferWrite(dm(), true, m); });
-        aAtivarIndice = ferramenta("aAtivarIndice", "bAtivarIndice", QStringLiteral("&Ativar Índice"),
-                                   [this](manutencao::Monitor &m) { manutencao::AtivarIndice(dm(), m); });
+        aAtivarIndice = ferramenta(
+            "aAtivarIndice", "bAtivarIndice", QStringLiteral("&Ativar Índice"),
+            QStringLiteral("Ativa os índices, recalcula suas estatísticas e lista os que continuam desativados."),
+            [this](manutencao::Monitor &m) { manutencao::AtivarIndice(dm(), m); });
         aGenerator = ferramenta("aGenerator", "bGenerator", QStringLiteral("&Generator"),
+                                QStringLiteral("Acerta cada sequência de chaves pelo maior ID da sua tabela."),
                                 [this](manutencao::Monitor &m) { manutencao::Generator(dm(), m); });
         aAtivarTrigger = ferramenta("aAtivarTrigger", "bAtivarTrigger", QStringLiteral("Ati&var Trigger"),
+                                    QStringLiteral("Ativa os triggers do banco de dados (menos os de auditoria)."),
                                     [this](manutencao::Monitor &m) { manutencao::AtivarTrigger(dm(), m); });
-        aCompactar = ferramenta("aCompactar", "bCompactar", QStringLiteral("Compactar"), {});
-        findChild<QPushButton *>(QStringLiteral("bCompactar"))
-            ->setToolTip(QStringLiteral("Compactar efetua shutdown banco dados, close banco dados, backup e restaurar."));
+        aCompactar = ferramenta(
+            "aCompactar", "bCompactar", QStringLiteral("Compactar"),
+            QStringLiteral("Compactar efetua shutdown banco dados, close banco dados, backup e restaurar."), {});
         grade->setRowStretch(7, 1);
         grade->setColumnStretch(4, 1);
         connect(aShutdown, &QAction::triggered, this, [this] {
@@ -462,12 +515,13 @@ void TfBancoDados::FormShow(const QDateTime &agora)
             dm().prompt()->erro(e.message());
         }
     }
-    const QString arquivo = manutencao::ArquivoBackup(PastaBackup, banco, agora);
     eBackupOrigem->setText(banco);
-    eBackupDestino->setText(arquivo);
-    eRestaurarOrigem->setText(arquivo);
+    eBackupDestino->setText(manutencao::ArquivoBackup(PastaBackup, banco, agora));
+    // A restore starts from a backup that is there, the newest, and never
+    // over the database unless the user ticks Replace.
+    eRestaurarOrigem->setText(manutencao::UltimoBackup(PastaBackup, banco));
     eRestaurarDestino->setText(banco);
-    cbRestaurarReplace->setChecked(true);
+    cbRestaurarReplace->setChecked(false);
     cbRepararValidateFull->setChecked(true);
 }
 

@@ -1,6 +1,8 @@
 #include "app/Login.h"
 
 #include "app/Ajuda.h"
+#include "base/Erro.h"
+#include "base/Prompt.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -133,10 +135,32 @@ bool LoginDialogo::mostrar(LoginValores &valores)
     if (!senhaProposta.isEmpty()) {
         valores.senha = std::exchange(senhaProposta, QString());
     }
-    janela.preencher(valores);
+    if (std::exchange(m_repetir, false)) {
+        valores = m_digitados;
+        valores.senha.clear();
+        janela.preencher(valores);
+        janela.eSenha->setFocus();
+    } else {
+        janela.preencher(valores);
+    }
     if (janela.exec() != QDialog::Accepted) {
         return false;
     }
-    valores = janela.valores();
+    valores = m_digitados = janela.valores();
     return true;
+}
+
+bool Entrar(TdmA &dm, LoginDialogo &login, Prompt &prompt, const QString &ini)
+{
+    for (;;) {
+        try {
+            return dm.DataModuleCreate(login, prompt, ini);
+        } catch (const Erro &e) {
+            if (e.message() != MensagemLoginRecusado()) {
+                throw;
+            }
+            prompt.erro(e.message());
+            login.repetir();
+        }
+    }
 }

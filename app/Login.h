@@ -41,8 +41,26 @@ class LoginDialogo : public LoginUi
 {
 public:
     bool mostrar(LoginValores &valores) override;
+    // After a refused user or password: the next showing keeps what was
+    // typed but the password, which is cleared and has the cursor.
+    void repetir() { m_repetir = true; }
+    // The values of the last OK.
+    const LoginValores &digitados() const { return m_digitados; }
 
     // Proposed instead of the settings' password at the next log-in (the one
     // just chosen on the first run).
     QString senhaProposta;
+
+private:
+    LoginValores m_digitados;
+    bool m_repetir = false;
 };
+
+class Prompt;
+class TdmA;
+
+// The data module's start-up with its log-in window. A wrong user or
+// password is told ("Usuário ou senha incorreta.") and the window comes back
+// to type it again, as often as the user wants; false when he cancels. Any
+// other failure is raised, as the start-up raises it.
+bool Entrar(TdmA &dm, LoginDialogo &login, Prompt &prompt, const QString &ini);

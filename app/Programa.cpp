@@ -243,11 +243,15 @@ int ExecutarPrograma(QApplication &app)
             ini = primeiroUso.ini();
             login.senhaProposta = primeiroUso.senha();
         }
-        if (!dm.DataModuleCreate(login, prompt, ini)) {
+        if (!Entrar(dm, login, prompt, ini)) {
             return 0; // log-in cancelled: no other window
         }
     } catch (const Erro &e) {
         prompt.erro(e.message());
+        if (e.message() == MensagemJaAberto()) {
+            // Once the user has read why, the Velto that has the file comes forward.
+            CanalDoBanco::pedirParaMostrar(login.digitados().bancoDados);
+        }
         return 1;
     }
     FiltroDicas dicas(dm);
@@ -256,6 +260,15 @@ int ExecutarPrograma(QApplication &app)
     // The main window also installs the permission and help hooks of every window.
     TfPrincipal principal(dm);
     registrarJanelas(principal);
+    CanalDoBanco canal;
+    if (dm.Conexao().params().isEmbedded()) {
+        canal.escutar(dm.sessao.BancoDados, [&principal] {
+            principal.setWindowState(principal.windowState() & ~Qt::WindowMinimized);
+            principal.show();
+            principal.raise();
+            principal.activateWindow();
+        });
+    }
     // Closing the main window ends the program.
     QObject::connect(&principal, &QDialog::finished, &app, &QApplication::quit);
     principal.show();

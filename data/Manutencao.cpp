@@ -10,11 +10,15 @@
 #include "db/DbError.h"
 #include "db/Services.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <optional>
 
 namespace manutencao {
@@ -52,9 +56,9 @@ public:
     db::Services::LineFn linha()
     {
         return [this](const QString &l) {
-            m_monitor.linha(l);
-            linhas << l;
-            if (!m_progresso->passo(0, l)) {
+            m_monitor.linha(TraduzirLinhaServico(l));
+            linhas << l; // the server's words: an error is told by them
+            if (!m_progresso->passo(0, TraduzirLinhaServico(l))) {
                 m_cancelado = true;
             }
         };
@@ -68,9 +72,9 @@ public:
     db::Services::LineFn linhaSemCancelar()
     {
         return [this](const QString &l) {
-            m_monitor.linha(l);
+            m_monitor.linha(TraduzirLinhaServico(l));
             linhas << l;
-            if (!m_progresso->passo(0, l) && !m_avisado) {
+            if (!m_progresso->passo(0, TraduzirLinhaServico(l)) && !m_avisado) {
                 m_avisado = true;
                 m_monitor.linha(QStringLiteral("A substituição do banco de dados já começou: a restauração vai até o fim."));
             }
@@ -278,6 +282,187 @@ QString ArquivoBackup(const QString &pasta, const QString &bancoDados, const QDa
     return p + NomeBanco(bancoDados) + u'.' + quando.toString(QStringLiteral("yyyyMMdd.hhmmss")) + QStringLiteral(".fbk");
 }
 
+QString UltimoBackup(const QString &pasta, const QString &bancoDados)
+{
+    QString p = pasta.trimmed();
+    if (p.isEmpty()) {
+        return QString();
+    }
+    // Newest first; the database's own backups (its name, a dot, then the
+    // date) before whatever else the folder keeps.
+    const QFileInfoList arquivos = QDir(p).entryInfoList({QStringLiteral("*.fbk"), QStringLiteral("*.FBK")},
+                                                         QDir::Files | QDir::Readable, QDir::Time);
+    const QString prefixo = NomeBanco(bancoDados) + u'.';
+    const auto proprio = std::find_if(arquivos.cbegin(), arquivos.cend(), [&](const QFileInfo &f) {
+        return f.fileName().startsWith(prefixo, Qt::CaseInsensitive);
+    });
+    if (arquivos.isEmpty()) {
+        return QString();
+    }
+    if (!p.endsWith(u'/') && !p.endsWith(u'\\')) {
+        p += p.contains(u'\\') ? u'\\' : u'/';
+    }
+    return p + (proprio != arquivos.cend() ? *proprio : arquivos.first()).fileName();
+}
+
+namespace {
+
+// What the tools' verbose logs name, singular and plural, with the article
+// the Portuguese sentence needs; a longer name before the one it begins with.
+struct Objeto {
+    const char *singular;
+    const char *plural;
+    const char *umPt;
+    const char *variosPt;
+};
+const Objeto kObjetos[] = {
+    {"domain", "domains", "o domínio", "os domínios"},
+    {"table", "tables", "a tabela", "as tabelas"},
+    {"column", "columns", "a coluna", "as colunas"},
+    {"generator", "(?:id )?generators", "o gerador", "os geradores"},
+    {"index", "ind(?:ex|ic)es", "o índice", "os índices"},
+    {"trigger message", "trigger messages", "a mensagem do trigger", "as mensagens dos triggers"},
+    {"trigger", "triggers", "o trigger", "os triggers"},
+    {"function", "functions", "a função", "as funções"},
+    {"argument", "arguments", "o argumento", "os argumentos"},
+    {"(?:stored )?procedure", "(?:stored )?procedures", "o procedimento", "os procedimentos"},
+    {"parameter", "parameters", "o parâmetro", "os parâmetros"},
+    {"exception", "exceptions", "a exceção", "as exceções"},
+    {"package body", "package bodies", "o corpo do pacote", "os corpos dos pacotes"},
+    {"package", "packages", "o pacote", "os pacotes"},
+    {"view", "views", "a view", "as views"},
+    {"filter", "filters", "o filtro", "os filtros"},
+    {"type", "types", "o tipo", "os tipos"},
+    {"character set", "character sets", "o conjunto de caracteres", "os conjuntos de caracteres"},
+    {"collation", "collations", "a ordenação", "as ordenações"},
+    {"security class", "security classes", "a classe de segurança", "as classes de segurança"},
+    {"SQL role", "SQL roles", "o papel SQL", "os papéis SQL"},
+    {"shadow file", "shadow files", "o arquivo sombra", "os arquivos sombra"},
+    {"names? mapping", "names? mappings?", "o mapeamento de nomes", "o mapeamento de nomes"},
+    {"mapping", "mappings", "o mapeamento", "os mapeamentos"},
+    {"publication", "publications", "a publicação", "as publicações"},
+    {"constraint", "constraints", "a restrição", "as restrições"},
+    {"check constraint", "check constraints", "a restrição de verificação", "as restrições de verificação"},
+    {"referential constraint", "referential constraints", "a restrição de referência", "as restrições de referência"},
+};
+
+struct Traducao {
+    QRegularExpression padrao;
+    QString texto; // %1, %2... are the pattern's captures
+};
+
+QList<Traducao> Traducoes()
+{
+    QList<Traducao> t;
+    const auto add = [&](const QString &padrao, const QString &texto) {
+        t.append({QRegularExpression(QStringLiteral("^") + padrao + QStringLiteral("$"),
+                                     QRegularExpression::CaseInsensitiveOption),
+                  texto});
+    };
+    // Whole steps, before the general "writing <object> <name>".
+    add(QStringLiteral(R"((writing|restoring) data for table (.+))"), QStringLiteral("%1 os dados da tabela %2"));
+    add(QStringLiteral(R"((writing|restoring) privileges? for user (.+))"),
+        QStringLiteral("%1 os privilégios do usuário %2"));
+    add(QStringLiteral(R"((writing|restoring) privileges?)"), QStringLiteral("%1 os privilégios"));
+    add(QStringLiteral(R"((writing|restoring) generator (\S+) value:? (-?\d+))"),
+        QStringLiteral("%1 o gerador %2, valor %3"));
+    add(QStringLiteral(R"((\d+) records? written)"), QStringLiteral("%1 registros gravados"));
+    add(QStringLiteral(R"((\d+) records? restored)"), QStringLiteral("%1 registros restaurados"));
+    add(QStringLiteral(R"((\d+) records? ignored)"), QStringLiteral("%1 registros ignorados"));
+    add(QStringLiteral(R"(readied database (.+) for backup)"), QStringLiteral("banco de dados %1 pronto para o backup"));
+    add(QStringLiteral(R"(creating file (.+))"), QStringLiteral("criando o arquivo %1"));
+    add(QStringLiteral(R"(starting transaction)"), QStringLiteral("iniciando a transação"));
+    add(QStringLiteral(R"(started transaction)"), QStringLiteral("transação iniciada"));
+    add(QStringLiteral(R"(database (.+) has a page size of (\d+) bytes\.?)"),
+        QStringLiteral("o banco de dados %1 tem páginas de %2 bytes"));
+    add(QStringLiteral(R"(closing file, committing, and finishing\.? *(\d+) bytes written)"),
+        QStringLiteral("fechando o arquivo, confirmando e terminando: %1 bytes gravados"));
+    add(QStringLiteral(R"(closing file, committing, and finishing\.?)"),
+        QStringLiteral("fechando o arquivo, confirmando e terminando"));
+    add(QStringLiteral(R"(opened file (.+))"), QStringLiteral("arquivo %1 aberto"));
+    add(QStringLiteral(R"(transportable backup -- data in XDR format)"),
+        QStringLiteral("backup transportável: dados no formato XDR"));
+    add(QStringLiteral(R"(backup file is compressed)"), QStringLiteral("o arquivo de backup está compactado"));
+    add(QStringLiteral(R"(backup version is (\d+))"), QStringLiteral("versão do backup: %1"));
+    add(QStringLiteral(R"(created database (.+), page_size (\d+) bytes)"),
+        QStringLiteral("banco de dados %1 criado, páginas de %2 bytes"));
+    add(QStringLiteral(R"(committing metadata)"), QStringLiteral("confirmando os metadados"));
+    add(QStringLiteral(R"(commit(?:ting)? (?:data|records) for table (.+))"),
+        QStringLiteral("confirmando os dados da tabela %1"));
+    add(QStringLiteral(R"(activating and creating deferred index (.+))"),
+        QStringLiteral("ativando e criando o índice adiado %1"));
+    add(QStringLiteral(R"(fixing views dbkey length)"), QStringLiteral("ajustando o tamanho das chaves das views"));
+    add(QStringLiteral(R"(updating ownership of packages, procedures and tables)"),
+        QStringLiteral("atualizando os donos de pacotes, procedimentos e tabelas"));
+    add(QStringLiteral(R"(adding missing privileges)"), QStringLiteral("acrescentando os privilégios que faltam"));
+    add(QStringLiteral(R"((?:fixing|adjusting) system generators)"), QStringLiteral("ajustando os geradores do sistema"));
+    add(QStringLiteral(R"(creating indexes)"), QStringLiteral("criando os índices"));
+    add(QStringLiteral(R"(finishing, closing, and going home)"), QStringLiteral("terminando e fechando"));
+    add(QStringLiteral(R"(adjusting the ONLINE and FORCED WRITES flags)"),
+        QStringLiteral("ajustando os modos ONLINE e FORCED WRITES"));
+    add(QStringLiteral(R"(Summary of validation errors)"), QStringLiteral("Resumo dos erros da validação"));
+    add(QStringLiteral(R"(Number of (.+) errors\s*:\s*(\d+))"), QStringLiteral("Erros de %1: %2"));
+    // Plural before singular ("writing tables", "writing table ASSUNTO").
+    for (const Objeto &o : kObjetos) {
+        add(QStringLiteral("(writing|restoring) %1").arg(QLatin1String(o.plural)),
+            QStringLiteral("%1 ") + QString::fromUtf8(o.variosPt));
+        add(QStringLiteral("(writing|restoring) %1:? (.+)").arg(QLatin1String(o.singular)),
+            QStringLiteral("%1 ") + QString::fromUtf8(o.umPt) + QStringLiteral(" %2"));
+    }
+    return t;
+}
+
+// The first capture in Portuguese where it is the tool's own word (the
+// step, the kind of error); names and paths stay as they are.
+QString PalavraDoServico(const QString &palavra)
+{
+    static const QHash<QString, QString> palavras = {
+        {QStringLiteral("writing"), QStringLiteral("gravando")},
+        {QStringLiteral("restoring"), QStringLiteral("restaurando")},
+        {QStringLiteral("record level"), QStringLiteral("registros")},
+        {QStringLiteral("data page"), QStringLiteral("páginas de dados")},
+        {QStringLiteral("index page"), QStringLiteral("páginas de índice")},
+        {QStringLiteral("pointer page"), QStringLiteral("páginas de ponteiros")},
+        {QStringLiteral("blob page"), QStringLiteral("páginas de blob")},
+        {QStringLiteral("database page"), QStringLiteral("páginas do banco de dados")},
+        {QStringLiteral("transaction page"), QStringLiteral("páginas de transações")},
+    };
+    return palavras.value(palavra.toLower(), palavra);
+}
+
+} // namespace
+
+QString TraduzirLinhaServico(const QString &linha)
+{
+    static const QRegularExpression prefixo(QStringLiteral(R"(^(?:gbak|gfix|gsec|nbackup):)"));
+    static const QRegularExpression marca(QStringLiteral(R"(%(\d))"));
+    static const QList<Traducao> traducoes = Traducoes();
+    QString resto = linha;
+    resto.remove(prefixo);
+    qsizetype inicio = 0;
+    while (inicio < resto.size() && resto.at(inicio).isSpace()) {
+        ++inicio;
+    }
+    const QString frase = resto.mid(inicio).trimmed();
+    for (const Traducao &t : traducoes) {
+        const QRegularExpressionMatch m = t.padrao.match(frase);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        // The indentation of the tool's log shows which step a line belongs to.
+        QString texto = resto.left(inicio);
+        qsizetype de = 0;
+        for (auto it = marca.globalMatch(t.texto); it.hasNext();) {
+            const QRegularExpressionMatch n = it.next();
+            const int i = n.captured(1).toInt();
+            texto += t.texto.mid(de, n.capturedStart() - de) + (i == 1 ? PalavraDoServico(m.captured(i)) : m.captured(i));
+            de = n.capturedEnd();
+        }
+        return texto + t.texto.mid(de);
+    }
+    return linha;
+}
+
 QString PastaBackup(TdmA &dm)
 {
     const auto r = ConexaoAberta(dm).query(QStringLiteral("SELECT PASTA_BACKUP FROM CONFIGURAR WHERE ID = 1"));
@@ -479,7 +664,7 @@ void Reparar(TdmA &dm, unsigned opcoes, Monitor &monitor)
     const ConexaoFechada fechada(dm);
     VerificarUsuariosConectados(dm);
     const QStringList linhas = Servicos(params).repair(BancoNoServidor(params), opcoes,
-                                                       [&](const QString &l) { monitor.linha(l); });
+                                                       [&](const QString &l) { monitor.linha(TraduzirLinhaServico(l)); });
     if (linhas.isEmpty()) {
         monitor.linha(QStringLiteral("Nenhum erro encontrado."));
     }

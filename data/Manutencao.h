@@ -66,9 +66,20 @@ QString NomeBanco(const QString &bancoDados);
 // date and the time to the second ("VELTO.20240305.140709.fbk"), so that two
 // backups of one day never meet. Without a folder, the database's own.
 QString ArquivoBackup(const QString &pasta, const QString &bancoDados, const QDateTime &quando);
+// The newest backup of the database `bancoDados` in `pasta` (its name
+// followed by a date, as ArquivoBackup writes it), else the newest backup
+// file of the folder; empty when the folder holds none this computer sees.
+QString UltimoBackup(const QString &pasta, const QString &bancoDados);
 // The backup folder of the configuration; raises "Não encontrou Pasta Backup
 // em configurar" without a configuration row.
 QString PastaBackup(TdmA &dm);
+
+// A line of the server's backup, restore or validation log in Portuguese:
+// the steps the tools report (writing or restoring tables, columns,
+// indexes, data, committing, finishing...) are recognised by their words,
+// the tool's prefix ("gbak:") goes; a line not recognised is returned as it
+// came.
+QString TraduzirLinhaServico(const QString &linha);
 
 // The database and the services of the log-in.
 db::ConnectionParams Parametros(TdmA &dm);

@@ -34,15 +34,33 @@ QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados)
         return QStringLiteral("Banco de dados não encontrado.\n") + caminho + QStringLiteral("\n\n") + mensagem;
     }
     if (mensagem.contains(QLatin1String("user name and password"))) {
-        return QStringLiteral("Usuário ou senha incorreta.\n\n") + mensagem;
+        // The server's English adds nothing: a name it does not know and a
+        // wrong password read the same, and the user types them again.
+        return MensagemLoginRecusado();
     }
     return mensagem;
+}
+
+QString MensagemJaAberto()
+{
+    return QStringLiteral("O Velto já está aberto neste computador.\n\n"
+                          "Use a janela do Velto que já está aberta, ou feche-a antes de abrir o Velto de novo.");
+}
+
+QString MensagemLoginRecusado()
+{
+    return QStringLiteral("Usuário ou senha incorreta.");
 }
 
 QString TraduzirErroConexao(const Erro &erro, const QString &bancoDados, const QString &usuario)
 {
     if (!TextoDoServidor(erro)) {
         return TraduzirErroConexao(erro.message(), bancoDados); // the program's own text
+    }
+    if (const auto *e = dynamic_cast<const db::DbError *>(&erro); e && e->isOpenedElsewhere()) {
+        // A database file opened on this computer is the engine's of one
+        // process only: another program has it, most likely Velto itself.
+        return MensagemJaAberto();
     }
     if (SemPermissao(erro)) {
         // A user of the server who is not (or not fully) a user of this

@@ -155,3 +155,8 @@ QString TraduzirErroConexao(const QString &mensagem, const QString &bancoDados);
 // of the server is introduced in Portuguese. The program's own texts (the
 // seller not found) pass as the rule above leaves them.
 QString TraduzirErroConexao(const Erro &erro, const QString &bancoDados, const QString &usuario);
+// What a refused user name or password is told: "Usuário ou senha incorreta."
+QString MensagemLoginRecusado();
+// What a second start is told when the database file opened on this computer
+// is held by another program (most likely the Velto already running).
+QString MensagemJaAberto();

@@ -189,7 +189,9 @@ void TdmA::aplicarRegras()
         rs->onPostError = [](RecordSet &, const Erro &e, int code) {
             throw Erro(code == 9729 ? QStringLiteral("Registro com este código já existe") : e.message());
         };
-        rs->onReconcileError = [](RecordSet &, const Erro &e, UpdateKind kind) { throw Erro(TraduzirErroGravacao(e, kind)); };
+        rs->onReconcileError = [](RecordSet &r, const Erro &e, UpdateKind kind) {
+            throw Erro(TraduzirErroGravacao(e, kind, &r));
+        };
     }
 
     // Stored movements are never changed; new ones and deletions pass.

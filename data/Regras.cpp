@@ -136,7 +136,23 @@ void CamposPessoa(RecordSet &rs, QStringView mascaraFone)
     com("CONTATO", [](Field &f) { f.displayLabel = QStringLiteral("Contato"); });
 }
 
-QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)
+namespace {
+
+// The refusal of a foreign key in the words of the shop, without the
+// server's English; `codigo` names the row when known.
+QString TraduzirChaveEstrangeira(const QString &mensagem, UpdateKind kind, const QString &codigo)
+{
+    QString texto = db::foreignKeyText(mensagem, codigo);
+    if (texto.isEmpty()) {
+        texto = mensagem; // a constraint the program does not know
+    }
+    if (kind == UpdateKind::Delete) {
+        return QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n") + texto;
+    }
+    return QStringLiteral("Registro referênciado não esta cadastrado.\n\n") + texto;
+}
+
+QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind, const QString &codigo)
 {
     // Another workstation held the row: the server's English words
     // (deadlock, update conflict, lock time-out) are no help to the user.
@@ -149,10 +165,14 @@ QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)
     if (!mensagem.contains(QLatin1String("FK_"))) {
         return mensagem;
     }
-    if (kind == UpdateKind::Delete) {
-        return QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n") + mensagem;
-    }
-    return QStringLiteral("Registro referênciado não esta cadastrado.\n\n") + mensagem;
+    return TraduzirChaveEstrangeira(mensagem, kind, codigo);
+}
+
+} // namespace
+
+QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind)
+{
+    return TraduzirErroGravacao(mensagem, kind, QString());
 }
 
 namespace {
@@ -213,7 +233,7 @@ QString TraduzirSemPermissao(const QString &mensagem)
         .arg(acoes.value(privilegio, QStringLiteral("esta operação na tabela")), tabelaEmPalavras(nome));
 }
 
-QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind)
+QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind, const RecordSet *registros)
 {
     if (!TextoDoServidor(erro)) {
         return TraduzirErroGravacao(erro.message(), kind);
@@ -221,7 +241,18 @@ QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind)
     if (SemPermissao(erro)) {
         return TraduzirSemPermissao(erro.message());
     }
-    const QString texto = TraduzirErroGravacao(erro.message(), kind);
+    // The row refused is the record set's own (a deletion of a row others
+    // still point to): the user knows it by its code, not by its key.
+    QString codigo;
+    if (registros && registros->active()) {
+        const Field *id = registros->findField(QStringLiteral("ID"));
+        const Field *cod = registros->findField(QStringLiteral("CODIGO"));
+        const QString chave = db::foreignKeyValue(erro.message());
+        if (id && cod && !cod->isNull() && !chave.isEmpty() && id->asString() == chave) {
+            codigo = cod->asString();
+        }
+    }
+    const QString texto = TraduzirErroGravacao(erro.message(), kind, codigo);
     if (texto != erro.message()) {
         return texto;
     }

@@ -24,9 +24,10 @@ void CamposPessoa(RecordSet &rs, QStringView mascaraFone);
 QString TraduzirErroGravacao(const QString &mensagem, UpdateKind kind);
 // The same for the failure itself, so that no text of the server reaches the
 // user in English: a refused privilege names the table in words (below), and
-// any other refusal of the server is introduced in Portuguese. The program's
-// own messages pass unchanged.
-QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind);
+// any other refusal of the server is introduced in Portuguese; a refused
+// foreign key says what the row is and what holds it, by its code when it is
+// the current row of `registros`. The program's own messages pass unchanged.
+QString TraduzirErroGravacao(const Erro &erro, UpdateKind kind, const RecordSet *registros = nullptr);
 
 // The failure carries a text of the server (in English), not one of the
 // program's own.

@@ -26,6 +26,9 @@ public:
     bool isLockConflict() const;
     // A primary or unique key refused the value.
     bool isUniqueViolation() const;
+    // A database file opened by this computer's engine is held by the
+    // engine of another process.
+    bool isOpenedElsewhere() const;
 
     // The link was lost after a statement or a commit had been sent: the
     // server may have done the work, only its answer is missing. Raised in
@@ -50,5 +53,18 @@ bool isUniqueViolation(const Erro &e);
 // What a user is told when another workstation holds the row a save needs
 // and the save gave up after its retries.
 QString recordInUseMessage();
+
+// A refusal of one of the schema's foreign keys (db/sql: FK_<TABLE>_<TARGET>)
+// told in Portuguese, as the user knows the rows: for a row others still
+// point to, what it is and what holds it ("A nota 2522 tem edições;
+// exclua-as antes."); for a row pointing to one that does not exist, which
+// one is missing ("A nota do item não está cadastrada."). `message` is the
+// server's text; `code` names the row in place of the key value the server
+// gives (empty: that value). Empty when the message names no foreign key of
+// the schema.
+QString foreignKeyText(const QString &message, const QString &code = QString());
+// The key value the server gives for the row of a foreign-key refusal
+// ("2522" from `Problematic key value is ("ID" = 2522)`), empty without one.
+QString foreignKeyValue(const QString &message);
 
 } // namespace db

@@ -15,10 +15,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -71,9 +73,28 @@ private slots:
         m_agora = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
     }
 
-    // What the window proposes when shown, and its controls' defaults.
+    // What the window proposes when shown, and its controls' defaults: a
+    // new backup file, and the newest backup of this database that exists
+    // to restore, without replacing anything unless the user says so.
     void aoMostrar()
     {
+        // Backups in the folder, the newest another database's.
+        const QDateTime depois = QDateTime::currentDateTime().addDays(1);
+        const QList<QPair<QString, QDateTime>> backups = {
+            {QStringLiteral("tst_bancodados.20240101.090000.fbk"), depois},
+            {QStringLiteral("tst_bancodados.20240102.090000.fbk"), depois.addSecs(60)},
+            {QStringLiteral("outro_banco.20240103.090000.fbk"), depois.addSecs(120)},
+        };
+        for (const auto &[nome, quando] : backups) {
+            QFile f(m_pasta + nome);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.setFileTime(quando, QFileDevice::FileModificationTime));
+        }
+        const auto apagar = qScopeGuard([&] {
+            for (const auto &b : backups) {
+                QFile::remove(m_pasta + b.first);
+            }
+        });
         TfBancoDados w(m_dm);
         w.relogio = relogio();
         w.show();
@@ -82,9 +103,20 @@ private slots:
         QCOMPARE(w.pcBancoDados->count(), 5);
         QCOMPARE(w.eBackupOrigem->text(), m_params.database);
         QCOMPARE(w.eBackupDestino->text(), arquivo);
-        QCOMPARE(w.eRestaurarOrigem->text(), arquivo);
+        QVERIFY(!QFileInfo::exists(arquivo));
+        QCOMPARE(w.eRestaurarOrigem->text(), m_pasta + backups[1].first);
         QCOMPARE(w.eRestaurarDestino->text(), m_params.database);
-        QVERIFY(w.cbRestaurarReplace->isChecked());
+        QVERIFY(!w.cbRestaurarReplace->isChecked());
+        // Each option says in Portuguese what it does.
+        for (const QGroupBox *g : {w.gbBackup, w.gbRestaurar, w.gbReparar}) {
+            for (const QCheckBox *cb : g->findChildren<QCheckBox *>()) {
+                QVERIFY2(!cb->toolTip().isEmpty() && cb->statusTip() == cb->toolTip(), qPrintable(cb->objectName()));
+            }
+        }
+        for (const QPushButton *b : w.tsFerramentas->findChildren<QPushButton *>()) {
+            QVERIFY2(!b->toolTip().isEmpty() && b->statusTip() == b->toolTip(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(w.tsFerramentas->findChildren<QPushButton *>().size(), 13);
         QVERIFY(w.cbRepararValidateFull->isChecked());
         QCOMPARE(w.cbPageSize->currentText(), QStringLiteral("8192"));
         QCOMPARE(w.cbPageSize->count(), 5);
@@ -153,11 +185,17 @@ private slots:
         QCOMPARE(log(w).first(), QStringLiteral("Backup"));
         QVERIFY(log(w).size() > 20);
 
+        // The backup just made is the one to restore.
+        QCOMPARE(w.eRestaurarOrigem->text(), arquivo);
+        w.cbRestaurarReplace->setChecked(true);
+
         m_dm.Conexao().execute(QStringLiteral("INSERT INTO GRUPO (CODIGO, NOME) VALUES (901, 'Depois do backup')"));
         m_respostas.planejadas = {Prompt::Ok};
         w.aRestaurar->trigger();
         QCOMPARE(m_respostas.vistas.size(), 2);
         QVERIFY(m_respostas.vistas[0].startsWith(QStringLiteral("Restaurar|Antes de restaurar é recomendado")));
+        QVERIFY2(m_respostas.vistas[0].contains(QStringLiteral("abra a página Ferramentas e clique no botão Close.")),
+                 qPrintable(m_respostas.vistas[0]));
         QCOMPARE(m_respostas.vistas[1], QStringLiteral("Erro|Total de usuários conectados ao banco de dados: 1\n\n"
                                                        "Todos os usuários devem sair do Velto"));
         QVERIFY(m_dm.Conexao().isOpen());

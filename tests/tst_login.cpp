@@ -1,9 +1,15 @@
+#include "Janela.h"
+#include "TestDb.h"
+
+#include "app/Aplicacao.h"
 #include "app/Login.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TstLogin : public QObject
@@ -87,6 +93,127 @@ private slots:
         TfLogin c;
         QTest::mouseClick(c.bCancelar, Qt::LeftButton);
         QCOMPARE(c.result(), int(QDialog::Rejected));
+    }
+
+    // A wrong password (typed with the keys) is told, and the window comes
+    // back with the server, database and user kept, the password cleared
+    // and in focus, as often as the user tries; the right one starts.
+    // Esc after a refusal still ends the start-up.
+    void senhaErradaVoltaAoLogin()
+    {
+        const db::ConnectionParams banco = testdb::createDatabase(QStringLiteral("tst_login"));
+        const auto digitar = [](QWidget *campo, const QString &texto) {
+            QCOMPARE(QApplication::focusWidget(), campo);
+            QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(campo, texto);
+        };
+        // What each showing proposed: server|database|user|password|focus.
+        QStringList vistos;
+        const auto ver = [&](TfLogin &w) {
+            QVERIFY(testdb::ativar(w));
+            QWidget *foco = QApplication::focusWidget();
+            vistos << QStringList{w.eServidor->text(), w.eBancoDados->text(), w.eUsuario->text(), w.eSenha->text(),
+                                  foco ? foco->objectName() : QString()}
+                          .join(u'|');
+        };
+        const auto senha = [&](TfLogin &w, const QString &texto) {
+            QTest::keyClicks(QApplication::focusWidget(), texto);
+            QTest::keyClick(w.eSenha, Qt::Key_Return);
+        };
+        {
+            TdmA dm;
+            testdb::Respostas prompt;
+            LoginDialogo login;
+            testdb::Vigia vigia([&](QWidget &janela) {
+                auto *w = qobject_cast<TfLogin *>(&janela);
+                if (!w) {
+                    return;
+                }
+                ver(*w);
+                if (vistos.size() == 1) {
+                    QTest::keyClick(w->eUsuario, Qt::Key_Up);
+                    QTest::keyClick(w->eBancoDados, Qt::Key_Up);
+                    digitar(w->eServidor, testdb::server());
+                    QTest::keyClick(w->eServidor, Qt::Key_Down);
+                    digitar(w->eBancoDados, banco.database);
+                    QTest::keyClick(w->eBancoDados, Qt::Key_Down);
+                    digitar(w->eUsuario, QStringLiteral("sysdba"));
+                    QTest::keyClick(w->eUsuario, Qt::Key_Down);
+                    digitar(w->eSenha, QStringLiteral("errada"));
+                    QTest::keyClick(w->eSenha, Qt::Key_Return);
+                } else if (vistos.size() == 2) {
+                    senha(*w, QStringLiteral("outra-errada"));
+                } else {
+                    senha(*w, testdb::password());
+                }
+            });
+            QVERIFY(Entrar(dm, login, prompt, QString()));
+            const QString devolta = QStringList{testdb::server(), banco.database, QStringLiteral("sysdba"), QString(),
+                                                QStringLiteral("eSenha")}
+                                        .join(u'|');
+            QCOMPARE(vistos.mid(1), (QStringList{devolta, devolta}));
+            QCOMPARE(prompt.vistas, QStringList(2, QStringLiteral("Erro|Usuário ou senha incorreta.")));
+            QVERIFY(dm.Conexao().isOpen());
+            QCOMPARE(dm.sessao.Usuario, QStringLiteral("SYSDBA"));
+        }
+        {
+            vistos.clear();
+            TdmA dm;
+            testdb::Respostas prompt;
+            LoginDialogo login;
+            testdb::Vigia vigia([&](QWidget &janela) {
+                auto *w = qobject_cast<TfLogin *>(&janela);
+                if (!w) {
+                    return;
+                }
+                ver(*w);
+                if (vistos.size() == 1) {
+                    w->eServidor->setText(testdb::server());
+                    w->eBancoDados->setText(banco.database);
+                    QTest::keyClick(w->eUsuario, Qt::Key_Down);
+                    digitar(w->eSenha, QStringLiteral("errada"));
+                    QTest::keyClick(w->eSenha, Qt::Key_Return);
+                } else {
+                    QTest::keyClick(w->eSenha, Qt::Key_Escape);
+                }
+            });
+            QVERIFY(!Entrar(dm, login, prompt, QString()));
+            QCOMPARE(vistos.size(), 2);
+            QCOMPARE(prompt.vistas, QStringList{QStringLiteral("Erro|Usuário ou senha incorreta.")});
+            QVERIFY(!dm.Conexao().isOpen());
+        }
+        testdb::dropDatabase(banco);
+    }
+
+    // The Velto that has a database file open answers on its channel: a
+    // second start on the same file (by any spelling of its path) brings the
+    // first one's window forward; no Velto has another file.
+    void segundoInicioTrazOPrimeiroParaFrente()
+    {
+        QTemporaryDir pasta;
+        const QString banco = pasta.filePath(QStringLiteral("velto.fdb"));
+        QFile(banco).open(QIODevice::WriteOnly);
+        QWidget principal;
+        principal.setWindowTitle(QStringLiteral("Velto"));
+        principal.show();
+        principal.showMinimized();
+        QWidget outra;
+        QVERIFY(testdb::ativar(outra));
+        CanalDoBanco canal;
+        int pedidos = 0;
+        canal.escutar(banco, [&] {
+            ++pedidos;
+            principal.setWindowState(principal.windowState() & ~Qt::WindowMinimized);
+            principal.show();
+            principal.raise();
+            principal.activateWindow();
+        });
+        QVERIFY(CanalDoBanco::pedirParaMostrar(pasta.path() + QStringLiteral("/./velto.fdb")));
+        QTRY_COMPARE(pedidos, 1);
+        QTRY_VERIFY(principal.isActiveWindow());
+        QVERIFY(!principal.isMinimized());
+        QVERIFY(!CanalDoBanco::pedirParaMostrar(pasta.filePath(QStringLiteral("outro.fdb"))));
+        QCOMPARE(pedidos, 1);
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <unistd.h>
@@ -148,6 +149,46 @@ private slots:
         QCOMPARE(ArquivoBackup(pasta, banco, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), arquivo);
     }
 
+    // The lines of the server's tools in Portuguese, indentation kept; a
+    // line not recognised stays as the server wrote it.
+    void linhasDoServico_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("passo") << "gbak:writing tables"
+                               << "gravando as tabelas";
+        QTest::newRow("coluna") << "gbak:        writing column CODIGO"
+                                << "        gravando a coluna CODIGO";
+        QTest::newRow("dados") << "gbak:writing data for table NOTA_ITEM"
+                               << "gravando os dados da tabela NOTA_ITEM";
+        QTest::newRow("registros") << "gbak:   12 records written"
+                                   << "   12 registros gravados";
+        QTest::newRow("índice restaurado") << "gbak:    restoring index UK_NOTA_CODIGO"
+                                           << "    restaurando o índice UK_NOTA_CODIGO";
+        QTest::newRow("gerador") << "gbak:    restoring generator SEQ_NOTA value: 2522"
+                                 << "    restaurando o gerador SEQ_NOTA, valor 2522";
+        QTest::newRow("gerador gravado") << "gbak:    writing generator SEQ_NOTA value 2521"
+                                         << "    gravando o gerador SEQ_NOTA, valor 2521";
+        QTest::newRow("pacotes antes de pacote") << "gbak:writing package bodies"
+                                                 << "gravando os corpos dos pacotes";
+        QTest::newRow("fim do backup") << "gbak:closing file, committing, and finishing. 74752 bytes written"
+                                       << "fechando o arquivo, confirmando e terminando: 74752 bytes gravados";
+        QTest::newRow("fim da restauração") << "gbak:finishing, closing, and going home"
+                                            << "terminando e fechando";
+        QTest::newRow("validação") << "Number of record level errors\t: 3"
+                                   << "Erros de registros: 3";
+        QTest::newRow("desconhecida") << "gbak:ERROR:unexpected end of file on backup file"
+                                      << "gbak:ERROR:unexpected end of file on backup file";
+        QTest::newRow("do programa") << "Substituindo /dados/velto.fdb"
+                                     << "Substituindo /dados/velto.fdb";
+    }
+    void linhasDoServico()
+    {
+        QFETCH(QString, linha);
+        QFETCH(QString, texto);
+        QCOMPARE(TraduzirLinhaServico(linha), texto);
+    }
+
     // Other databases of the server are no concern of the guard; the
     // program's own connection counts while it is open.
     void guardaContaSoEsteBanco()
@@ -274,6 +315,20 @@ private slots:
         testdb::Respostas prompt;
         QVERIFY(Backup(m_params, m_params.database, fbk, 0, prompt, m_monitor));
         QVERIFY(prompt.vistas.isEmpty());
+        // The server's log reads in Portuguese: every step of the tool is recognised.
+        const auto emIngles = [this] {
+            static const QRegularExpression ingles(QStringLiteral(R"(^gbak:|\b(writing|restoring|records|committing)\b)"));
+            QStringList linhas;
+            for (const QString &l : std::as_const(m_log)) {
+                if (ingles.match(l).hasMatch()) {
+                    linhas << l;
+                }
+            }
+            return linhas.join(u'\n');
+        };
+        QVERIFY(m_log.contains(QStringLiteral("    gravando a tabela EDICAO")));
+        QVERIFY(m_log.contains(QStringLiteral("    gravando os dados da tabela EDICAO")));
+        QCOMPARE(emIngles(), QString());
         VerificarBackup(m_params, fbk, m_monitor);
         QVERIFY(!QFileInfo::exists(m_params.database + QStringLiteral(".verificando")));
 
@@ -285,9 +340,13 @@ private slots:
         OpcoesRestauracao substituir;
         substituir.opcoes = db::RestoreReplace;
         substituir.validar = true;
+        m_log.clear();
         QVERIFY(Restaurar(m_params, fbk, copia, substituir, m_monitor));
         QCOMPARE(contagens(banco(copia)), m_linhas);
         QVERIFY(!QFileInfo::exists(copia + QStringLiteral(".restaurando")));
+        QVERIFY2(!m_log.filter(QStringLiteral("restaurando os dados da tabela EDICAO")).isEmpty(),
+                 qPrintable(m_log.join(u'\n').left(6000)));
+        QCOMPARE(emIngles(), QString());
 
         // The file exists: No keeps it, Yes writes it again.
         const QDateTime antes = QFileInfo(fbk).lastModified();

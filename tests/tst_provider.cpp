@@ -349,15 +349,18 @@ private slots:
             QStringLiteral("INSERT INTO PRODUTO (NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
                            "VALUES ('Revista X', :F, 1, 1, 1, 1)"),
             {{"F", id}});
+        // A code unlike its key, as the user knows it.
+        m_dm.Conexao().execute(QStringLiteral("UPDATE FORNECEDOR SET CODIGO = 70000 + ID WHERE ID = :F"), {{"F", id}});
         RecordSet *rs = m_dm.cdsFornecedor;
         rs->commandText = QStringLiteral("SELECT * FROM FORNECEDOR WHERE ID = :ID");
         rs->params = {{QStringLiteral("ID"), id}};
         rs->open();
         rs->remove();
         const QString erro = erroDe([&] { rs->applyUpdates(0); });
-        QVERIFY2(erro.startsWith(QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n"
-                                                "violation of FOREIGN KEY constraint \"FK_PRODUTO_FORNECEDOR\"")),
-                 qPrintable(erro));
+        // The supplier by the code the user knows it by, and what holds it.
+        QCOMPARE(erro, QStringLiteral("Existe outra tabela fazendo referência a este registro.\n\n"
+                                      "O fornecedor %1 tem produtos; troque o fornecedor deles ou exclua-os antes.")
+                           .arg(70000 + id));
         QCOMPARE(rs->changeCount(), 1); // the refused change stays in the log
         rs->cancelUpdates();
         QCOMPARE(rs->recordCount(), 1);

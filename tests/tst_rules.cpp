@@ -7,6 +7,7 @@
 #include "TestDb.h"
 
 #include "base/Currency.h"
+#include "data/Regras.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
@@ -864,6 +865,9 @@ void TstRules::errorsNameTheConstraint_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<qlonglong>("code");
+    // What the user reads of a refused foreign key, with {PARAM} standing
+    // for the parameter's value (the key the server gives).
+    QTest::addColumn<QString>("told");
 
     const qlonglong unique = 335544665;
     const qlonglong foreign = 335544466;
@@ -873,36 +877,56 @@ void TstRules::errorsNameTheConstraint_data()
     const QString present = QStringLiteral("Foreign key references are present for the record");
 
     QTest::newRow("note code taken") << "INSERT INTO NOTA (CODIGO) VALUES (:NOTA_CODIGO)"
-                                     << QStringList{uk, "\"UK_NOTA_CODIGO\" on table \"NOTA\""} << unique;
+                                     << QStringList{uk, "\"UK_NOTA_CODIGO\" on table \"NOTA\""} << unique << QString();
     QTest::newRow("return call code taken")
-        << "INSERT INTO CE (CODIGO) VALUES (:CE_CODIGO)" << QStringList{uk, "\"UK_CE_CODIGO\""} << unique;
+        << "INSERT INTO CE (CODIGO) VALUES (:CE_CODIGO)" << QStringList{uk, "\"UK_CE_CODIGO\""} << unique << QString();
     QTest::newRow("product code taken")
         << "INSERT INTO PRODUTO (CODIGO, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID) "
            "VALUES (:PRODUTO_CODIGO, 'X', :FORNECEDOR, 1, 1, 1, 1)"
-        << QStringList{uk, "\"UK_PRODUTO_CODIGO\""} << unique;
+        << QStringList{uk, "\"UK_PRODUTO_CODIGO\""} << unique << QString();
     QTest::newRow("edition code taken") << "INSERT INTO EDICAO (CODIGO, PRODUTO_ID, EDICAO_CAPA, LANCAMENTO, RECOLHIMENTO) "
                                            "VALUES (:EDICAO_CODIGO, :PRODUTO, '2', CURRENT_DATE, CURRENT_DATE)"
-                                        << QStringList{uk, "\"UK_EDICAO_CODIGO\""} << unique;
-    QTest::newRow("customer code changed to a taken one")
-        << "UPDATE CLIENTE SET CODIGO = 1 WHERE ID = :CLIENTE" << QStringList{uk, "\"UK_CLIENTE_CODIGO\""} << unique;
+                                        << QStringList{uk, "\"UK_EDICAO_CODIGO\""} << unique << QString();
+    QTest::newRow("customer code changed to a taken one") << "UPDATE CLIENTE SET CODIGO = 1 WHERE ID = :CLIENTE"
+                                                          << QStringList{uk, "\"UK_CLIENTE_CODIGO\""} << unique << QString();
     QTest::newRow("key taken") << "INSERT INTO HISTORICO (ID, CODIGO, NOME) VALUES (1, 90001, 'Pix')"
-                               << QStringList{uk, "\"PK_HISTORICO\""} << unique;
-    QTest::newRow("item of a missing edition") << "INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (:NOTA, -1, 1)"
-                                               << QStringList{fk, "\"FK_NOTA_ITEM_EDICAO\"", missing} << foreign;
-    QTest::newRow("item of a missing return call") << "INSERT INTO CE_ITEM (CE_ID, EDICAO_ID) VALUES (-1, :EDICAO)"
-                                                   << QStringList{fk, "\"FK_CE_ITEM_CE\"", missing} << foreign;
-    QTest::newRow("movement of a missing history") << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID) VALUES (1, -1)"
-                                                   << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", missing} << foreign;
+                               << QStringList{uk, "\"PK_HISTORICO\""} << unique << QString();
+    QTest::newRow("item of a missing edition")
+        << "INSERT INTO NOTA_ITEM (NOTA_ID, EDICAO_ID, REMESSA) VALUES (:NOTA, -1, 1)"
+        << QStringList{fk, "\"FK_NOTA_ITEM_EDICAO\"", missing} << foreign
+        << QStringLiteral("Registro referênciado não esta cadastrado.\n\nA edição do item da nota não está cadastrada.");
+    QTest::newRow("item of a missing return call")
+        << "INSERT INTO CE_ITEM (CE_ID, EDICAO_ID) VALUES (-1, :EDICAO)" << QStringList{fk, "\"FK_CE_ITEM_CE\"", missing}
+        << foreign
+        << QStringLiteral("Registro referênciado não esta cadastrado.\n\nA chamada de encalhe do item não está cadastrada.");
+    QTest::newRow("movement of a missing history")
+        << "INSERT INTO MOVIMENTO (VENDEDOR_ID, HISTORICO_ID) VALUES (1, -1)"
+        << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", missing} << foreign
+        << QStringLiteral("Registro referênciado não esta cadastrado.\n\nO histórico do movimento não está cadastrado.");
     QTest::newRow("edition with items deleted")
-        << "DELETE FROM EDICAO WHERE ID = :EDICAO" << QStringList{fk, "\"FK_NOTA_ITEM_EDICAO\"", present} << foreign;
-    QTest::newRow("supplier with products deleted") << "DELETE FROM FORNECEDOR WHERE ID = :FORNECEDOR"
-                                                    << QStringList{fk, "\"FK_PRODUTO_FORNECEDOR\"", present} << foreign;
+        << "DELETE FROM EDICAO WHERE ID = :EDICAO" << QStringList{fk, "\"FK_NOTA_ITEM_EDICAO\"", present} << foreign
+        << QStringLiteral(
+               "Existe outra tabela fazendo referência a este registro.\n\nA edição {EDICAO} está em itens de nota; exclua-os antes.");
+    QTest::newRow("supplier with products deleted")
+        << "DELETE FROM FORNECEDOR WHERE ID = :FORNECEDOR" << QStringList{fk, "\"FK_PRODUTO_FORNECEDOR\"", present} << foreign
+        << QStringLiteral(
+               "Existe outra tabela fazendo referência a este registro.\n\nO fornecedor {FORNECEDOR} tem produtos; troque o fornecedor deles ou exclua-os antes.");
     QTest::newRow("customer with movements deleted")
-        << "DELETE FROM CLIENTE WHERE ID = :CLIENTE" << QStringList{fk, "\"FK_MOVIMENTO_CLIENTE\"", present} << foreign;
+        << "DELETE FROM CLIENTE WHERE ID = :CLIENTE" << QStringList{fk, "\"FK_MOVIMENTO_CLIENTE\"", present} << foreign
+        << QStringLiteral(
+               "Existe outra tabela fazendo referência a este registro.\n\nO cliente {CLIENTE} tem movimentos; exclua-os antes.");
     QTest::newRow("history in use deleted")
-        << "DELETE FROM HISTORICO WHERE ID = 8" << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", present} << foreign;
+        << "DELETE FROM HISTORICO WHERE ID = 8" << QStringList{fk, "\"FK_MOVIMENTO_HISTORICO\"", present} << foreign
+        << QStringLiteral(
+               "Existe outra tabela fazendo referência a este registro.\n\nO histórico 8 tem movimentos; troque o histórico deles ou exclua-os antes.");
+    QTest::newRow("product with editions deleted")
+        << "DELETE FROM PRODUTO WHERE ID = :PRODUTO" << QStringList{fk, "\"FK_EDICAO_PRODUTO\"", present} << foreign
+        << QStringLiteral(
+               "Existe outra tabela fazendo referência a este registro.\n\nO produto {PRODUTO} tem edições; exclua-as antes.");
     QTest::newRow("note with items deleted")
-        << "DELETE FROM NOTA WHERE ID = :NOTA" << QStringList{fk, "\"FK_", present} << foreign;
+        << "DELETE FROM NOTA WHERE ID = :NOTA" << QStringList{fk, "\"FK_EDICAO_NOTA\"", present} << foreign
+        << QStringLiteral(
+               "Existe outra tabela fazendo referência a este registro.\n\nA nota {NOTA} tem edições; exclua-as antes.");
 }
 
 void TstRules::errorsNameTheConstraint()
@@ -910,6 +934,7 @@ try {
     QFETCH(QString, statement);
     QFETCH(QStringList, expected);
     QFETCH(qlonglong, code);
+    QFETCH(QString, told);
 
     // A note item for one edition, a debit on account (no edition) for a customer.
     const int supplier = newSupplier();
@@ -941,6 +966,13 @@ try {
             QVERIFY2(e.message().contains(text), qPrintable(e.message()));
         }
         QVERIFY2(e.hasCode(static_cast<long>(code)), qPrintable(e.message()));
+        if (!told.isEmpty()) {
+            for (auto it = p.cbegin(); it != p.cend(); ++it) {
+                told.replace(u'{' + it.key() + u'}', it.value().toString());
+            }
+            const bool deleting = statement.startsWith(QLatin1String("DELETE"));
+            QCOMPARE(TraduzirErroGravacao(e, deleting ? UpdateKind::Delete : UpdateKind::Insert), told);
+        }
     }
     QCOMPARE(stock(edition), stockText(3, 0, 0, 0));
     QCOMPARE(balance(customer), money("-1"));

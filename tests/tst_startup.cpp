@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -209,8 +211,9 @@ private slots:
         QTest::newRow("wrong path after the server") << "" << testdb::server() + ":/nao/existe.fdb" << testdb::password()
                                                      << "Banco de dados não encontrado.\n/nao/existe.fdb\n\n"
                                                      << "Error while trying to open file";
+        // No English for a refused log-in: the whole text (no driver words).
         QTest::newRow("wrong password") << testdb::server() << file << "errada"
-                                        << "Usuário ou senha incorreta.\n\nYour user name and password are not defined."
+                                        << "Usuário ou senha incorreta."
                                         << "";
         // Any other text of the server comes with Portuguese words first.
         const QString texto = m_dir.filePath(QStringLiteral("nao-e-banco.fdb"));
@@ -232,9 +235,68 @@ private slots:
         TdmA dm;
         FakePrompt prompt;
         const QString erro = iniciar(dm, {servidor, banco, QStringLiteral("SYSDBA"), senha}, prompt);
+        if (driver.isEmpty()) {
+            QCOMPARE(erro, inicio);
+        }
         QVERIFY2(erro.startsWith(inicio), qPrintable(erro));
         QVERIFY2(erro.contains(driver), qPrintable(erro));
         QVERIFY(!dm.Conexao().isOpen());
+    }
+
+    // A name the server does not know reads as a wrong password does, in
+    // Portuguese only.
+    void unknownUserReadsAsAWrongPassword()
+    {
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, valores(QStringLiteral("vstart_ninguem"), QStringLiteral("senha1")), prompt),
+                 QStringLiteral("Usuário ou senha incorreta."));
+        QVERIFY(!dm.Conexao().isOpen());
+    }
+
+    // A database file opened on this computer belongs to the engine of the
+    // process that opened it: while another program has it (here Firebird's
+    // own isql, as a second Velto would), the start-up says so in Portuguese;
+    // once that program is gone the database opens.
+    void singleWorkstationDatabaseOpenInAnotherProgram()
+    {
+        QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (isql.isEmpty()) {
+            isql = QStandardPaths::findExecutable(QStringLiteral("isql"));
+        }
+        if (isql.isEmpty()) {
+            QSKIP("Firebird's isql is not installed");
+        }
+        const db::ConnectionParams aberto{QString(), m_dir.filePath(QStringLiteral("aberto.fdb")), QStringLiteral("SYSDBA"),
+                                          SenhaPadrao(), 0};
+        {
+            db::Connection c;
+            c.create(aberto);
+            db::createSchema(c);
+        }
+        QProcess outro;
+        outro.setProcessChannelMode(QProcess::MergedChannels);
+        outro.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), aberto.database});
+        QVERIFY(outro.waitForStarted());
+        outro.write("SELECT 'ABERTO' || 'PELO ISQL' FROM RDB$DATABASE;\n");
+        QByteArray saida;
+        QTRY_VERIFY2_WITH_TIMEOUT((saida += outro.readAll()).contains("ABERTOPELO ISQL"), saida.constData(), 30000);
+
+        const LoginValores digitado{QString(), aberto.database, QStringLiteral("SYSDBA"), SenhaPadrao()};
+        {
+            TdmA dm;
+            FakePrompt prompt;
+            QCOMPARE(iniciar(dm, digitado, prompt),
+                     QStringLiteral("O Velto já está aberto neste computador.\n\nUse a janela do Velto que já está "
+                                    "aberta, ou feche-a antes de abrir o Velto de novo."));
+            QVERIFY(!dm.Conexao().isOpen());
+        }
+        outro.closeWriteChannel();
+        QVERIFY(outro.waitForFinished(30000));
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, digitado, prompt), QString());
+        dm.Conexao().dropDatabase();
     }
 
     void userWithoutSellerCannotStart()
@@ -379,8 +441,7 @@ private slots:
         QTest::addColumn<QString>("usuario");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("erro"); // the start of the text; empty: it starts
-        const QString incorreta = QStringLiteral(
-            "Usuário ou senha incorreta.\n\nYour user name and password are not defined.");
+        const QString incorreta = QStringLiteral("Usuário ou senha incorreta.");
         QTest::newRow("SYSDBA, the built-in password") << "SYSDBA"
                                                        << "plumbtree"
                                                        << "";
@@ -418,6 +479,9 @@ private slots:
                      QVariant());
         } else {
             QVERIFY2(texto.startsWith(erro), qPrintable(texto));
+            if (erro == QStringLiteral("Usuário ou senha incorreta.")) {
+                QCOMPARE(texto, erro); // nothing of the server's English after it
+            }
             QVERIFY(!dm.Conexao().isOpen());
         }
     }
