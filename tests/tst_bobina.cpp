@@ -62,7 +62,8 @@ const QByteArray Loja = bytes("Banca Esta\xE7\xE3o\r\n"
                               "www.exemplo.com.br\r\n"
                               "------------------------------------------------\r\n"
                               "Comprovante Venda            14/03/2026 09:05:07\r\n"
-                              "Qtd    CodigoEdicao Produto        Preco   Total\r\n"
+                              "Qtd   C\xF3"
+                              "digo Edi\xE7\xE3o Produto        Pre\xE7o   Total\r\n"
                               "------------------------------------------------\r\n");
 
 const QByteArray Mensagens = bytes("Obrigado pela prefer\xEAncia\r\n"
@@ -201,7 +202,7 @@ private slots:
                                                      "------------------------------------------------\r\n");
         QTest::newRow("nomes e valores largos")
             << QStringList{QStringLiteral("10x1234567890"), QStringLiteral("1x40003")} << 5 << QStringLiteral("12346") << 1
-            << bytes(" 101234567890123456 Cole\xE7\xE3o Hist 1234,5012345,00\r\n"
+            << bytes(" 10 1234567890 123456 Cole\xE7\xE3o H 1234,50 12345,00\r\n"
                      "  1     40003    12 Almanaque Tu    0,99    0,99\r\n"
                      "------------------------------------------------\r\n"
                      "Total            11                    12.345,99\r\n"
