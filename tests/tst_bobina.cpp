@@ -9,6 +9,9 @@
 #include "data/Bobina.h"
 #include "base/Erro.h"
 #include "data/Venda.h"
+#include "reports/Desenho.h"
+#include "reports/ModuloRelatorio.h"
+#include "reports/Recibo.h"
 #include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
@@ -240,6 +243,30 @@ private slots:
         // Printing changes neither the sale nor the database.
         QCOMPARE(rs.recordCount(), linhas.size());
         QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO"))->field(0).asInteger(), 0);
+    }
+
+    // The page receipt prints the product as it is stored, not in lower case.
+    void reciboEmFolha()
+    {
+        Venda v(m_dm);
+        RecordSet &rs = v.linhas();
+        rs.append();
+        rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).setText(QStringLiteral("40002"));
+        rs.fieldByName(QStringLiteral("QUANTIDADE")).setText(QStringLiteral("1"));
+        rs.post();
+        v.total = Currency::fromInt(10);
+        TdmR dmR(m_dm);
+        PrepararRecibo(dmR, v, {});
+        QStringList produtos;
+        for (const rel::Pagina &p : dmR.Gerar().paginas) {
+            for (const rel::Operacao &o : p.operacoes) {
+                if (o.texto.contains(QStringLiteral("rodas"), Qt::CaseInsensitive)) {
+                    produtos << o.texto;
+                }
+            }
+        }
+        QCOMPARE(produtos.size(), 1);
+        QVERIFY2(produtos.first().startsWith(QStringLiteral("Quatro Rodas")), qPrintable(produtos.first()));
     }
 
     // Lines without the framing (the customer statement writes so): every
