@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent) : TfDialogo(dm, QStringLiteral("fEtiqueta"), parent)
 {
@@ -59,6 +60,15 @@ void TfEtiqueta::aOKExecute()
         focar(edits().at(e.campo));
         throw ErroSilencioso();
     }
+}
+
+bool TfEtiqueta::focusNextPrevChild(bool next)
+{
+    if (next && focusWidget() == eFonte) {
+        bOK->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return TfDialogo::focusNextPrevChild(next);
 }
 
 void TfEtiqueta::focar(QLineEdit *campo)

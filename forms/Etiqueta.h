@@ -45,6 +45,9 @@ protected:
     // dialog open with the focus on it.
     void aOKExecute() override;
     void showEvent(QShowEvent *event) override;
+    // From the last measure, Enter and Tab go on to OK (Enter there presses
+    // it), so the dialog is finished from the keyboard.
+    bool focusNextPrevChild(bool next) override;
     bool permanecerAberto() const override { return false; }
 
 private:

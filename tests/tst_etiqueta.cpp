@@ -564,8 +564,8 @@ private slots:
     // starts on the first measure with its value selected, so typing
     // replaces it; Tab walks the measures in order; OK with an empty field
     // is refused and leaves the dialog open on that field, where typing
-    // goes on; once it is filled OK closes it with what was typed. The
-    // captions carry the units.
+    // goes on; once it is filled, Enter walks on to OK and presses it,
+    // closing the dialog with what was typed. The captions carry the units.
     void teclado()
     {
         salvarNoBanco(TresPorLinha);
@@ -587,7 +587,13 @@ private slots:
         QVERIFY(d.isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), d.eAltura);
         QTest::keyClicks(d.eAltura, QStringLiteral("40"));
-        QTest::mouseClick(d.bOK, Qt::LeftButton);
+        // Enter walks on through the last measure to OK, and presses it there.
+        for (QWidget *proximo :
+             {static_cast<QWidget *>(d.eEspaco), static_cast<QWidget *>(d.eFonte), static_cast<QWidget *>(d.bOK)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), proximo);
+        }
+        QTest::keyClick(d.bOK, Qt::Key_Return);
         QTRY_VERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.textos(), (QStringList{"7", "5", "5", "5", "60", "40", "5", "10"}));
