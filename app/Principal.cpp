@@ -356,21 +356,17 @@ QString TfPrincipal::enderecoSite()
 
 QString TfPrincipal::rotuloBobina()
 {
+    // Destinations this computer takes (see ResolverDestinoBobina); the first
+    // line also gives the dialog the width its title needs.
     return QStringList{
-        QStringLiteral("Exemplo:"),
-        QStringLiteral("LPT1"),
-        QStringLiteral("LPT2"),
-        QStringLiteral("LPT3"),
-        QStringLiteral("COM1"),
-        QStringLiteral("COM2"),
-        QStringLiteral("COM3"),
-        QStringLiteral("USB001"),
-        QStringLiteral("USB002"),
-        QStringLiteral("USB003"),
-        QStringLiteral("\\\\Micro1\\Epson"),
-        QStringLiteral("\\\\Micro2\\HP"),
-        QStringLiteral("\\\\Micro3\\Impressora\\Bobina.txt"),
-        QStringLiteral("C:\\Impressora\\Bobina.txt"),
+        QStringLiteral("Onde imprimir o recibo da impressora bobina. Exemplos:"),
+        QStringLiteral("USB001   (impressora USB, /dev/usb/lp0)"),
+        QStringLiteral("LPT1   (porta paralela, /dev/lp0)"),
+        QStringLiteral("COM1   (porta serial, /dev/ttyS0)"),
+        QStringLiteral("/dev/usb/lp1   (o dispositivo da impressora)"),
+        QStringLiteral("Bobina   (nome de uma impressora do CUPS)"),
+        QStringLiteral("\\\\Micro1\\Epson   (impressora compartilhada, pela fila Epson do CUPS)"),
+        QStringLiteral("/home/usuario/bobina.txt   (um arquivo)"),
         QString(),
         QStringLiteral("Impressora Bobina: "),
     }

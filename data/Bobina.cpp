@@ -17,6 +17,8 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -123,6 +125,14 @@ QString fone(const QString &numero)
     return fmt::aplicarMascara(fmt::MascaraFone, numero);
 }
 
+QString semBrancosFinais(QString texto)
+{
+    while (!texto.isEmpty() && texto.back().isSpace()) {
+        texto.chop(1);
+    }
+    return texto;
+}
+
 } // namespace
 
 DestinoBobina ResolverDestinoBobina(const QString &configurado)
@@ -170,6 +180,89 @@ DestinoBobina ResolverDestinoBobina(const QString &configurado)
             QStringLiteral("Informe o caminho completo do arquivo da impressora bobina, começando por /: %1").arg(nome));
     }
     return {Tipo::Cups, nome, nome};
+}
+
+QString LinhaBobina(const QVector<ColunaBobina> &colunas)
+{
+    struct Lugar {
+        QString conteudo; // without the padding blanks
+        int inicio = 0;   // first character's place once laid out
+    };
+    const int n = int(colunas.size());
+    QVector<int> nominal(n); // where each column begins when nothing collides
+    QVector<Lugar> lugar(n);
+    int largura = 0;
+    int corte = -1; // the text column that gives room
+    for (int i = 0; i < n; ++i) {
+        const ColunaBobina &c = colunas[i];
+        nominal[i] = largura;
+        largura += c.largura;
+        lugar[i].conteudo = c.numero ? c.texto.trimmed() : semBrancosFinais(c.texto);
+        if (!c.numero && (corte < 0 || c.largura > colunas[corte].largura)) {
+            corte = i;
+        }
+    }
+    // Columns before the text column, left to right: each begins after the
+    // previous content and a blank.
+    const int fimEsquerda = corte < 0 ? 0 : corte;
+    int minimo = 0;
+    for (int i = 0; i < fimEsquerda; ++i) {
+        Lugar &l = lugar[i];
+        if (l.conteudo.isEmpty()) {
+            continue;
+        }
+        const int tamanho = int(l.conteudo.size());
+        l.inicio = colunas[i].numero ? std::max(nominal[i] + colunas[i].largura, minimo + tamanho) - tamanho
+                                     : std::max(nominal[i], minimo);
+        minimo = l.inicio + tamanho + 1;
+    }
+    // Columns after it (all of them without a text column), right to left:
+    // each ends before the next content and a blank.
+    int limite = std::numeric_limits<int>::max(); // first place the content may not take
+    for (int i = n - 1; i > fimEsquerda || (corte < 0 && i >= 0); --i) {
+        Lugar &l = lugar[i];
+        if (l.conteudo.isEmpty()) {
+            continue;
+        }
+        if (colunas[i].numero) {
+            l.inicio = std::min(nominal[i] + colunas[i].largura, limite) - int(l.conteudo.size());
+        } else {
+            l.inicio = nominal[i];
+            if (limite != std::numeric_limits<int>::max()) {
+                l.conteudo = semBrancosFinais(l.conteudo.left(std::max(0, limite - l.inicio)));
+            }
+            if (l.conteudo.isEmpty()) {
+                continue;
+            }
+        }
+        limite = l.inicio - 1;
+    }
+    // The text column takes what is left between them.
+    if (corte >= 0) {
+        Lugar &l = lugar[corte];
+        l.inicio = std::max(nominal[corte], minimo);
+        if (limite != std::numeric_limits<int>::max()) {
+            l.conteudo = semBrancosFinais(l.conteudo.left(std::max(0, limite - l.inicio)));
+        }
+    }
+    int deslocamento = 0;
+    for (const Lugar &l : lugar) {
+        if (!l.conteudo.isEmpty()) {
+            deslocamento = std::max(deslocamento, -l.inicio);
+        }
+    }
+    QString linha(largura, u' ');
+    for (const Lugar &l : lugar) {
+        if (l.conteudo.isEmpty()) {
+            continue;
+        }
+        const int inicio = l.inicio + deslocamento;
+        if (linha.size() < inicio + l.conteudo.size()) {
+            linha.resize(inicio + l.conteudo.size(), u' ');
+        }
+        linha.replace(inicio, l.conteudo.size(), l.conteudo);
+    }
+    return linha;
 }
 
 QByteArray TextoBobina(const QStringList &linhas)
@@ -252,7 +345,7 @@ QStringList ReciboBobina(TdmA &dm, const Venda &venda, const QDateTime &agora)
     seHouver(c["SITE"]);
     l << Regua;
     l << QStringLiteral("Comprovante Venda") + CompletarEsquerda(fmt::dataHora(agora), 31);
-    l << QStringLiteral("Qtd    CodigoEdicao Produto        Preco   Total");
+    l << QStringLiteral("Qtd   Código Edição Produto        Preço   Total");
     l << Regua;
 
     const auto indice = [&rs](const char *campo) { return rs.fieldByName(QString::fromLatin1(campo)).index(); };
@@ -264,10 +357,11 @@ QStringList ReciboBobina(TdmA &dm, const Venda &venda, const QDateTime &agora)
     for (int i = 0; i < rs.recordCount(); ++i) {
         const int q = rs.valueAt(i, quantidade).toInt();
         const Currency p = rs.valueAt(i, preco).value<Currency>();
-        l << CompletarEsquerda(QString::number(q), 3) + CompletarEsquerda(rs.valueAt(i, codigo).toString(), 10)
-                 + CompletarEsquerda(rs.valueAt(i, capa).toString(), 6) + u' '
-                 + CompletarDireita(rs.valueAt(i, produto).toString().left(12), 12)
-                 + CompletarEsquerda(fmt::numero(u"#0.00", p), 8) + CompletarEsquerda(fmt::numero(u"#0.00", p * q), 8);
+        using C = ColunaBobina;
+        l << LinhaBobina({C::Numero(QString::number(q), 3), C::Numero(rs.valueAt(i, codigo).toString(), 10),
+                          C::Numero(rs.valueAt(i, capa).toString(), 6), C::Texto(QString(), 1),
+                          C::Texto(rs.valueAt(i, produto).toString().left(12), 12), C::Numero(fmt::numero(u"#0.00", p), 8),
+                          C::Numero(fmt::numero(u"#0.00", p * q), 8)});
     }
     l << Regua;
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVector>
 
 class TdmA;
 class Venda;
@@ -43,6 +44,28 @@ struct DestinoBobina {
 // What the configured destination names (above). Throws Erro for the shapes
 // this system cannot reach.
 DestinoBobina ResolverDestinoBobina(const QString &configurado);
+
+// One column of a roll line: a text (left-aligned, padded with blanks after
+// it) or a number (right-aligned, blanks in front), `largura` characters
+// wide. An empty or blank column only takes its place.
+struct ColunaBobina {
+    QString texto;
+    int largura = 0;
+    bool numero = false;
+
+    static ColunaBobina Texto(const QString &t, int largura) { return {t, largura, false}; }
+    static ColunaBobina Numero(const QString &t, int largura) { return {t, largura, true}; }
+};
+
+// A roll line of these columns, each at its place, with at least one blank
+// between the contents of neighbouring columns: a number that fills its
+// width, or runs over it, moves away from its neighbour into the room the
+// line has, and the room it needs is taken from the line's text column (the
+// widest text column), which is cut; a number is never cut. Columns left of
+// the text column give way to the right, columns right of it to the left.
+// Only when the line holds no text column to cut and no room is left does
+// it grow wider than the sum of the widths.
+QString LinhaBobina(const QVector<ColunaBobina> &colunas);
 
 // Lines as the roll printer takes them: Windows-1252 (a character outside it
 // becomes "?"), each line ended by CR LF.

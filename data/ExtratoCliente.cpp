@@ -109,10 +109,11 @@ QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabe
     const QString traco(48, u'-');
     QStringList l = cabecalho;
     l << QStringLiteral("Cliente %1 %2").arg(e.codigo).arg(e.nome) << traco;
-    l << CompletarDireita(QStringLiteral("Data"), 5) + CompletarDireita(QStringLiteral("H"), 2)
-             + CompletarEsquerda(QStringLiteral("Edicao"), 6) + QLatin1Char(' ')
-             + CompletarDireita(QStringLiteral("Produto"), 14) + CompletarEsquerda(QStringLiteral("Qtde"), 4)
-             + CompletarEsquerda(QStringLiteral("Valor"), 8) + CompletarEsquerda(QStringLiteral("Saldo"), 8)
+    using C = ColunaBobina;
+    l << LinhaBobina({C::Texto(QStringLiteral("Data"), 5), C::Texto(QStringLiteral("H"), 2),
+                      C::Numero(QStringLiteral("Edicao"), 6), C::Texto(QString(), 1), C::Texto(QStringLiteral("Produto"), 14),
+                      C::Numero(QStringLiteral("Qtde"), 4), C::Numero(QStringLiteral("Valor"), 8),
+                      C::Numero(QStringLiteral("Saldo"), 8)})
       << traco;
     // One letter for each of the program's own history kinds.
     static const QString marcas = QStringLiteral("DCVM123F");
@@ -120,20 +121,21 @@ QStringList LinhasBobinaExtrato(const ExtratoCliente &e, const QStringList &cabe
         const QChar marca = r.historicoCodigo >= 1 && r.historicoCodigo <= 8 ? marcas[r.historicoCodigo - 1]
                                                                              : QLatin1Char(' ');
         const QString texto = r.temEdicao ? r.produtoNome : r.historicoNome;
-        l << CompletarDireita(r.data.toString(QStringLiteral("ddMM")), 5) + CompletarDireita(QString(marca), 2)
-                 + CompletarEsquerda(r.edicaoCapa, 6) + QLatin1Char(' ') + CompletarDireita(texto.left(14), 14)
-                 + CompletarEsquerda(fmt::numero(u"0", r.quantidade), 4) + CompletarEsquerda(fmt::numero(u"0.00", r.valor), 8)
-                 + CompletarEsquerda(fmt::numero(u"0.00", r.saldo), 8);
+        l << LinhaBobina({C::Texto(r.data.toString(QStringLiteral("ddMM")), 5), C::Texto(QString(marca), 2),
+                          C::Numero(r.edicaoCapa, 6), C::Texto(QString(), 1), C::Texto(texto.left(14), 14),
+                          C::Numero(fmt::numero(u"0", r.quantidade), 4), C::Numero(fmt::numero(u"0.00", r.valor), 8),
+                          C::Numero(fmt::numero(u"0.00", r.saldo), 8)});
         const QString extra = r.temEdicao ? r.tituloCapa : r.complemento;
         if (opcoes.tituloCapa && !extra.isEmpty()) {
             l << QString(15, u' ') + CompletarDireita(extra, 30);
         }
     }
     l << traco;
-    l << QStringLiteral("Saldo Atual")
-             + CompletarEsquerda(
-                 fmt::numero(u",##0", int(e.linhas.size())) + QLatin1Char('/') + fmt::numero(u",##0", e.somaQuantidade), 21)
-             + CompletarEsquerda(fmt::numero(u",##0.00", e.saldoAtual), 16);
+    l << LinhaBobina(
+        {C::Texto(QStringLiteral("Saldo Atual"), 11),
+         C::Numero(fmt::numero(u",##0", int(e.linhas.size())) + QLatin1Char('/') + fmt::numero(u",##0", e.somaQuantidade),
+                   21),
+         C::Numero(fmt::numero(u",##0.00", e.saldoAtual), 16)});
     l << traco;
     RodapeBobina(l, mensagens, opcoes.mensagem, opcoes.recibo);
     for (int i = 0; i < 7; ++i) {

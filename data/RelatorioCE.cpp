@@ -106,22 +106,23 @@ QStringList LinhasBobinaRelatorioCE(const RelatorioCE &r, const QStringList &cab
              + direita(QStringLiteral("Rem"), 4) + direita(QStringLiteral("Enc"), 4) + direita(QStringLiteral("Ven"), 4)
              + direita(QStringLiteral("Preco"), 8) + direita(QStringLiteral("Total"), 8)
       << traco;
+    using C = ColunaBobina;
     for (const RelatorioCE::Linha &x : r.linhas) {
-        QString s = CompletarDireita(x.edicaoCapa, 7) + CompletarDireita(x.produtoNome.left(13), 13)
-                    + direita(QString::number(x.remessa), 4);
+        QVector<ColunaBobina> c{C::Texto(x.edicaoCapa, 7), C::Texto(x.produtoNome.left(13), 13),
+                                C::Numero(QString::number(x.remessa), 4)};
         if (o.espaco) {
-            s += (x.tipo == u"T" ? QStringLiteral(" ***") : QStringLiteral(" ___")) + QStringLiteral(" ___");
+            c << C::Numero(x.tipo == u"T" ? QStringLiteral("***") : QStringLiteral("___"), 4)
+              << C::Numero(QStringLiteral("___"), 4);
         } else {
-            s += (x.tipo == u"P" && x.encalhe == 0 ? QStringLiteral(" ***") : direita(QString::number(x.encalhe), 4))
-                 + direita(QString::number(x.venda), 4);
+            c << C::Numero(x.tipo == u"P" && x.encalhe == 0 ? QStringLiteral("***") : QString::number(x.encalhe), 4)
+              << C::Numero(QString::number(x.venda), 4);
         }
-        s += direita(o.precoLiquido ? fmt::numero(o.formatoPreco(), x.precoLiquido) : fmt::numero(u"0.00", x.preco), 8);
-        if (o.espaco) {
-            s += QStringLiteral(" _______");
-        } else {
-            s += direita(o.totalLiquido ? moeda(x.precoLiquido * x.venda) : fmt::numero(u"0.00", x.preco * x.venda), 8);
-        }
-        l << s;
+        c << C::Numero(o.precoLiquido ? fmt::numero(o.formatoPreco(), x.precoLiquido) : fmt::numero(u"0.00", x.preco), 8);
+        c << C::Numero(o.espaco         ? QStringLiteral("_______")
+                       : o.totalLiquido ? moeda(x.precoLiquido * x.venda)
+                                        : fmt::numero(u"0.00", x.preco * x.venda),
+                       8);
+        l << LinhaBobina(c);
         QString segunda;
         if (o.lancamento) {
             segunda = x.lancamento.toString(QStringLiteral("dd/MM/yy"));

@@ -1,6 +1,7 @@
 #include "data/TotalMovimento.h"
 
 #include "base/Formatos.h"
+#include "data/Bobina.h"
 #include "data/Rotinas.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
@@ -105,29 +106,31 @@ QStringList LinhasBobina(RecordSet &rs, const QStringList &cabecalho, const QStr
                          const QString &vendedorNome)
 {
     const QString traco(48, u'-');
-    const auto dir = [](const QString &texto, int largura) { return CompletarEsquerda(texto, largura); };
-    const auto moeda = [&dir](Currency v) { return dir(fmt::numero(u"0.00", v), 9); };
     QStringList l = cabecalho;
     l << QStringLiteral("Total Movimento") << traco;
     if (!vendedorCodigo.isEmpty()) {
         l << QStringLiteral("Vendedor ") + vendedorCodigo + u' ' + vendedorNome << traco;
     }
-    l << dir(QStringLiteral("Cod"), 3) + u' ' + CompletarDireita(rotulo.left(9), 9) + dir(QStringLiteral("Lan"), 4)
-             + dir(QStringLiteral("Qde"), 4) + dir(QStringLiteral("Caixa"), 9) + dir(QStringLiteral("Fornec"), 9)
-             + dir(QStringLiteral("Lucro"), 9)
+    using C = ColunaBobina;
+    const auto moeda = [](Currency v) { return C::Numero(fmt::numero(u"0.00", v), 9); };
+    const auto inteiro = [](qint64 v, int largura) { return C::Numero(QString::number(v), largura); };
+    l << LinhaBobina({C::Numero(QStringLiteral("Cod"), 3), C::Texto(QString(), 1), C::Texto(rotulo.left(9), 9),
+                      C::Numero(QStringLiteral("Lan"), 4), C::Numero(QStringLiteral("Qde"), 4),
+                      C::Numero(QStringLiteral("Caixa"), 9), C::Numero(QStringLiteral("Fornec"), 9),
+                      C::Numero(QStringLiteral("Lucro"), 9)})
       << traco;
     const Colunas c(rs);
     Totais t;
     for (rs.first(); !rs.eof(); rs.next()) {
-        l << dir(rs.field(c.codigo).asString(), 3) + u' ' + CompletarDireita(rs.field(c.nome).asString().left(9), 9)
-                 + dir(QString::number(rs.field(c.lancamento).asLargeInt()), 4)
-                 + dir(QString::number(rs.field(c.quantidade).asLargeInt()), 4) + moeda(rs.field(c.caixa).asCurrency())
-                 + moeda(rs.field(c.fornecedor).asCurrency()) + moeda(rs.field(c.lucro).asCurrency());
+        l << LinhaBobina({C::Numero(rs.field(c.codigo).asString(), 3), C::Texto(QString(), 1),
+                          C::Texto(rs.field(c.nome).asString().left(9), 9), inteiro(rs.field(c.lancamento).asLargeInt(), 4),
+                          inteiro(rs.field(c.quantidade).asLargeInt(), 4), moeda(rs.field(c.caixa).asCurrency()),
+                          moeda(rs.field(c.fornecedor).asCurrency()), moeda(rs.field(c.lucro).asCurrency())});
         Somar(t, rs, c);
     }
     l << traco;
-    l << dir(QString::number(t.grupos), 3) + dir(QString::number(t.lancamento), 14) + dir(QString::number(t.quantidade), 4)
-             + moeda(t.caixa) + moeda(t.fornecedor) + moeda(t.lucro);
+    l << LinhaBobina({inteiro(t.grupos, 3), inteiro(t.lancamento, 14), inteiro(t.quantidade, 4), moeda(t.caixa),
+                      moeda(t.fornecedor), moeda(t.lucro)});
     l << traco;
     return l;
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent) : TfDialogo(dm, QStringLiteral("fEtiqueta"), parent)
 {
@@ -27,14 +28,14 @@ TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent) : TfDialogo(dm, QStringLiteral
         form->addRow(l, e);
         return e;
     };
-    eMargemEsquerda = campo("eMargemEsquerda", QStringLiteral("Margem &Esquerda"), QString());
-    eMargemDireita = campo("eMargemDireita", QStringLiteral("Margem &Direita"), QString());
-    eMargemSuperior = campo("eMargemSuperior", QStringLiteral("Margem &Superior"), QString());
-    eMargemInferior = campo("eMargemInferior", QStringLiteral("Margem &Inferior"), QString());
-    eLargura = campo("eLargura", QStringLiteral("&Largura"), QStringLiteral("Largura da etiqueta."));
-    eAltura = campo("eAltura", QStringLiteral("&Altura"), QStringLiteral("Atura da etiqueta."));
-    eEspaco = campo("eEspaco", QStringLiteral("Espaç&o"), QStringLiteral("Espaço entre as etiquetas."));
-    eFonte = campo("eFonte", QStringLiteral("&Fonte"), QString());
+    eMargemEsquerda = campo("eMargemEsquerda", QStringLiteral("Margem &Esquerda (mm)"), QString());
+    eMargemDireita = campo("eMargemDireita", QStringLiteral("Margem &Direita (mm)"), QString());
+    eMargemSuperior = campo("eMargemSuperior", QStringLiteral("Margem &Superior (mm)"), QString());
+    eMargemInferior = campo("eMargemInferior", QStringLiteral("Margem &Inferior (mm)"), QString());
+    eLargura = campo("eLargura", QStringLiteral("&Largura (mm)"), QStringLiteral("Largura da etiqueta."));
+    eAltura = campo("eAltura", QStringLiteral("&Altura (mm)"), QStringLiteral("Atura da etiqueta."));
+    eEspaco = campo("eEspaco", QStringLiteral("Espaç&o (mm)"), QStringLiteral("Espaço entre as etiquetas."));
+    eFonte = campo("eFonte", QStringLiteral("&Fonte (pontos)"), QString());
 
     aSalvar = new QAction(QStringLiteral("Salvar"), this);
     aSalvar->setObjectName(QStringLiteral("aSalvar"));
@@ -46,6 +47,34 @@ TfEtiqueta::TfEtiqueta(TdmA &dm, QWidget *parent) : TfDialogo(dm, QStringLiteral
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { pmEtiqueta->popup(mapToGlobal(p)); });
     setFocusProxy(eMargemEsquerda);
+}
+
+void TfEtiqueta::aOKExecute()
+{
+    try {
+        GeometriaDosTextos(textos());
+    } catch (const ErroCampoEtiqueta &e) {
+        if (dm().prompt()) {
+            dm().prompt()->erro(e.message());
+        }
+        focar(edits().at(e.campo));
+        throw ErroSilencioso();
+    }
+}
+
+bool TfEtiqueta::focusNextPrevChild(bool next)
+{
+    if (next && focusWidget() == eFonte) {
+        bOK->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return TfDialogo::focusNextPrevChild(next);
+}
+
+void TfEtiqueta::focar(QLineEdit *campo)
+{
+    campo->setFocus(Qt::OtherFocusReason);
+    campo->selectAll();
 }
 
 QList<QLineEdit *> TfEtiqueta::edits() const
@@ -66,6 +95,8 @@ void TfEtiqueta::showEvent(QShowEvent *event)
 {
     TfDialogo::showEvent(event);
     FormShow();
+    // Typing goes into the first measure, replacing the value shown.
+    focar(eMargemEsquerda);
 }
 
 void TfEtiqueta::FormShow()
@@ -88,11 +119,11 @@ void TfEtiqueta::aSalvarExecute()
     try {
         SalvarEtiqueta(dm(), textos());
     } catch (const Erro &e) {
-        if (const auto *campo = dynamic_cast<const ErroCampoEtiqueta *>(&e)) {
-            edits().at(campo->campo)->setFocus();
-        }
         if (dm().prompt()) {
             dm().prompt()->erro(e.message());
+        }
+        if (const auto *campo = dynamic_cast<const ErroCampoEtiqueta *>(&e)) {
+            focar(edits().at(campo->campo));
         }
     }
 }

@@ -9,8 +9,9 @@ class QLineEdit;
 class QMenu;
 
 // "Etiqueta": the geometry of the address labels, shown before every label
-// run with the saved values. OK always closes it with the values typed,
-// which hold for this run only; "Salvar" of its pop-up menu keeps them.
+// run with the saved values and the focus on the first of them. OK closes it
+// with the values typed, which hold for this run only, once all of them are
+// whole numbers; "Salvar" of its pop-up menu keeps them.
 class TfEtiqueta : public TfDialogo
 {
     Q_OBJECT
@@ -40,6 +41,15 @@ public:
     void aSalvarExecute();
 
 protected:
+    // Refuses an empty or non-numeric field with its name and keeps the
+    // dialog open with the focus on it.
+    void aOKExecute() override;
     void showEvent(QShowEvent *event) override;
+    // From the last measure, Enter and Tab go on to OK (Enter there presses
+    // it), so the dialog is finished from the keyboard.
+    bool focusNextPrevChild(bool next) override;
     bool permanecerAberto() const override { return false; }
+
+private:
+    void focar(QLineEdit *campo);
 };

@@ -26,7 +26,7 @@ TfRelatorio::TfRelatorio(TdmA &dm, RecordSet &registros, const QString &legenda,
     clbCampo->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int i = 0; i < registros.fieldCount(); ++i) {
         const Field &f = registros.field(i);
-        if (!f.visible) {
+        if (!OferecidoNaListagem(f)) {
             continue;
         }
         auto *item = new QListWidgetItem(f.displayLabel, clbCampo);

@@ -54,6 +54,7 @@ struct Documento {
     double largura = 210; // the paper, portrait A4 unless the printer says otherwise
     double altura = 297;
     std::vector<Pagina> paginas;
+    QString pasta; // the configured documents folder: where saving proposes to write
 };
 
 // Text measuring in millimetres. The graphical side measures with the real

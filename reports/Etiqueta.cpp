@@ -24,11 +24,20 @@ QString milimetros(double mm)
 
 } // namespace
 
-QStringList LinhasEtiqueta(const QString &nome, const QString &codigo, const QString &endereco, const QString &bairro,
-                           const QString &cep, const QString &cidade, const QString &uf)
+QStringList LinhasEtiqueta(const EnderecoEtiqueta &e)
 {
-    return {nome + u' ' + codigo, endereco, bairro,
-            fmt::aplicarMascara(fmt::MascaraCEP, cep) + u' ' + cidade + QStringLiteral(" - ") + uf};
+    const auto juntar = [](const QStringList &partes, const QString &separador) {
+        QStringList presentes;
+        for (const QString &p : partes) {
+            if (!p.trimmed().isEmpty()) {
+                presentes << p.trimmed();
+            }
+        }
+        return presentes.join(separador);
+    };
+    const QString cep = e.cep.trimmed().isEmpty() ? QString() : fmt::aplicarMascara(fmt::MascaraCEP, e.cep.trimmed());
+    return {juntar({e.nome, e.codigo}, QStringLiteral(" ")), juntar({e.endereco, e.numero}, QStringLiteral(", ")),
+            e.bairro.trimmed(), juntar({cep, juntar({e.cidade, e.uf}, QStringLiteral(" - "))}, QStringLiteral(" "))};
 }
 
 QList<QStringList> EtiquetasDe(const RecordSet &rs)
@@ -37,10 +46,13 @@ QList<QStringList> EtiquetasDe(const RecordSet &rs)
     if (!rs.active()) {
         return etiquetas;
     }
-    const auto coluna = [&rs](const char *nome) { return rs.fieldByName(QString::fromLatin1(nome)).index(); };
-    const int codigo = coluna("CODIGO");
-    const int campos[] = {coluna("NOME"), codigo,           coluna("ENDERECO"), coluna("BAIRRO"),
-                          coluna("CEP"),  coluna("CIDADE"), coluna("UF")};
+    const auto coluna = [&rs](const char *nome) {
+        const Field *f = rs.findField(QString::fromLatin1(nome));
+        return f ? f->index() : -1;
+    };
+    const int codigo = rs.fieldByName(QStringLiteral("CODIGO")).index();
+    const int campos[] = {coluna("NOME"),   codigo,        coluna("ENDERECO"), coluna("NUMERO"),
+                          coluna("BAIRRO"), coluna("CEP"), coluna("CIDADE"),   coluna("UF")};
     // The rows as the list shows them; a list without an order is read by code.
     std::vector<int> posicoes(std::size_t(rs.recordCount()));
     std::iota(posicoes.begin(), posicoes.end(), 0);
@@ -52,9 +64,15 @@ QList<QStringList> EtiquetasDe(const RecordSet &rs)
     for (const int pos : posicoes) {
         QString v[std::size(campos)];
         for (std::size_t i = 0; i < std::size(campos); ++i) {
-            v[i] = rs.valueAt(pos, campos[i]).toString();
+            v[i] = campos[i] < 0 ? QString() : rs.valueAt(pos, campos[i]).toString();
         }
-        etiquetas << LinhasEtiqueta(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        const EnderecoEtiqueta e{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+        // Nowhere to send it: no street, or neither district, city nor postcode.
+        if (e.endereco.trimmed().isEmpty()
+            || (e.bairro.trimmed().isEmpty() && e.cidade.trimmed().isEmpty() && e.cep.trimmed().isEmpty())) {
+            continue;
+        }
+        etiquetas << LinhasEtiqueta(e);
     }
     return etiquetas;
 }

@@ -10,14 +10,18 @@ struct GeometriaEtiqueta;
 // Address labels of customers, sellers and suppliers: one label per row of
 // the window's list, laid left to right and top to bottom on the page.
 
-// The four lines of a label: NOME + " " + CODIGO; ENDERECO; BAIRRO; the CEP
-// masked "99999-999;0; " + " " + CIDADE + " - " + UF.
-QStringList LinhasEtiqueta(const QString &nome, const QString &codigo, const QString &endereco, const QString &bairro,
-                           const QString &cep, const QString &cidade, const QString &uf);
+// The four lines of a label, each with only the parts the record holds:
+// NOME + " " + CODIGO; ENDERECO + ", " + NUMERO; BAIRRO; the CEP masked
+// "99999-999" + " " + CIDADE + " - " + UF.
+struct EnderecoEtiqueta {
+    QString nome, codigo, endereco, numero, bairro, cep, cidade, uf;
+};
+QStringList LinhasEtiqueta(const EnderecoEtiqueta &e);
 
-// The labels of every row of a party list, in the list's index order (by
-// CODIGO when it has none). The list is only read: its current row and its
-// order stay as they were.
+// The labels of the rows of a party list that have an address (the
+// counter's anonymous customer, "Consumidor", has none), in the list's index
+// order (by CODIGO when it has none). The list is only read: its current row
+// and its order stay as they were.
 QList<QStringList> EtiquetasDe(const RecordSet &rs);
 
 // Sets a label run up: the geometry into the data module's label fields, the

@@ -6,6 +6,7 @@
 #include "reports/ModuloRelatorio.h"
 
 #include <QScopeGuard>
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
@@ -136,6 +137,10 @@ void Listagem::corpo(TdmR &dmR, rel::Impressao &p)
         const Field &f = rs.field(campos[c]);
         const double largura = LarguraColuna(f, letra);
         const Soma &s = somas[c];
+        if (Identificador(f) && f.isNumeric()) {
+            x += largura + 1;
+            continue;
+        }
         switch (f.type()) {
         case FieldType::String:
         case FieldType::Memo:
@@ -163,6 +168,32 @@ void Listagem::corpo(TdmR &dmR, rel::Impressao &p)
 }
 
 } // namespace
+
+bool Identificador(const Field &f)
+{
+    const QString &n = f.name();
+    static const QStringList nomes = {QStringLiteral("ID"),
+                                      QStringLiteral("CODIGO"),
+                                      QStringLiteral("CODIGOF"),
+                                      QStringLiteral("ITEM"),
+                                      QStringLiteral("NUMERO"),
+                                      QStringLiteral("CEP"),
+                                      QStringLiteral("CNPJ"),
+                                      QStringLiteral("IE"),
+                                      QStringLiteral("ISBN"),
+                                      QStringLiteral("BARRAS"),
+                                      QStringLiteral("VERSAO_BANCO_DADOS")};
+    static const QStringList finais = {QStringLiteral("_ID"), QStringLiteral("_CODIGO"), QStringLiteral("_CODIGOF"),
+                                       QStringLiteral("_NUMERO")};
+    return nomes.contains(n) || n.startsWith(QLatin1String("FONE"))
+           || std::any_of(finais.begin(), finais.end(), [&n](const QString &fim) { return n.endsWith(fim); });
+}
+
+bool OferecidoNaListagem(const Field &f)
+{
+    const QString &n = f.name();
+    return f.visible && !f.internal && !f.key && n != QLatin1String("ID") && !n.endsWith(QLatin1String("_ID"));
+}
 
 double LarguraLetra(const rel::Impressao &p)
 {

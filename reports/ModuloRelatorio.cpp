@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTime>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -52,6 +54,22 @@ void TdmR::lerEmpresa()
     }
 }
 
+namespace {
+
+// The non-blank texts, trimmed, joined by `separador`.
+QString juntarPresentes(std::initializer_list<QString> textos, const QString &separador)
+{
+    QStringList presentes;
+    for (const QString &t : textos) {
+        if (!t.trimmed().isEmpty()) {
+            presentes << t.trimmed();
+        }
+    }
+    return presentes.join(separador);
+}
+
+} // namespace
+
 void TdmR::Cabecalho(rel::Impressao &r, const QDate &Emissao)
 {
     Q_UNUSED(Emissao);
@@ -73,14 +91,17 @@ void TdmR::Cabecalho(rel::Impressao &r, const QDate &Emissao)
                  direita);
     r.NewLine();
 
-    r.PrintLeft(sEndereco + QStringLiteral(", ") + sNumero + u' ' + sCidade + u' ' + sUF + u' '
-                    + fmt::aplicarMascara(fmt::MascaraCEP, sCEP),
+    // Only what the shop filled in: no separator or label without its value.
+    const QString cep = sCEP.trimmed().isEmpty() ? QString() : fmt::aplicarMascara(fmt::MascaraCEP, sCEP);
+    r.PrintLeft(juntarPresentes({juntarPresentes({sEndereco, sNumero}, QStringLiteral(", ")), sCidade, sUF, cep},
+                                QStringLiteral(" ")),
                 esquerda);
     r.PrintRight(r.Titulo, direita);
     r.NewLine();
 
     // Formatted from the stored value on every page.
-    r.PrintLeft(fmt::documento(sCNPJ) + QStringLiteral("  IE  ") + sIE, esquerda);
+    const QString ie = sIE.trimmed().isEmpty() ? QString() : QStringLiteral("IE  ") + sIE;
+    r.PrintLeft(juntarPresentes({fmt::documento(sCNPJ), ie}, QStringLiteral("  ")), esquerda);
     r.PrintRight(sSite, direita);
     r.NewLine();
 
@@ -141,7 +162,9 @@ void TdmR::Recibo(rel::Impressao &r) const
 
 rel::Documento TdmR::Gerar()
 {
-    return rvsRelatorio.Executar();
+    rel::Documento d = rvsRelatorio.Executar();
+    d.pasta = dm.config.PastaDocumentos;
+    return d;
 }
 
 void TdmR::Executar()

@@ -31,8 +31,8 @@ void PrepararRecibo(TdmR &dmR, const Venda &venda, const QStringList &mensagens)
     for (int i = 0; i < rs.recordCount(); ++i) {
         const QString titulo = rs.valueAt(i, cTitulo).toString();
         itens->append({rs.valueAt(i, cCodigo).toString(), rs.valueAt(i, cCapa).toString(),
-                       (rs.valueAt(i, cProduto).toString() + QLatin1Char(' ') + titulo).toLower(),
-                       rs.valueAt(i, cQuantidade).toInt(), rs.valueAt(i, cPreco).value<Currency>()});
+                       rs.valueAt(i, cProduto).toString() + QLatin1Char(' ') + titulo, rs.valueAt(i, cQuantidade).toInt(),
+                       rs.valueAt(i, cPreco).value<Currency>()});
     }
     const bool fiado = venda.historico == Venda::Fiado;
     const QString pagamento = Venda::Historicos().value(venda.historico - 1);

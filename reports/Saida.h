@@ -17,7 +17,9 @@ namespace rel {
 // The failure of printing on a computer without a printer. Preview and PDF
 // need no printer; only sending pages to one does.
 inline constexpr QStringView SemImpressora =
-    u"Não tem impressora instalada.\n\nInstalar o driver de uma impressora para visualizar o relatório";
+    u"Não há impressora instalada neste computador.\n\n"
+    u"O relatório pode ser visto na tela (Visualização) ou salvo em PDF (Salvar... na Visualização). "
+    u"Para imprimir no papel, instale uma impressora no sistema.";
 
 // The current printer's paper and the edges it cannot print on, in
 // millimetres; A4 without edges when there is no printer.

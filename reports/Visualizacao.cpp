@@ -38,6 +38,11 @@ QPrinter &ImpressoraRelatorio()
     return impressora;
 }
 
+QString PastaDosArquivos(const QString &pasta)
+{
+    return !pasta.isEmpty() && QDir(pasta).exists() ? pasta : QDir::homePath();
+}
+
 std::function<QStringList()> &ListarImpressoras()
 {
     static std::function<QStringList()> listar = [] { return QPrinterInfo::availablePrinterNames(); };
@@ -95,7 +100,7 @@ void SaidaQt::mostrar(const Documento &documento, bool configurar, Prompt *promp
     QWidget *pai = QApplication::activeWindow();
     auto destino = TfConfigurarRelatorio::Destino::Visualizar;
     if (configurar) {
-        TfConfigurarRelatorio configuracao(documento.titulo, pai);
+        TfConfigurarRelatorio configuracao(documento.titulo, pai, documento.pasta);
         if (configuracao.exec() != QDialog::Accepted) {
             return;
         }
@@ -253,7 +258,8 @@ void TfVisualizacao::aImprimirExecute()
 void TfVisualizacao::aSalvarExecute()
 {
     rel::Formato formato = rel::Formato::Pdf;
-    const QString proposta = QDir(PastaMeusDocumentos()).filePath(m_documento.titulo + QStringLiteral(".pdf"));
+    const QString proposta = QDir(rel::PastaDosArquivos(m_documento.pasta))
+                                 .filePath(m_documento.titulo + QStringLiteral(".pdf"));
     const QString arquivo = escolherArquivo()(this, proposta, formato);
     if (arquivo.isEmpty()) {
         return;
@@ -286,7 +292,7 @@ Escolha &ultimaEscolha()
 
 } // namespace
 
-TfConfigurarRelatorio::TfConfigurarRelatorio(const QString &titulo, QWidget *parent) : QDialog(parent)
+TfConfigurarRelatorio::TfConfigurarRelatorio(const QString &titulo, QWidget *parent, const QString &pasta) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fConfigurarRelatorio"));
     setWindowTitle(QStringLiteral("Configurar"));
@@ -339,9 +345,10 @@ TfConfigurarRelatorio::TfConfigurarRelatorio(const QString &titulo, QWidget *par
     rbImpressora->setChecked(e.destino == Destino::Impressora);
     rbArquivo->setChecked(e.destino == Destino::Arquivo);
     cbFormato->setCurrentIndex(e.formato);
-    eArquivo->setText(e.arquivo.isEmpty()
-                          ? QDir(PastaMeusDocumentos()).filePath(titulo + u'.' + rel::TiposArquivo().at(e.formato).extensao)
-                          : e.arquivo);
+    eArquivo->setText(
+        e.arquivo.isEmpty()
+            ? QDir(rel::PastaDosArquivos(pasta)).filePath(titulo + u'.' + rel::TiposArquivo().at(e.formato).extensao)
+            : e.arquivo);
 
     for (QRadioButton *rb : {rbVisualizar, rbImpressora, rbArquivo}) {
         connect(rb, &QRadioButton::toggled, this, [this] { atualizar(); });

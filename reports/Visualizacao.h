@@ -30,6 +30,10 @@ namespace rel {
 // options chosen in the print dialog hold for the next report.
 QPrinter &ImpressoraRelatorio();
 
+// Where the save dialogs open: `pasta` (the configured documents folder),
+// the user's home when it is empty or not there.
+QString PastaDosArquivos(const QString &pasta);
+
 // The printers the system lists (through CUPS); tests replace it.
 std::function<QStringList()> &ListarImpressoras();
 
@@ -111,7 +115,9 @@ class TfConfigurarRelatorio : public QDialog
 public:
     enum class Destino { Visualizar, Impressora, Arquivo };
 
-    explicit TfConfigurarRelatorio(const QString &titulo, QWidget *parent = nullptr);
+    // The file is proposed in `pasta` (the documents folder), the user's
+    // home when that is not given or not there.
+    explicit TfConfigurarRelatorio(const QString &titulo, QWidget *parent = nullptr, const QString &pasta = QString());
 
     Destino destino() const;
     rel::Formato formato() const;

@@ -9,6 +9,9 @@
 #include "data/Bobina.h"
 #include "base/Erro.h"
 #include "data/Venda.h"
+#include "reports/Desenho.h"
+#include "reports/ModuloRelatorio.h"
+#include "reports/Recibo.h"
 #include "base/Currency.h"
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
@@ -62,7 +65,8 @@ const QByteArray Loja = bytes("Banca Esta\xE7\xE3o\r\n"
                               "www.exemplo.com.br\r\n"
                               "------------------------------------------------\r\n"
                               "Comprovante Venda            14/03/2026 09:05:07\r\n"
-                              "Qtd    CodigoEdicao Produto        Preco   Total\r\n"
+                              "Qtd   C\xF3"
+                              "digo Edi\xE7\xE3o Produto        Pre\xE7o   Total\r\n"
                               "------------------------------------------------\r\n");
 
 const QByteArray Mensagens = bytes("Obrigado pela prefer\xEAncia\r\n"
@@ -201,7 +205,7 @@ private slots:
                                                      "------------------------------------------------\r\n");
         QTest::newRow("nomes e valores largos")
             << QStringList{QStringLiteral("10x1234567890"), QStringLiteral("1x40003")} << 5 << QStringLiteral("12346") << 1
-            << bytes(" 101234567890123456 Cole\xE7\xE3o Hist 1234,5012345,00\r\n"
+            << bytes(" 10 1234567890 123456 Cole\xE7\xE3o H 1234,50 12345,00\r\n"
                      "  1     40003    12 Almanaque Tu    0,99    0,99\r\n"
                      "------------------------------------------------\r\n"
                      "Total            11                    12.345,99\r\n"
@@ -239,6 +243,30 @@ private slots:
         // Printing changes neither the sale nor the database.
         QCOMPARE(rs.recordCount(), linhas.size());
         QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO"))->field(0).asInteger(), 0);
+    }
+
+    // The page receipt prints the product as it is stored, not in lower case.
+    void reciboEmFolha()
+    {
+        Venda v(m_dm);
+        RecordSet &rs = v.linhas();
+        rs.append();
+        rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).setText(QStringLiteral("40002"));
+        rs.fieldByName(QStringLiteral("QUANTIDADE")).setText(QStringLiteral("1"));
+        rs.post();
+        v.total = Currency::fromInt(10);
+        TdmR dmR(m_dm);
+        PrepararRecibo(dmR, v, {});
+        QStringList produtos;
+        for (const rel::Pagina &p : dmR.Gerar().paginas) {
+            for (const rel::Operacao &o : p.operacoes) {
+                if (o.texto.contains(QStringLiteral("rodas"), Qt::CaseInsensitive)) {
+                    produtos << o.texto;
+                }
+            }
+        }
+        QCOMPARE(produtos.size(), 1);
+        QVERIFY2(produtos.first().startsWith(QStringLiteral("Quatro Rodas")), qPrintable(produtos.first()));
     }
 
     // Lines without the framing (the customer statement writes so): every

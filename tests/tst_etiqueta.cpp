@@ -6,6 +6,7 @@
 
 #include "Pdf.h"
 #include "SaidaGuardada.h"
+#include "Janela.h"
 #include "TestDb.h"
 
 #include "data/ModuloDados.h"
@@ -22,6 +23,8 @@
 #include "reports/Visualizacao.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -58,9 +61,9 @@ QList<QStringList> numeradas(int n)
 {
     QList<QStringList> r;
     for (int i = 1; i <= n; ++i) {
-        r << LinhasEtiqueta(QStringLiteral("Nome%1").arg(i), QString::number(i), QStringLiteral("Rua %1").arg(i),
-                            QStringLiteral("Bairro"), QStringLiteral("01310100"), QStringLiteral("Santos"),
-                            QStringLiteral("SP"));
+        r << LinhasEtiqueta({QStringLiteral("Nome%1").arg(i), QString::number(i), QStringLiteral("Rua %1").arg(i), QString(),
+                             QStringLiteral("Bairro"), QStringLiteral("01310100"), QStringLiteral("Santos"),
+                             QStringLiteral("SP")});
     }
     return r;
 }
@@ -135,8 +138,10 @@ private slots:
                                 "VALUES (300, 'Bruno', 'Rua B, 20', 'Vila Nova', NULL, 'Campinas', 'SP')"));
         executar(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, BAIRRO, CEP, CIDADE, UF) "
                                 "VALUES (200, 'Carla', 'Av. C, 30', 'Centro', '13010000', 'Campinas', 'SP')"));
-        executar(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, BAIRRO, CEP, CIDADE, UF) "
-                                "VALUES (100, 'Ana', 'Rua A, 10', 'Gonzaga', '11060001', 'Santos', 'SP')"));
+        executar(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF) "
+                                "VALUES (100, 'Ana', 'Rua A', '10', 'Gonzaga', '11060001', 'Santos', 'SP')"));
+        // Without an address: no label.
+        executar(QStringLiteral("INSERT INTO CLIENTE (CODIGO, NOME, UF) VALUES (400, 'Davi', 'SP')"));
         executar(
             QStringLiteral("INSERT INTO VENDEDOR (CODIGO, NOME, ENDERECO, CIDADE) VALUES (100, 'Vera', 'Rua V', 'Santos')"));
         executar(QStringLiteral("INSERT INTO FORNECEDOR (CODIGO, NOME, ENDERECO, CIDADE) "
@@ -289,13 +294,15 @@ private slots:
         }
     }
 
-    // The four lines from the party's row; a customer without postal code
-    // gets the mask's blanks and hyphen before the city. The list is read in
-    // its order (by code when it has none) and stays on its row.
+    // The four lines from the party's row, the street with its number; a
+    // customer without postal code has the city line without it. The
+    // anonymous "Consumidor" and a customer without an address get no label.
+    // The list is read in its order (by code when it has none) and stays on
+    // its row.
     void linhasDoCadastro()
     {
         TfCliente w(m_dm);
-        abrir(w, QStringLiteral("WHERE CODIGO IN (100, 200, 300) ORDER BY NOME DESC"));
+        abrir(w, QStringLiteral("WHERE CODIGO IN (1, 100, 200, 300, 400) ORDER BY NOME DESC"));
         RecordSet &rs = w.registros();
         QVERIFY(rs.locate(QStringLiteral("CODIGO"), {200}));
         const int linhaAtual = rs.recNo();
@@ -304,7 +311,7 @@ private slots:
         QCOMPARE(porCodigo.size(), 3);
         QCOMPARE(porCodigo[0], (QStringList{"Ana 100", "Rua A, 10", "Gonzaga", "11060-001 Santos - SP"}));
         QCOMPARE(porCodigo[1], (QStringList{"Carla 200", "Av. C, 30", "Centro", "13010-000 Campinas - SP"}));
-        QCOMPARE(porCodigo[2], (QStringList{"Bruno 300", "Rua B, 20", "Vila Nova", "     -    Campinas - SP"}));
+        QCOMPARE(porCodigo[2], (QStringList{"Bruno 300", "Rua B, 20", "Vila Nova", "Campinas - SP"}));
         QCOMPARE(rs.recNo(), linhaAtual);
 
         rs.setIndexFieldNames(QStringLiteral("NOME"));
@@ -314,31 +321,32 @@ private slots:
         QCOMPARE(porNome[0].first(), QStringLiteral("Ana 100"));
         QCOMPARE(porNome[1].first(), QStringLiteral("Bruno 300"));
         QCOMPARE(porNome[2].first(), QStringLiteral("Carla 200"));
+        QCOMPARE(porNome.size(), 3);
         QCOMPARE(rs.recNo(), bruno);
         QCOMPARE(rs.indexFieldNames(), QStringLiteral("NOME"));
 
         // On the page: the city line of the customer without postal code
-        // starts with the hyphen (the blanks print nothing).
+        // starts with the city.
         const QList<PaginaPdf> pdf = lerDocumento(gerar(TresPorLinha, porCodigo));
         QCOMPARE(pdf.size(), 1);
         QCOMPARE(textos(linha(pdf[0], QStringLiteral("Bruno"))), (QStringList{"Bruno", "300"}));
         // Bruno is the third label of the row, at 135 mm.
         const Palavra *campinas = nullptr;
         for (const Palavra &o : pdf[0]) {
-            if (o.texto == u"Campinas" && o.x0 > 135 * PtPorMm) {
+            if (o.texto == u"Campinas" && o.x0 > 134 * PtPorMm) {
                 campinas = &o;
             }
         }
         QVERIFY(campinas);
         PaginaPdf cidade;
         for (const Palavra &o : pdf[0]) {
-            if (std::abs(o.y0 - campinas->y0) < 1 && o.x0 >= 135 * PtPorMm) {
+            if (std::abs(o.y0 - campinas->y0) < 1 && o.x0 >= 134 * PtPorMm) {
                 cidade << o;
             }
         }
         std::sort(cidade.begin(), cidade.end(), [](const Palavra &a, const Palavra &b) { return a.x0 < b.x0; });
-        QCOMPARE(textos(cidade), (QStringList{"-", "Campinas", "-", "SP"}));
-        QVERIFY(cidade[0].x0 > 135 * PtPorMm + 1); // after the five blanks
+        QCOMPARE(textos(cidade), (QStringList{"Campinas", "-", "SP"}));
+        QVERIFY(std::abs(cidade[0].x0 - 135 * PtPorMm) < 1);
         QCOMPARE(textos(linha(pdf[0], QStringLiteral("11060-001"))).mid(0, 4),
                  (QStringList{"11060-001", "Santos", "-", "SP"}));
     }
@@ -526,24 +534,79 @@ private slots:
         QCOMPARE(d.windowTitle(), QStringLiteral("Etiqueta"));
     }
 
-    // A field that is not a whole number when OK is pressed: the dialog
-    // closes, the run stops with the field's name and nothing is shown.
+    // A field that is not a whole number when OK is pressed: refused with
+    // the field's name, the dialog stays open on that field, nothing runs.
     void okComCampoInvalido()
     {
         salvarNoBanco(TresPorLinha);
         TfCliente w(m_dm);
         abrir(w, QStringLiteral("WHERE CODIGO IN (100, 200, 300)"));
-        w.mostrarEtiqueta = [](TfEtiqueta &d) {
+        bool aberto = false;
+        QString foco;
+        w.mostrarEtiqueta = [&](TfEtiqueta &d) {
             d.show();
             d.eAltura->setText(QStringLiteral("9999999999")); // ten digits, more than a whole number holds
             d.eFonte->clear();
             d.aOK->trigger();
+            aberto = d.isVisible();
+            foco = d.focusWidget() ? d.focusWidget()->objectName() : QString();
             return d.result();
         };
         w.aEtiqueta->trigger();
         QCOMPARE(m_respostas.vistas, QStringList{"Erro|O campo Altura não é um número inteiro: 9999999999"});
+        QVERIFY(aberto);
+        QCOMPARE(foco, QStringLiteral("eAltura"));
         QVERIFY(m_saida.mostrados.isEmpty());
         QCOMPARE(salvaNoServidor(), TresPorLinha);
+    }
+
+    // As the clerk uses it, with the keyboard on the display: the focus
+    // starts on the first measure with its value selected, so typing
+    // replaces it; Tab walks the measures in order; OK with an empty field
+    // is refused and leaves the dialog open on that field, where typing
+    // goes on; once it is filled, Enter walks on to OK and presses it,
+    // closing the dialog with what was typed. The captions carry the units.
+    void teclado()
+    {
+        salvarNoBanco(TresPorLinha);
+        TfEtiqueta d(m_dm);
+        QVERIFY(testdb::ativar(d));
+        QCOMPARE(QApplication::focusWidget(), d.eMargemEsquerda);
+        QTest::keyClicks(d.eMargemEsquerda, QStringLiteral("7"));
+        QCOMPARE(d.eMargemEsquerda->text(), QStringLiteral("7"));
+        QTest::keyClick(d.eMargemEsquerda, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), d.eMargemDireita);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), d.eAltura);
+        QTest::keyClick(d.eAltura, Qt::Key_Backspace); // the selected 30 goes
+        QCOMPARE(d.eAltura->text(), QString());
+        QTest::mouseClick(d.bOK, Qt::LeftButton);
+        QCOMPARE(m_respostas.vistas, QStringList{"Erro|Preencher o campo Altura."});
+        QVERIFY(d.isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), d.eAltura);
+        QTest::keyClicks(d.eAltura, QStringLiteral("40"));
+        // Enter walks on through the last measure to OK, and presses it there.
+        for (QWidget *proximo :
+             {static_cast<QWidget *>(d.eEspaco), static_cast<QWidget *>(d.eFonte), static_cast<QWidget *>(d.bOK)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), proximo);
+        }
+        QTest::keyClick(d.bOK, Qt::Key_Return);
+        QTRY_VERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.textos(), (QStringList{"7", "5", "5", "5", "60", "40", "5", "10"}));
+
+        QStringList rotulos;
+        for (const QLabel *l : d.findChildren<QLabel *>()) {
+            if (l->buddy()) {
+                rotulos << l->text();
+            }
+        }
+        QCOMPARE(rotulos,
+                 (QStringList{"Margem &Esquerda (mm)", "Margem &Direita (mm)", "Margem &Superior (mm)",
+                              "Margem &Inferior (mm)", "&Largura (mm)", "&Altura (mm)", "Espaç&o (mm)", "&Fonte (pontos)"}));
     }
 
     // OK always closes the dialog, also with "Retornar Janela Anterior" on;

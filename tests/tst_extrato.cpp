@@ -193,6 +193,34 @@ private slots:
         QCOMPARE(ExtratoCliente::produto(c.linhas[2], true), QStringLiteral("Ajuste,acerto de março"));
     }
 
+    // Amounts as wide as their columns stay apart on the roll: a blank
+    // between value and balance, the product's name cut to make room.
+    void bobinaColunasSeparadas()
+    {
+        ExtratoCliente e;
+        e.codigo = 7;
+        e.nome = QStringLiteral("Cliente Antigo");
+        e.saldoAtual = *Currency::parse(u"-1967.70");
+        ExtratoCliente::Linha r;
+        r.data = QDate(2026, 3, 14);
+        r.historicoCodigo = 3;
+        r.temEdicao = true;
+        r.edicaoCapa = QStringLiteral("2871");
+        r.produtoNome = QStringLiteral("Almanaque Turma");
+        r.quantidade = 1;
+        r.valor = *Currency::parse(u"-24.90");
+        r.saldo = e.saldoAtual;
+        e.linhas << r;
+        r.quantidade = 1234;
+        r.valor = *Currency::parse(u"-12345.67");
+        r.saldo = *Currency::parse(u"-123456.78");
+        e.linhas << r;
+        e.somaQuantidade = 1235;
+        const QStringList l = LinhasBobinaExtrato(e, {}, {}, {});
+        QCOMPARE(l.mid(4, 2), (QStringList{QStringLiteral("1403 V   2871 Almanaque Turm   1 -24,90 -1967,70"),
+                                           QStringLiteral("1403 V   2871 Almanaqu 1234 -12345,67 -123456,78")}));
+    }
+
     // The pages: the customer under the header, each movement with its
     // running balance at the right edge, "Saldo Atual" with the count of rows
     // and copies, the stored balance, and the receipt line.

@@ -332,7 +332,8 @@ private slots:
         QCOMPARE(codigos, todos);
         QCOMPARE(precos, 150);
 
-        // The totals under the closing rule: the count of names, the sums.
+        // The totals under the closing rule: the count of names, the sum of
+        // the prices, none under the codes.
         const PaginaPdf &ultima = paginas.last();
         const Palavra *contagem = nullptr;
         for (const Palavra &w : ultima) {
@@ -343,8 +344,7 @@ private slots:
         QVERIFY(contagem);
         const Currency soma = escalar(QStringLiteral("SELECT SUM(PRECO) FROM PRODUTO WHERE CODIGO <= 150")).value<Currency>();
         QVERIFY(soma.raw() % 100 != 0); // the sum itself has four decimals
-        QCOMPARE(textos(naLinha(ultima, contagem->y0)),
-                 (QStringList{QStringLiteral("150"), fmt::numero(u",##0", 150 * 151 / 2), fmt::moeda(soma)}));
+        QCOMPARE(textos(naLinha(ultima, contagem->y0)), (QStringList{QStringLiteral("150"), fmt::moeda(soma)}));
         QVERIFY(perto(naLinha(ultima, contagem->y0).last().x1, fimPreco));
 
         // No separator: two rules on every page (header, heads), one more closing the rows.
@@ -413,6 +413,38 @@ private slots:
         QVERIFY(perto(total.at(3).x1, inicio(3) + w));
         QVERIFY(perto(total.at(4).x0, inicio(4)));
         QVERIFY(perto(total.at(5).x0, inicio(5)));
+    }
+
+    // Codes, keys and item numbers are listed but never summed; the keys
+    // (ID, *_ID) are not even offered.
+    void identificadoresSemSoma()
+    {
+        RecordSet rs(QStringLiteral("cdsCodigos"));
+        for (const char *n : {"ID", "CODIGO", "PRODUTO_ID", "EDICAO_CODIGO", "ITEM", "QUANTIDADE"}) {
+            Field &f = rs.addField(QString::fromLatin1(n), FieldType::Integer);
+            f.displayLabel = QString::fromLatin1(n);
+            f.displayWidth = 10;
+        }
+        rs.createDataSet();
+        for (const QList<int> &v : {QList<int>{1, 400, 7, 40001, 1, 3}, QList<int>{2, 461, 8, 40002, 2, 5}}) {
+            rs.append();
+            for (int i = 0; i < v.size(); ++i) {
+                rs.field(i).setValue(v[i]);
+            }
+            rs.post();
+        }
+        TfRelatorio janela(m_dm, rs, QStringLiteral("Códigos"));
+        QStringList oferecidos;
+        for (int i = 0; i < janela.clbCampo->count(); ++i) {
+            oferecidos << janela.clbCampo->item(i)->text();
+        }
+        QCOMPARE(oferecidos, (QStringList{"CODIGO", "EDICAO_CODIGO", "ITEM", "QUANTIDADE"}));
+
+        const QList<PaginaPdf> paginas = pdf(gerar(rs, {1, 3, 4, 5}, QStringLiteral("Códigos")),
+                                             QStringLiteral("codigos.pdf"));
+        const Palavra *soma = achar(paginas.first(), QStringLiteral("8"));
+        QVERIFY(soma);
+        QCOMPARE(textos(naLinha(paginas.first(), soma->y0)), QStringList{"8"});
     }
 
     // Texts longer than their column are cut to it and never reach the next
@@ -625,11 +657,19 @@ private slots:
             QCOMPARE(janela.windowTitle(), w->windowTitle());
             QCOMPARE(&janela.cdsRelatorio, &rs);
             QCOMPARE(janela.clbCampo->currentRow(), 0);
-            int visiveis = 0;
+            // Every column the window shows, except the keys.
+            QStringList oferecidos;
             for (int i = 0; i < rs.fieldCount(); ++i) {
-                visiveis += rs.field(i).visible;
+                const Field &f = rs.field(i);
+                if (f.visible && !f.internal && f.name() != u"ID" && !f.name().endsWith(u"_ID")) {
+                    oferecidos << f.name();
+                }
             }
-            QCOMPARE(janela.clbCampo->count(), visiveis);
+            QStringList lista;
+            for (int i = 0; i < janela.clbCampo->count(); ++i) {
+                lista << rs.field(janela.clbCampo->item(i)->data(Qt::UserRole).toInt()).name();
+            }
+            QCOMPARE(lista, oferecidos);
             for (int i = 0; i < janela.clbCampo->count(); ++i) {
                 janela.clbCampo->item(i)->setCheckState(Qt::Checked);
             }

@@ -10,6 +10,8 @@
 #include "base/Prompt.h"
 #include "base/Ui.h"
 #include "db/DbError.h"
+#include "data/Bobina.h"
+#include "base/Erro.h"
 #include "db/Services.h"
 #include "forms/Cadastro.h"
 
@@ -352,9 +354,20 @@ private slots:
         m_respostas.digitar.reset(); // cancel keeps the old value
         p.aConfigurarImpressaoBobinaExecute();
         QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Configurar Impressão Bobina|LPT2")});
-        QVERIFY(m_respostas.rotuloVisto.startsWith(QStringLiteral("Exemplo:\nLPT1\nLPT2\nLPT3\nCOM1\n")));
-        QVERIFY(m_respostas.rotuloVisto.endsWith(
-            QStringLiteral("\\\\Micro3\\Impressora\\Bobina.txt\nC:\\Impressora\\Bobina.txt\n\nImpressora Bobina: ")));
+        // Every example is a destination this computer takes.
+        const QStringList linhas = m_respostas.rotuloVisto.split(u'\n');
+        QVERIFY(linhas.first().size() > QStringLiteral("Configurar Impressão Bobina").size());
+        QCOMPARE(linhas.last(), QStringLiteral("Impressora Bobina: "));
+        const QStringList exemplos = linhas.mid(1, linhas.indexOf(QString()) - 1);
+        QVERIFY(exemplos.size() >= 5);
+        for (const QString &e : exemplos) {
+            const QString destino = e.section(QStringLiteral("   "), 0, 0);
+            try {
+                ResolverDestinoBobina(destino);
+            } catch (const Erro &erro) {
+                QFAIL(qPrintable(destino + QStringLiteral(": ") + erro.message()));
+            }
+        }
         QCOMPARE(settings().value(chave).toString(), QStringLiteral("LPT2"));
 
         m_respostas.digitar = QString(); // OK with an empty text stores it

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -461,8 +462,62 @@ private slots:
         QVERIFY(doTopo);
         QCOMPARE(rotulo, QStringLiteral("Página 1 de %1").arg(paginas));
         QVERIFY(continuaAberta);
-        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Erro|") + rel::SemImpressora.toString()});
+        // Said plainly, with what works without a printer.
+        QCOMPARE(m_respostas.vistas,
+                 QStringList{QStringLiteral("Erro|Não há impressora instalada neste computador.\n\nO relatório pode ser "
+                                            "visto na tela (Visualização) ou salvo em PDF (Salvar... na Visualização). "
+                                            "Para imprimir no papel, instale uma impressora no sistema.")});
         QVERIFY(!m_dm.cdsRelatorio->active());
+    }
+
+    // A shop that filled in only its city and state: the header prints
+    // them alone, with no separator of the missing parts, and no "IE"
+    // label without a number.
+    void cabecalhoSemEndereco()
+    {
+        const auto voltar = qScopeGuard([this] {
+            executar(QStringLiteral("UPDATE CONFIGURAR SET ENDERECO = 'Rua das Flores', NUMERO = '123', "
+                                    "CEP = '01310100', CNPJ = '12345678909', IE = '110042490114' WHERE ID = 1"));
+        });
+        executar(QStringLiteral("UPDATE CONFIGURAR SET ENDERECO = NULL, NUMERO = NULL, CEP = NULL, IE = NULL "
+                                "WHERE ID = 1"));
+        const QList<PaginaPdf> paginas = lerPdf(pdf(gerar(3), QStringLiteral("semendereco.pdf")));
+        QCOMPARE(textos(linhaDaPalavra(paginas.first(), QStringLiteral("Paulo"))),
+                 QStringList({"São", "Paulo", "SP", "Demonstração"}));
+        QCOMPARE(textos(linha(paginas.first(), QStringLiteral("123.456.789-09"))),
+                 QStringList({"123.456.789-09", "www.bancasaojorge.com.br"}));
+    }
+
+    // The dialogs that save a report open in the configured documents
+    // folder; when that folder is not there, in the user's home.
+    void pastaDosArquivos()
+    {
+        const QString configurada = m_dm.config.PastaDocumentos;
+        const auto voltar = qScopeGuard([&] { m_dm.config.PastaDocumentos = configurada; });
+        QVERIFY(QDir().mkpath(configurada));
+        const auto pastaDe = [](const QString &arquivo) { return QFileInfo(arquivo).absoluteDir().absolutePath(); };
+        const QString documentos = QDir(configurada).absolutePath();
+
+        const rel::Documento d = gerar(3);
+        TfConfigurarRelatorio configurar(d.titulo, nullptr, d.pasta);
+        QCOMPARE(pastaDe(configurar.eArquivo->text()), documentos);
+
+        QString proposta;
+        auto &escolher = TfVisualizacao::escolherArquivo();
+        const auto original = escolher;
+        const auto devolver = qScopeGuard([&] { escolher = original; });
+        escolher = [&proposta](QWidget *, const QString &p, rel::Formato &) {
+            proposta = p;
+            return QString();
+        };
+        TfVisualizacao v(d, nullptr);
+        v.aSalvar->trigger();
+        QCOMPARE(pastaDe(proposta), documentos);
+
+        m_dm.config.PastaDocumentos = m_pasta.filePath(QStringLiteral("Apagada")) + u'/';
+        const rel::Documento semPasta = gerar(3);
+        TfConfigurarRelatorio emCasa(semPasta.titulo, nullptr, semPasta.pasta);
+        QCOMPARE(pastaDe(emCasa.eArquivo->text()), QDir::home().absolutePath());
     }
 
     // "Configurar Impressão" on: the set-up dialog first. The printer fails

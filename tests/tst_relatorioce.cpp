@@ -146,6 +146,29 @@ private slots:
         }
     }
 
+    // Wide counts and a net price with four decimals stay apart on the
+    // roll: the product's name gives them the room, no number is cut.
+    void bobinaColunasSeparadas()
+    {
+        RelatorioCE r;
+        r.codigo = 71;
+        r.codigof = QStringLiteral("8071");
+        RelatorioCE::Linha x;
+        x.edicaoCapa = QStringLiteral("123456");
+        x.produtoNome = QStringLiteral("Almanaque Turma da Mônica");
+        x.tipo = QStringLiteral("T");
+        x.remessa = 1200;
+        x.encalhe = 1100;
+        x.venda = 100;
+        x.preco = *Currency::parse(u"1234.5");
+        x.precoLiquido = *Currency::parse(u"925.875");
+        r.linhas << x;
+        OpcoesRelatorioCE o;
+        o.precoLiquido = o.precoDecimal4 = o.totalLiquido = o.totalDecimal4 = true;
+        QCOMPARE(LinhasBobinaRelatorioCE(r, {}, {}, o).value(4),
+                 QStringLiteral("123456 Almana 1200 1100 100 925,8750 92.587,5000"));
+    }
+
     // One line at another discount: no uniform discount, no line for it;
     // the second line per item on request.
     void descontoMisturado()

@@ -314,6 +314,43 @@ private slots:
                  codigo.rightJustified(3) + u' ' + nome.left(9) + QStringLiteral("   3   4    16,00    24,00     8,00"));
     }
 
+    // Wide numbers keep a blank between them on the roll: the group's name
+    // gives way, the numbers are never cut, the totals stay apart.
+    void bobinaColunasSeparadas()
+    {
+        RecordSet rs(QStringLiteral("totais"));
+        rs.addField(QStringLiteral("CODIGO"), FieldType::Integer);
+        rs.addField(QStringLiteral("NOME"), FieldType::String, 30);
+        for (const char *n : {"LANCAMENTO", "QUANTIDADE"}) {
+            rs.addField(QString::fromLatin1(n), FieldType::LargeInt);
+        }
+        for (const char *n : {"CAIXA", "FIADO", "FORNECEDOR", "LUCRO"}) {
+            rs.addField(QString::fromLatin1(n), FieldType::Currency);
+        }
+        rs.createDataSet();
+        const QStringList linhas[] = {
+            {QStringLiteral("7"), QStringLiteral("Veja São Paulo"), QStringLiteral("1019"), QStringLiteral("1189"),
+             QStringLiteral("12345.67"), QStringLiteral("0"), QStringLiteral("5432.1"), QStringLiteral("98765.43")},
+            {QStringLiteral("123"), QStringLiteral("Quatro Rodas"), QStringLiteral("1"), QStringLiteral("1"),
+             QStringLiteral("1.5"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0.5")}};
+        for (const QStringList &v : linhas) {
+            rs.append();
+            for (int i = 0; i < v.size(); ++i) {
+                if (rs.field(i).type() == FieldType::Currency) {
+                    rs.field(i).setValue(QVariant::fromValue(*Currency::parse(v[i])));
+                } else {
+                    rs.field(i).setValue(v[i]);
+                }
+            }
+            rs.post();
+        }
+        const QStringList l = totalmov::LinhasBobina(rs, {}, QStringLiteral("Produto"), QString(), QString());
+        QCOMPARE(l.mid(4, 4),
+                 (QStringList{QStringLiteral("  7 Veja Sã 1019 1189 12345,67  5432,10 98765,43"),
+                              QStringLiteral("123 Quatro Ro   1   1     1,50     1,00     0,50"), QString(48, u'-'),
+                              QStringLiteral("  2         1020 1190 12347,17  5433,10 98765,93")}));
+    }
+
     // The dialog: the seller found by code and by name, "Não encontrou"
     // keeping the focus, the F4 picker, no movement in the period, and the
     // roll printout byte for byte, its cash total without the account sales.
