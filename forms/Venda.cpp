@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,9 +201,13 @@ void TfVenda::criarCapaEGrade()
         {"QUANTIDADE", 5 * digito},   {"CODIGO_BARRAS", 15 * digito}, {"EDICAO_CODIGO", 7 * digito},
         {"PRODUTO_NOME", 28 * letra}, {"TITULO_CAPA", 22 * letra},    {"EDICAO_CAPA", 7 * digito},
         {"PRECO", 8 * digito},        {"ESTOQUE", 7 * digito},        {"MINIMO", 7 * digito}};
+    // Never narrower than the column's title.
+    const QFontMetrics titulos(dbgVenda->horizontalHeader()->font());
     for (const auto &[n, largura] : larguras) {
         if (const int c = dbgVenda->colunaDoCampo(QString::fromLatin1(n)); c >= 0) {
-            dbgVenda->setLarguraColuna(c, largura + 12);
+            const Field *f = dbgVenda->campoDaColuna(c);
+            const int titulo = f ? titulos.horizontalAdvance(f->displayLabel) : 0;
+            dbgVenda->setLarguraColuna(c, std::max(largura, titulo) + 14);
         }
     }
     spCapa->setStretchFactor(1, 1);

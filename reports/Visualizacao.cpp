@@ -1,5 +1,7 @@
 #include "reports/Visualizacao.h"
 
+#include "data/Configuracao.h"
+
 #include "base/Erro.h"
 #include "data/Rotinas.h"
 #include "base/Prompt.h"
@@ -40,7 +42,7 @@ QPrinter &ImpressoraRelatorio()
 
 QString PastaDosArquivos(const QString &pasta)
 {
-    return !pasta.isEmpty() && QDir(pasta).exists() ? pasta : QDir::homePath();
+    return PastaInicialArquivos(pasta);
 }
 
 std::function<QStringList()> &ListarImpressoras()
