@@ -178,10 +178,25 @@ private slots:
                          .arg(QLatin1String(f)));
         }
         // The editions come with a delivery file (a "Lumentra" line names its supplier).
-        // Product 1501 edition 5 arrives on two notes: two editions with the same codes.
+        const auto entregar = [this](const QStringList &linhas) {
+            return ImportarArquivoNota(m_dm, distribuidor::Tipo::Lumentra, arquivo(linhas), std::nullopt,
+                                       [](RecordSet &) { return true; });
+        };
+        QVERIFY(entregar({entrega(11, 1, 1501, QStringLiteral("Revista Ação"), 5, 6, QStringLiteral("10,00"),
+                                  QStringLiteral("20"))}));
+        // Product 1501 edition 5 on a second note as a database keyed before a
+        // new delivery added to the edition it found has it: two editions
+        // with the same codes.
+        executar(QStringLiteral("INSERT INTO NOTA (CODIGOF, EMISSAO) VALUES (2, '2026-12-11')"));
+        executar(QStringLiteral("INSERT INTO EDICAO (CODIGOF, TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, "
+                                "LANCAMENTO, RECOLHIMENTO, TIPO_RECOLHIMENTO, NOTA_ID) "
+                                "SELECT E.CODIGOF, E.TITULO_CAPA, E.PRODUTO_ID, E.EDICAO_CAPA, E.CODIGO_BARRAS, E.PRECO, "
+                                "E.LANCAMENTO, E.RECOLHIMENTO, E.TIPO_RECOLHIMENTO, N.ID FROM EDICAO E, NOTA N "
+                                "WHERE E.CODIGO = 1 AND N.CODIGOF = 2"));
+        executar(QStringLiteral("INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) SELECT 1, 4, N.ID, E.ID "
+                                "FROM NOTA N, EDICAO E WHERE N.CODIGOF = 2 AND E.CODIGO = 2"));
+        m_dm.Conexao().commit();
         const QByteArray entregas = arquivo({
-            entrega(11, 1, 1501, QStringLiteral("Revista Ação"), 5, 6, QStringLiteral("10,00"), QStringLiteral("20")),
-            entrega(11, 2, 1501, QStringLiteral("Revista Ação"), 5, 4, QStringLiteral("10,00"), QStringLiteral("20")),
             entrega(12, 1, 2501, QStringLiteral("Guia Praia"), 7, 8, QStringLiteral("15,00"), QStringLiteral("29")),
             entrega(12, 1, 2502, QStringLiteral("Almanaque"), 1, 3, QStringLiteral("4,00"), QStringLiteral("25")),
             entrega(13, 1, 3501, QStringLiteral("Jornal Semanal"), 12, 5, QStringLiteral("3,00"), QStringLiteral("30")),
