@@ -14,20 +14,24 @@
 #include "base/Ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -261,13 +265,20 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     // click on a row of the list chooses it and closes the window.
     const auto escolher = [this](const QModelIndex &) {
         if (isModal() && isVisible()) {
+            m_semEscolha = false;
             accept();
         }
     };
     connect(dbgLista, &QAbstractItemView::activated, this, escolher);
     connect(dbgLista, &TMDBGrid::duploClique, this, escolher);
-    connect(pcCadastro, &QTabWidget::currentChanged, this,
-            [this](int index) { pBotoes->setVisible(pcCadastro->widget(index) != tsPesquisa); });
+    connect(pcCadastro, &QTabWidget::currentChanged, this, [this](int index) {
+        pBotoes->setVisible(pcCadastro->widget(index) != tsPesquisa);
+        // The list's keys (Enter chooses in a picker) work as soon as its
+        // tab shows, opened by Alt+L or by a search.
+        if (pcCadastro->widget(index) == tsLista && isVisible() && !tsLista->isAncestorOf(focusWidget())) {
+            dbgLista->setFocus(Qt::OtherFocusReason);
+        }
+    });
 
     for (auto signal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
         connect(&rs, signal, this, &TfCadastro::atualizarAcoes);
@@ -399,7 +410,11 @@ void TfCadastro::escolher(const Seletor &s)
         janela->Codigo = m_rs.fieldByName(QString::fromLatin1(s.campoCodigo)).asInteger();
     }
     mostrarModal(*janela);
+    const bool semEscolha = janela->semEscolha();
     janela.reset();
+    if (semEscolha) {
+        return;
+    }
     executar([&] {
         if (!preencherRegistro(s)) {
             preencherPesquisa(s);
@@ -480,9 +495,100 @@ void TfCadastro::atualizarAcoes()
     }
 }
 
+int TfCadastro::abaDaTecla(int tecla) const
+{
+    for (int i = 0; i < pcCadastro->count(); ++i) {
+        if (!pcCadastro->isTabEnabled(i) || !pcCadastro->isTabVisible(i)) {
+            continue;
+        }
+        const QKeySequence mnemonico = QKeySequence::mnemonic(pcCadastro->tabText(i));
+        if (!mnemonico.isEmpty() && (mnemonico[0].key() == Qt::Key(tecla))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        QWidget *foco = QApplication::focusWidget();
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        const int aba = foco && watched == foco && foco->window() == this
+                                && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
+                            ? abaDaTecla(tecla->key())
+                            : -1;
+        if (aba >= 0) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Taken as a key of the focused control: no shortcut (and
+                // so no ambiguity among the mnemonics) runs, the key press
+                // comes here.
+                event->accept();
+                return true;
+            }
+            pcCadastro->setCurrentIndex(aba);
+            if (pcCadastro->widget(aba) == tsLista) {
+                dbgLista->setFocus(Qt::ShortcutFocusReason);
+            }
+            return true;
+        }
+    }
+    return TfBase::eventFilter(watched, event);
+}
+
+void TfCadastro::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        TfBase::keyPressEvent(event);
+        return;
+    }
+    if (m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert) {
+        dbgLista->descartarEdicao();
+        executar([this] { m_rs.cancel(); });
+        event->accept();
+        return;
+    }
+    m_semEscolha = isModal();
+    TfBase::keyPressEvent(event); // closes
+    if (isVisible()) {
+        m_semEscolha = false; // the user stayed at "Aplicar?"
+    }
+}
+
+void TfCadastro::crescerAteCaber()
+{
+    // The window grows until its form and its criteria show whole (the
+    // base then keeps it within the screen, where the pages scroll).
+    if (QLayout *l = layout()) {
+        l->activate();
+    }
+    QSize falta(0, 0);
+    for (QWidget *conteudo : {tsFormulario, tsPesquisa}) {
+        const auto *area = qobject_cast<QScrollArea *>(conteudo->parentWidget() ? conteudo->parentWidget()->parentWidget()
+                                                                                : nullptr);
+        if (!area) {
+            continue;
+        }
+        const QSize quer = conteudo->sizeHint().expandedTo(conteudo->minimumSizeHint());
+        const QSize tem = pcCadastro->size()
+                          - (pcCadastro->tabBar()->isVisible() ? QSize(0, pcCadastro->tabBar()->sizeHint().height())
+                                                               : QSize(0, 0))
+                          - QSize(8, 8);
+        falta = falta.expandedTo(quer - tem);
+    }
+    if (falta.width() > 0 || falta.height() > 0) {
+        resize(size() + falta.expandedTo(QSize(0, 0)));
+    }
+}
+
 void TfCadastro::showEvent(QShowEvent *event)
 {
+    if (!m_dimensionada) {
+        m_dimensionada = true;
+        crescerAteCaber();
+    }
     TfBase::showEvent(event);
+    m_semEscolha = false;
     // In a picker a double click chooses the row instead of editing the cell.
     dbgLista->setEditTriggers(isModal() ? dbgLista->editTriggers() & ~QAbstractItemView::DoubleClicked
                                         : dbgLista->editTriggers() | QAbstractItemView::DoubleClicked);
@@ -523,7 +629,12 @@ int TfCadastro::perguntarAplicar()
 
 bool TfCadastro::resolverPendentes()
 {
-    switch (perguntarAplicar()) {
+    return resolver(perguntarAplicar());
+}
+
+bool TfCadastro::resolver(int resposta)
+{
+    switch (resposta) {
     case Prompt::Sim:
         return aAplicarExecute();
     case Prompt::Nao:
@@ -660,9 +771,28 @@ void TfCadastro::aDeletarTodosExecute()
     m_rs.enableControls();
 }
 
+bool TfCadastro::perguntarFechar()
+{
+    const int resposta = perguntarAplicar();
+    if (resposta == Prompt::Cancelar) {
+        m_respostaAplicar.reset();
+        return false;
+    }
+    m_respostaAplicar = resposta;
+    return true;
+}
+
+void TfCadastro::esquecerRespostas()
+{
+    m_respostaAplicar.reset();
+}
+
 bool TfCadastro::podeFechar()
 {
-    return resolverPendentes();
+    // An answer given before (the main window asked every window first)
+    // is not asked again.
+    const std::optional<int> guardada = std::exchange(m_respostaAplicar, std::nullopt);
+    return resolver(guardada ? *guardada : perguntarAplicar());
 }
 
 void TfCadastro::exportarPara(const QString &arquivo)

@@ -49,6 +49,19 @@ public:
     }
 };
 
+// A registration window over the authors, a second window with its own
+// pending changes.
+class TfAutorTeste : public TfCadastro
+{
+public:
+    explicit TfAutorTeste(TdmA &dm, QWidget *parent = nullptr)
+        : TfCadastro(dm, QStringLiteral("fAutor"), *dm.cdsAutor, parent)
+    {
+        SelectNenhum = QStringLiteral("SELECT * FROM AUTOR WHERE 1 = 2");
+        SelectTodos = QStringLiteral("SELECT * FROM AUTOR ");
+    }
+};
+
 // PERMITE of the restricted user: everything denied but the customers and
 // the subject window with its "Alterar".
 QString permiteRestrito()
@@ -148,6 +161,7 @@ private slots:
     void cleanupTestCase()
     {
         m_dm.cdsAssunto->close();
+        m_dm.cdsAutor->close();
         apagarBanco();
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
         apagarUsuario(s, kRestrito);
@@ -440,6 +454,47 @@ private slots:
         QVERIFY(m_respostas.vistas.contains(QStringLiteral("Aplicar|Aplicar?")));
         m_respostas.planejadas = {Prompt::Nao};
         QVERIFY(p.close());
+    }
+
+    // Closing the program asks every open window before it closes any: a
+    // Cancelar in the second keeps both open with their rows as they were,
+    // whatever the first answered; the next close asks each once.
+    void closingAsksEveryWindowBeforeClosingAny()
+    {
+        TfPrincipal p(m_dm);
+        registrarTodas(p);
+        p.registrarJanela(
+            QStringLiteral("aAssunto"), [](TfPrincipal &pai) -> TfBase * { return new TfAssuntoTeste(pai.dm(), &pai); },
+            false);
+        p.registrarJanela(
+            QStringLiteral("aAutor"), [](TfPrincipal &pai) -> TfBase * { return new TfAutorTeste(pai.dm(), &pai); }, false);
+        QVERIFY(testdb::ativar(p));
+        QList<QPointer<TfCadastro>> janelas;
+        for (const char *acao : {"aAssunto", "aAutor"}) {
+            auto *w = qobject_cast<TfCadastro *>(p.abrirJanela(QString::fromLatin1(acao)));
+            QVERIFY(w && testdb::ativar(*w));
+            w->registros().append();
+            w->registros().fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
+            janelas << w;
+        }
+        const QStringList duasPerguntas = {QStringLiteral("Aplicar|Aplicar?"), QStringLiteral("Aplicar|Aplicar?")};
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Cancelar};
+        QVERIFY(!p.close());
+        QCOMPARE(m_respostas.vistas, duasPerguntas);
+        QVERIFY(p.isVisible());
+        for (const QPointer<TfCadastro> &w : std::as_const(janelas)) {
+            QVERIFY(w && w->isVisible());
+            QCOMPARE(w->registros().state(), DataState::Insert);
+        }
+
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao};
+        QVERIFY(p.close());
+        QCOMPARE(m_respostas.vistas, duasPerguntas);
+        for (const QPointer<TfCadastro> &w : std::as_const(janelas)) {
+            QTRY_VERIFY(w.isNull() || !w->isVisible());
+        }
+        QCOMPARE(m_dm.cdsAssunto->changeCount() + m_dm.cdsAutor->changeCount(), 0);
     }
 
     // The standard dialogs speak Portuguese.
