@@ -1,6 +1,7 @@
 #include "Janela.h"
 #include "TestDb.h"
 
+#include "admin/Permissao.h"
 #include "app/Ajuda.h"
 #include "app/ConfigurarPermissao.h"
 #include "app/Principal.h"
@@ -23,6 +24,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 #include <QTest>
 #include <QToolBar>
@@ -457,8 +460,8 @@ private slots:
     }
 
     // Closing the program asks every open window before it closes any: a
-    // Cancelar in the second keeps both open with their rows as they were,
-    // whatever the first answered; the next close asks each once.
+    // Cancelar in the last keeps all open with their changes as they were,
+    // whatever the others answered; the next close asks each once.
     void closingAsksEveryWindowBeforeClosingAny()
     {
         TfPrincipal p(m_dm);
@@ -468,6 +471,9 @@ private slots:
             false);
         p.registrarJanela(
             QStringLiteral("aAutor"), [](TfPrincipal &pai) -> TfBase * { return new TfAutorTeste(pai.dm(), &pai); }, false);
+        p.registrarJanela(
+            QStringLiteral("aPermissao"), [](TfPrincipal &pai) -> TfBase * { return new TfPermissao(pai.dm(), &pai); },
+            false);
         QVERIFY(testdb::ativar(p));
         QList<QPointer<TfCadastro>> janelas;
         for (const char *acao : {"aAssunto", "aAutor"}) {
@@ -477,23 +483,42 @@ private slots:
             w->registros().fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
             janelas << w;
         }
-        const QStringList duasPerguntas = {QStringLiteral("Aplicar|Aplicar?"), QStringLiteral("Aplicar|Aplicar?")};
-        m_respostas.planejadas = {Prompt::Nao, Prompt::Cancelar};
+        QPointer<TfPermissao> permissao = qobject_cast<TfPermissao *>(p.abrirJanela(QStringLiteral("aPermissao")));
+        QVERIFY(permissao && testdb::ativar(*permissao));
+        QTreeWidgetItemIterator it(permissao->tvPermissao);
+        while (*it && !((*it)->flags() & Qt::ItemIsUserCheckable)) {
+            ++it;
+        }
+        QVERIFY(*it);
+        (*it)->setCheckState(0, (*it)->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        QVERIFY(permissao->alterado());
+        // Each window asks its own question when asked first, acting on nothing.
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QVERIFY(!permissao->perguntarFechar());
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Aplicar|Aplicar?")});
+        QVERIFY(permissao->isVisible() && permissao->alterado());
+
+        const QStringList perguntas(3, QStringLiteral("Aplicar|Aplicar?"));
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao, Prompt::Cancelar};
         QVERIFY(!p.close());
-        QCOMPARE(m_respostas.vistas, duasPerguntas);
+        QCOMPARE(m_respostas.vistas, perguntas);
         QVERIFY(p.isVisible());
         for (const QPointer<TfCadastro> &w : std::as_const(janelas)) {
             QVERIFY(w && w->isVisible());
             QCOMPARE(w->registros().state(), DataState::Insert);
         }
+        QVERIFY(permissao && permissao->isVisible() && permissao->alterado());
 
         m_respostas.vistas.clear();
-        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao};
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao, Prompt::Nao};
         QVERIFY(p.close());
-        QCOMPARE(m_respostas.vistas, duasPerguntas);
+        QCOMPARE(m_respostas.vistas, perguntas);
         for (const QPointer<TfCadastro> &w : std::as_const(janelas)) {
             QTRY_VERIFY(w.isNull() || !w->isVisible());
         }
+        QTRY_VERIFY(permissao.isNull() || !permissao->isVisible());
         QCOMPARE(m_dm.cdsAssunto->changeCount() + m_dm.cdsAutor->changeCount(), 0);
     }
 
