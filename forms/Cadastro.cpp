@@ -14,7 +14,6 @@
 #include "base/Ui.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -493,47 +492,6 @@ void TfCadastro::atualizarAcoes()
     for (QPushButton *b : {bPrimeiro, bAnterior, bProximo, bUltimo}) {
         b->setEnabled(comLinhas);
     }
-}
-
-int TfCadastro::abaDaTecla(int tecla) const
-{
-    for (int i = 0; i < pcCadastro->count(); ++i) {
-        if (!pcCadastro->isTabEnabled(i) || !pcCadastro->isTabVisible(i)) {
-            continue;
-        }
-        const QKeySequence mnemonico = QKeySequence::mnemonic(pcCadastro->tabText(i));
-        if (!mnemonico.isEmpty() && (mnemonico[0].key() == Qt::Key(tecla))) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        QWidget *foco = QApplication::focusWidget();
-        const auto *tecla = static_cast<QKeyEvent *>(event);
-        const int aba = foco && watched == foco && foco->window() == this
-                                && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
-                            ? abaDaTecla(tecla->key())
-                            : -1;
-        if (aba >= 0) {
-            if (event->type() == QEvent::ShortcutOverride) {
-                // Taken as a key of the focused control: no shortcut (and
-                // so no ambiguity among the mnemonics) runs, the key press
-                // comes here.
-                event->accept();
-                return true;
-            }
-            pcCadastro->setCurrentIndex(aba);
-            if (pcCadastro->widget(aba) == tsLista) {
-                dbgLista->setFocus(Qt::ShortcutFocusReason);
-            }
-            return true;
-        }
-    }
-    return TfBase::eventFilter(watched, event);
 }
 
 void TfCadastro::keyPressEvent(QKeyEvent *event)

@@ -228,10 +228,6 @@ protected:
     // being edited the window closes (through "Aplicar?" when changes are
     // cached), and a picker closes without choosing.
     void keyPressEvent(QKeyEvent *event) override;
-    // A tab's key (Alt+L "&Lista") wins over a field's of the same letter
-    // ("&Lançamento"): it shows the tab, and "&Lista" puts the focus in
-    // the list.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool podeFechar() override;
 
 private:
@@ -248,6 +244,4 @@ private:
     bool m_semEscolha = false;
     bool m_dimensionada = false; // grown to its contents on first show
     void crescerAteCaber();
-    // The tab whose mnemonic is `tecla` (Qt::Key_L), or -1.
-    int abaDaTecla(int tecla) const;
 };

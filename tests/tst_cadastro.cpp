@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -405,7 +406,8 @@ private slots:
         w.mostrarModal = [&](TfCadastro &janela) {
             QTimer::singleShot(0, &janela, [&] {
                 QVERIFY(QTest::qWaitForWindowActive(&janela));
-                static_cast<TfTeste &>(janela).nome->setFocus();
+                // Where a registration window opens: its first control, the tab bar.
+                janela.pcCadastro->tabBar()->setFocus();
                 janela.registros().last();
                 ultimo = janela.registros().fieldByName(QStringLiteral("CODIGO")).asString();
                 for (const int tecla : teclas) {
@@ -417,6 +419,7 @@ private slots:
             });
             QTimer::singleShot(5000, &janela, [&] { janela.close(); }); // a picker left open fails below
             janela.exec();
+            QCOMPARE(janela.result(), int(escolhe ? QDialog::Accepted : QDialog::Rejected));
         };
         QVERIFY(testdb::ativar(w));
         w.outro->setFocus();
