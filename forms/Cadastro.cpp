@@ -14,6 +14,7 @@
 #include "base/Ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -264,7 +265,7 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     // click on a row of the list chooses it and closes the window.
     const auto escolher = [this](const QModelIndex &) {
         if (isModal() && isVisible()) {
-            m_semEscolha = false;
+            marcarSemEscolha(false);
             accept();
         }
     };
@@ -325,6 +326,10 @@ bool TfCadastro::focoNoRegistro(const QStringList &campos) const
 
 namespace {
 
+// Marks a shared record set whose picker was closed with Esc, for the
+// TRegistrosDeVolta of its caller.
+const char *const SemEscolha = "veltoSemEscolha";
+
 bool temLinhas(const RecordSet *rs)
 {
     return rs && rs->active() && !rs->isEmpty();
@@ -342,10 +347,12 @@ TRegistrosDeVolta::TRegistrosDeVolta(RecordSet &rs)
     if (m_ativo && !rs.isEmpty() && rs.findField("ID")) {
         m_id = rs.fieldByName("ID").value();
     }
+    rs.setProperty(SemEscolha, QVariant());
 }
 
 TRegistrosDeVolta::~TRegistrosDeVolta()
 {
+    m_rs.setProperty(SemEscolha, QVariant());
     try {
         if (m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert || m_rs.changeCount() > 0) {
             return; // the picker's window left changes: they stay in sight
@@ -377,6 +384,9 @@ TRegistrosDeVolta::~TRegistrosDeVolta()
 
 std::optional<TRegistrosDeVolta::Escolha> TRegistrosDeVolta::escolha() const
 {
+    if (m_rs.property(SemEscolha).toBool()) {
+        return std::nullopt; // the picker was closed with Esc
+    }
     if (!m_rs.active() || m_rs.isEmpty() || !m_rs.findField("CODIGO") || !m_rs.findField("ID")) {
         return std::nullopt;
     }
@@ -494,6 +504,47 @@ void TfCadastro::atualizarAcoes()
     }
 }
 
+int TfCadastro::abaDaTecla(int tecla) const
+{
+    for (int i = 0; i < pcCadastro->count(); ++i) {
+        if (!pcCadastro->isTabEnabled(i) || !pcCadastro->isTabVisible(i)) {
+            continue;
+        }
+        const QKeySequence mnemonico = QKeySequence::mnemonic(pcCadastro->tabText(i));
+        if (!mnemonico.isEmpty() && (mnemonico[0].key() == Qt::Key(tecla))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        QWidget *foco = QApplication::focusWidget();
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        const int aba = foco && watched == foco && foco->window() == this
+                                && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
+                            ? abaDaTecla(tecla->key())
+                            : -1;
+        if (aba >= 0) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Taken as a key of the focused control: no shortcut (and
+                // so no ambiguity among the mnemonics) runs, the key press
+                // comes here.
+                event->accept();
+                return true;
+            }
+            pcCadastro->setCurrentIndex(aba);
+            if (pcCadastro->widget(aba) == tsLista) {
+                dbgLista->setFocus(Qt::ShortcutFocusReason);
+            }
+            return true;
+        }
+    }
+    return TfBase::eventFilter(watched, event);
+}
+
 void TfCadastro::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
@@ -506,11 +557,19 @@ void TfCadastro::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    m_semEscolha = isModal();
+    marcarSemEscolha(isModal());
     TfBase::keyPressEvent(event); // closes
     if (isVisible()) {
-        m_semEscolha = false; // the user stayed at "Aplicar?"
+        marcarSemEscolha(false); // the user stayed at "Aplicar?"
     }
+}
+
+void TfCadastro::marcarSemEscolha(bool sem)
+{
+    m_semEscolha = sem;
+    // Callers that read the choice through TRegistrosDeVolta see it on the
+    // shared record set.
+    m_rs.setProperty(SemEscolha, sem ? QVariant(true) : QVariant());
 }
 
 void TfCadastro::crescerAteCaber()
@@ -546,7 +605,7 @@ void TfCadastro::showEvent(QShowEvent *event)
         crescerAteCaber();
     }
     TfBase::showEvent(event);
-    m_semEscolha = false;
+    marcarSemEscolha(false);
     // In a picker a double click chooses the row instead of editing the cell.
     dbgLista->setEditTriggers(isModal() ? dbgLista->editTriggers() & ~QAbstractItemView::DoubleClicked
                                         : dbgLista->editTriggers() | QAbstractItemView::DoubleClicked);

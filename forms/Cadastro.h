@@ -59,7 +59,7 @@ public:
     TRegistrosDeVolta &operator=(const TRegistrosDeVolta &) = delete;
 
     // The ID and CODIGO of the row the picker left current; none when it
-    // left no row with a code.
+    // left no row with a code, or was closed with Esc.
     struct Escolha {
         int id = 0;
         int codigo = 0;
@@ -228,6 +228,9 @@ protected:
     // being edited the window closes (through "Aplicar?" when changes are
     // cached), and a picker closes without choosing.
     void keyPressEvent(QKeyEvent *event) override;
+    // A tab's key (Alt+L "&Lista") wins over a field's of the same letter
+    // ("&Lançamento"), which Qt would otherwise take in turns with it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool podeFechar() override;
 
 private:
@@ -243,5 +246,8 @@ private:
     std::optional<int> m_respostaAplicar; // kept by perguntarFechar
     bool m_semEscolha = false;
     bool m_dimensionada = false; // grown to its contents on first show
+    void marcarSemEscolha(bool sem);
+    // The tab whose mnemonic is `tecla` (Qt::Key_L), or -1.
+    int abaDaTecla(int tecla) const;
     void crescerAteCaber();
 };

@@ -427,6 +427,13 @@ private slots:
         QVERIFY(m_respostas.vistas.isEmpty());
         QVERIFY(!ultimo.isEmpty());
         QCOMPARE(w.outro->text(), escolhe ? ultimo : QString());
+
+        // The same for a caller that reads the choice through TRegistrosDeVolta.
+        std::unique_ptr<TfCadastro> picker(s.criar());
+        const TRegistrosDeVolta volta(picker->registros());
+        w.mostrarModal(*picker);
+        picker.reset();
+        QCOMPARE(volta.escolha().has_value(), escolhe);
     }
 
     // Marks are kept however a dialog closes.
