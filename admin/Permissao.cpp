@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using permissao::No;
 
 namespace {
@@ -259,27 +261,57 @@ void TfPermissao::usuarioEscolhido()
 
 bool TfPermissao::resolverPendentes()
 {
+    return resolver(perguntarAplicar());
+}
+
+int TfPermissao::perguntarAplicar()
+{
     if (!m_alterado) {
-        return true;
+        return Prompt::Ok;
     }
     Prompt *p = dm().prompt();
-    const int r = p ? p->mensagem(QStringLiteral("Aplicar"), QStringLiteral("Aplicar?"), Prompt::Icone::Pergunta,
-                                  Prompt::Sim | Prompt::Nao | Prompt::Cancelar)
-                    : Prompt::Nao;
-    if (r == Prompt::Cancelar) {
+    return p ? p->mensagem(QStringLiteral("Aplicar"), QStringLiteral("Aplicar?"), Prompt::Icone::Pergunta,
+                           Prompt::Sim | Prompt::Nao | Prompt::Cancelar)
+             : Prompt::Nao;
+}
+
+bool TfPermissao::resolver(int resposta)
+{
+    if (resposta == Prompt::Cancelar) {
         return false;
     }
-    if (r == Prompt::Sim) {
+    if (resposta == Prompt::Sim) {
         return aplicar();
     }
-    aCancelarExecute();
+    if (resposta == Prompt::Nao) {
+        aCancelarExecute();
+    }
     return true;
+}
+
+bool TfPermissao::perguntarFechar()
+{
+    const int resposta = perguntarAplicar();
+    if (resposta == Prompt::Cancelar) {
+        m_respostaAplicar.reset();
+        return false;
+    }
+    m_respostaAplicar = resposta;
+    return true;
+}
+
+void TfPermissao::esquecerRespostas()
+{
+    m_respostaAplicar.reset();
 }
 
 bool TfPermissao::podeFechar()
 {
+    // An answer given before (the main window asked every window first)
+    // is not asked again.
+    const std::optional<int> guardada = std::exchange(m_respostaAplicar, std::nullopt);
     bool fechar = false;
-    executar([this, &fechar] { fechar = resolverPendentes(); });
+    executar([&] { fechar = resolver(guardada ? *guardada : perguntarAplicar()); });
     return fechar;
 }
 

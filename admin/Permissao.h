@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QMenu;
@@ -62,6 +63,9 @@ public:
     void aPacoteExecute(const QStringList &pacote);
     void aClonarExecute();
 
+    bool perguntarFechar() override;
+    void esquecerRespostas() override;
+
 protected:
     bool podeFechar() override;
 
@@ -73,6 +77,10 @@ private:
     bool aplicar();
     // Asks "Aplicar?" when there are unapplied changes: false when cancelled.
     bool resolverPendentes();
+    // "Aplicar?" asked (Prompt::Ok: nothing to ask), then what was answered done.
+    int perguntarAplicar();
+    bool resolver(int resposta);
+    std::optional<int> m_respostaAplicar; // kept by perguntarFechar
     void mostrarMarcas();
     void expandirRaizes();
     void itemAlterado(QTreeWidgetItem *item);

@@ -451,14 +451,37 @@ void TfPrincipal::changeEvent(QEvent *event)
 
 bool TfPrincipal::podeFechar()
 {
-    // The open windows close first, each through its own question; one that
-    // refuses keeps the program running.
+    // Every open window asks its questions before any closes: a Cancelar in
+    // the last one keeps the program and every window as they were. Then
+    // each closes on the answers given, asking nothing again; one whose
+    // save the server refuses keeps the program running.
+    QList<QPointer<TfBase>> abertas;
     for (auto it = m_registros.begin(); it != m_registros.end(); ++it) {
-        if (it->instancia && it->instancia->isVisible() && !it->instancia->close()) {
+        if (it->instancia && it->instancia->isVisible()) {
+            abertas << it->instancia;
+        }
+    }
+    for (qsizetype i = 0; i < abertas.size(); ++i) {
+        if (!abertas[i]->perguntarFechar()) {
+            for (qsizetype j = 0; j < i; ++j) {
+                if (abertas[j]) {
+                    abertas[j]->esquecerRespostas();
+                }
+            }
             return false;
         }
     }
-    return true;
+    bool fechou = true;
+    for (const QPointer<TfBase> &janela : std::as_const(abertas)) {
+        if (!fechou) {
+            if (janela) {
+                janela->esquecerRespostas();
+            }
+        } else if (janela && janela->isVisible() && !janela->close()) {
+            fechou = false;
+        }
+    }
+    return fechou;
 }
 
 void TfPrincipal::keyPressEvent(QKeyEvent *event)

@@ -65,6 +65,15 @@ public:
     // yet (podeFechar) stays open; one that closes keeps its marks.
     void done(int result) override;
 
+    // Asks the user now every question closing this window would ask
+    // ("Aplicar?", "Fechar Nota?") without closing it or acting on the
+    // answers: they are kept for the next close, which asks nothing again.
+    // False when the user chose to stay; then nothing is kept. The main
+    // window asks every open window this way before it closes any.
+    virtual bool perguntarFechar() { return true; }
+    // Drops the answers perguntarFechar kept (the close did not happen).
+    virtual void esquecerRespostas() {}
+
 protected:
     // A named action of this window (its key comes from the table of
     // functions, see marcarChaves).

@@ -15,22 +15,26 @@
 #include "base/Ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -265,13 +269,20 @@ TfCadastro::TfCadastro(TdmA &dm, const QString &nome, RecordSet &rs, QWidget *pa
     // click on a row of the list chooses it and closes the window.
     const auto escolher = [this](const QModelIndex &) {
         if (isModal() && isVisible()) {
+            marcarSemEscolha(false);
             accept();
         }
     };
     connect(dbgLista, &QAbstractItemView::activated, this, escolher);
     connect(dbgLista, &TMDBGrid::duploClique, this, escolher);
-    connect(pcCadastro, &QTabWidget::currentChanged, this,
-            [this](int index) { pBotoes->setVisible(pcCadastro->widget(index) != tsPesquisa); });
+    connect(pcCadastro, &QTabWidget::currentChanged, this, [this](int index) {
+        pBotoes->setVisible(pcCadastro->widget(index) != tsPesquisa);
+        // The list's keys (Enter chooses in a picker) work as soon as its
+        // tab shows, opened by Alt+L or by a search.
+        if (pcCadastro->widget(index) == tsLista && isVisible() && !tsLista->isAncestorOf(focusWidget())) {
+            dbgLista->setFocus(Qt::OtherFocusReason);
+        }
+    });
 
     for (auto signal : {&RecordSet::stateChanged, &RecordSet::layoutReset}) {
         connect(&rs, signal, this, &TfCadastro::atualizarAcoes);
@@ -319,6 +330,10 @@ bool TfCadastro::focoNoRegistro(const QStringList &campos) const
 
 namespace {
 
+// Marks a shared record set whose picker was closed with Esc, for the
+// TRegistrosDeVolta of its caller.
+const char *const SemEscolha = "veltoSemEscolha";
+
 bool temLinhas(const RecordSet *rs)
 {
     return rs && rs->active() && !rs->isEmpty();
@@ -336,10 +351,12 @@ TRegistrosDeVolta::TRegistrosDeVolta(RecordSet &rs)
     if (m_ativo && !rs.isEmpty() && rs.findField("ID")) {
         m_id = rs.fieldByName("ID").value();
     }
+    rs.setProperty(SemEscolha, QVariant());
 }
 
 TRegistrosDeVolta::~TRegistrosDeVolta()
 {
+    m_rs.setProperty(SemEscolha, QVariant());
     try {
         if (m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert || m_rs.changeCount() > 0) {
             return; // the picker's window left changes: they stay in sight
@@ -371,6 +388,9 @@ TRegistrosDeVolta::~TRegistrosDeVolta()
 
 std::optional<TRegistrosDeVolta::Escolha> TRegistrosDeVolta::escolha() const
 {
+    if (m_rs.property(SemEscolha).toBool()) {
+        return std::nullopt; // the picker was closed with Esc
+    }
     if (!m_rs.active() || m_rs.isEmpty() || !m_rs.findField("CODIGO") || !m_rs.findField("ID")) {
         return std::nullopt;
     }
@@ -403,7 +423,11 @@ void TfCadastro::escolher(const Seletor &s)
         janela->Codigo = m_rs.fieldByName(QString::fromLatin1(s.campoCodigo)).asInteger();
     }
     mostrarModal(*janela);
+    const bool semEscolha = janela->semEscolha();
     janela.reset();
+    if (semEscolha) {
+        return;
+    }
     executar([&] {
         if (!preencherRegistro(s)) {
             preencherPesquisa(s);
@@ -484,9 +508,108 @@ void TfCadastro::atualizarAcoes()
     }
 }
 
+int TfCadastro::abaDaTecla(int tecla) const
+{
+    for (int i = 0; i < pcCadastro->count(); ++i) {
+        if (!pcCadastro->isTabEnabled(i) || !pcCadastro->isTabVisible(i)) {
+            continue;
+        }
+        const QKeySequence mnemonico = QKeySequence::mnemonic(pcCadastro->tabText(i));
+        if (!mnemonico.isEmpty() && (mnemonico[0].key() == Qt::Key(tecla))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool TfCadastro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        QWidget *foco = QApplication::focusWidget();
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        const int aba = foco && watched == foco && foco->window() == this
+                                && (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier
+                            ? abaDaTecla(tecla->key())
+                            : -1;
+        if (aba >= 0) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                // Taken as a key of the focused control: no shortcut (and
+                // so no ambiguity among the mnemonics) runs, the key press
+                // comes here.
+                event->accept();
+                return true;
+            }
+            pcCadastro->setCurrentIndex(aba);
+            if (pcCadastro->widget(aba) == tsLista) {
+                dbgLista->setFocus(Qt::ShortcutFocusReason);
+            }
+            return true;
+        }
+    }
+    return TfBase::eventFilter(watched, event);
+}
+
+void TfCadastro::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        TfBase::keyPressEvent(event);
+        return;
+    }
+    if (m_rs.state() == DataState::Edit || m_rs.state() == DataState::Insert) {
+        dbgLista->descartarEdicao();
+        executar([this] { m_rs.cancel(); });
+        event->accept();
+        return;
+    }
+    marcarSemEscolha(isModal());
+    TfBase::keyPressEvent(event); // closes
+    if (isVisible()) {
+        marcarSemEscolha(false); // the user stayed at "Aplicar?"
+    }
+}
+
+void TfCadastro::marcarSemEscolha(bool sem)
+{
+    m_semEscolha = sem;
+    // Callers that read the choice through TRegistrosDeVolta see it on the
+    // shared record set.
+    m_rs.setProperty(SemEscolha, sem ? QVariant(true) : QVariant());
+}
+
+void TfCadastro::crescerAteCaber()
+{
+    // The window grows until its form and its criteria show whole (the
+    // base then keeps it within the screen, where the pages scroll).
+    if (QLayout *l = layout()) {
+        l->activate();
+    }
+    QSize falta(0, 0);
+    for (QWidget *conteudo : {tsFormulario, tsPesquisa}) {
+        const auto *area = qobject_cast<QScrollArea *>(conteudo->parentWidget() ? conteudo->parentWidget()->parentWidget()
+                                                                                : nullptr);
+        if (!area) {
+            continue;
+        }
+        const QSize quer = conteudo->sizeHint().expandedTo(conteudo->minimumSizeHint());
+        const QSize tem = pcCadastro->size()
+                          - (pcCadastro->tabBar()->isVisible() ? QSize(0, pcCadastro->tabBar()->sizeHint().height())
+                                                               : QSize(0, 0))
+                          - QSize(8, 8);
+        falta = falta.expandedTo(quer - tem);
+    }
+    if (falta.width() > 0 || falta.height() > 0) {
+        resize(size() + falta.expandedTo(QSize(0, 0)));
+    }
+}
+
 void TfCadastro::showEvent(QShowEvent *event)
 {
+    if (!m_dimensionada) {
+        m_dimensionada = true;
+        crescerAteCaber();
+    }
     TfBase::showEvent(event);
+    marcarSemEscolha(false);
     // In a picker a double click chooses the row instead of editing the cell.
     dbgLista->setEditTriggers(isModal() ? dbgLista->editTriggers() & ~QAbstractItemView::DoubleClicked
                                         : dbgLista->editTriggers() | QAbstractItemView::DoubleClicked);
@@ -527,7 +650,12 @@ int TfCadastro::perguntarAplicar()
 
 bool TfCadastro::resolverPendentes()
 {
-    switch (perguntarAplicar()) {
+    return resolver(perguntarAplicar());
+}
+
+bool TfCadastro::resolver(int resposta)
+{
+    switch (resposta) {
     case Prompt::Sim:
         return aAplicarExecute();
     case Prompt::Nao:
@@ -697,9 +825,28 @@ void TfCadastro::aDeletarTodosExecute()
     m_rs.enableControls();
 }
 
+bool TfCadastro::perguntarFechar()
+{
+    const int resposta = perguntarAplicar();
+    if (resposta == Prompt::Cancelar) {
+        m_respostaAplicar.reset();
+        return false;
+    }
+    m_respostaAplicar = resposta;
+    return true;
+}
+
+void TfCadastro::esquecerRespostas()
+{
+    m_respostaAplicar.reset();
+}
+
 bool TfCadastro::podeFechar()
 {
-    return resolverPendentes();
+    // An answer given before (the main window asked every window first)
+    // is not asked again.
+    const std::optional<int> guardada = std::exchange(m_respostaAplicar, std::nullopt);
+    return resolver(guardada ? *guardada : perguntarAplicar());
 }
 
 void TfCadastro::exportarPara(const QString &arquivo)

@@ -59,7 +59,7 @@ public:
     TRegistrosDeVolta &operator=(const TRegistrosDeVolta &) = delete;
 
     // The ID and CODIGO of the row the picker left current; none when it
-    // left no row with a code.
+    // left no row with a code, or was closed with Esc.
     struct Escolha {
         int id = 0;
         int codigo = 0;
@@ -216,8 +216,21 @@ public:
     // main-window entry of the same name).
     QAction *novoSeletor(const char *nome, const QString &tecla, const QString &dica, const QKeySequence &atalho);
 
+    bool perguntarFechar() override;
+    void esquecerRespostas() override;
+
+    // A picker closed with Esc: the caller takes no row.
+    bool semEscolha() const { return m_semEscolha; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc, from any tab: a row being edited is given up first; with nothing
+    // being edited the window closes (through "Aplicar?" when changes are
+    // cached), and a picker closes without choosing.
+    void keyPressEvent(QKeyEvent *event) override;
+    // A tab's key (Alt+L "&Lista") wins over a field's of the same letter
+    // ("&Lançamento"), which Qt would otherwise take in turns with it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool podeFechar() override;
     // Back in front of the user: the rows in sight are read again, for their
     // counters (stock, sales, balances) to show what other windows and
@@ -231,6 +244,15 @@ private:
     // Asks "Aplicar?" when something is pending and does what the user
     // answered; false when the user cancelled (or the save was refused).
     bool resolverPendentes();
+    // Does what the user answered to "Aplicar?".
+    bool resolver(int resposta);
 
     RecordSet &m_rs;
+    std::optional<int> m_respostaAplicar; // kept by perguntarFechar
+    bool m_semEscolha = false;
+    bool m_dimensionada = false; // grown to its contents on first show
+    void marcarSemEscolha(bool sem);
+    // The tab whose mnemonic is `tecla` (Qt::Key_L), or -1.
+    int abaDaTecla(int tecla) const;
+    void crescerAteCaber();
 };

@@ -361,18 +361,48 @@ void TfItens::showEvent(QShowEvent *event)
     }
 }
 
-bool TfItens::podeFechar()
+bool TfItens::perguntarFechar()
 {
-    if (!TfCadastro::podeFechar()) {
+    // Every question first: Cancelar on the last one leaves everything as
+    // it was, the pending changes too.
+    if (!TfCadastro::perguntarFechar()) {
         return false;
     }
     RecordSet &rs = registros();
     if (!(dm().config.*m_definicao.fechar) || !rs.active() || rs.isEmpty() || !dm().prompt()) {
+        m_respostaFecharDocumentos = Prompt::Nao;
         return true;
     }
-    if (dm().prompt()->mensagem(m_definicao.tituloFechar, m_definicao.perguntaFechar, Prompt::Icone::Pergunta,
-                                Prompt::Ok | Prompt::Cancelar)
-        != Prompt::Ok) {
+    const int resposta = dm().prompt()->mensagem(m_definicao.tituloFechar, m_definicao.perguntaFechar,
+                                                 Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao | Prompt::Cancelar);
+    if (resposta != Prompt::Sim && resposta != Prompt::Nao) {
+        esquecerRespostas();
+        return false;
+    }
+    m_respostaFecharDocumentos = resposta;
+    return true;
+}
+
+void TfItens::esquecerRespostas()
+{
+    TfCadastro::esquecerRespostas();
+    m_respostaFecharDocumentos.reset();
+}
+
+bool TfItens::podeFechar()
+{
+    if (!m_respostaFecharDocumentos && !perguntarFechar()) {
+        return false;
+    }
+    const bool fecharDocumentos = m_respostaFecharDocumentos == Prompt::Sim;
+    m_respostaFecharDocumentos.reset();
+    // "Aplicar?" answered above; a save the server refuses keeps the window.
+    if (!TfCadastro::podeFechar()) {
+        esquecerRespostas();
+        return false;
+    }
+    RecordSet &rs = registros();
+    if (!fecharDocumentos || !rs.active() || rs.isEmpty()) {
         return true;
     }
     // Only the documents of the lines shown here: every other stays as it is.

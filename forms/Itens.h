@@ -148,6 +148,8 @@ protected:
                                              const Previa &previa, const Legenda &legenda)>;
     void importarCom(distribuidor::Tipo tipo, const QString &arquivo, const Importar &importar);
     bool podeFechar() override;
+    bool perguntarFechar() override;
+    void esquecerRespostas() override;
 
     // One row of the form: its label and the edits of its fields, each
     // after a label of its own when it has one.
@@ -169,6 +171,9 @@ private:
     // The supplier of the whole file, or none when a "Lumentra" file's lines
     // name theirs. Raises "Não selecionou fornecedor".
     std::optional<FornecedorArquivo> fornecedorDoArquivo(distribuidor::Tipo tipo);
+
+    // The answer to "Fechar Nota?" kept by perguntarFechar (Prompt::Sim or Nao).
+    std::optional<int> m_respostaFecharDocumentos;
 
     Definicao m_definicao;
     QString m_arquivoImportar;

@@ -80,11 +80,14 @@ TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const
     rbPersonalizada = new QRadioButton(QStringLiteral("Personali&zada"), this);
     rbPersonalizada->setObjectName(QStringLiteral("rbPersonalizada"));
 
+    // "Todos", the saved searches and the buttons on top, the criteria
+    // below them: a window with many criteria (the editions) scrolls only
+    // its criteria, and the buttons stay in sight on a small screen.
     m_criterios = new QGridLayout;
-    grade->addWidget(rbFiltro, 0, 0, Qt::AlignTop);
-    grade->addLayout(m_criterios, 0, 1);
-    grade->addWidget(rbTodos, 1, 0);
-    grade->addWidget(rbPersonalizada, 2, 0);
+    grade->addWidget(rbTodos, 0, 0);
+    grade->addWidget(rbPersonalizada, 1, 0);
+    grade->addWidget(rbFiltro, 2, 0, Qt::AlignTop);
+    grade->addLayout(m_criterios, 2, 1);
 
     auto *linhaPersonalizada = new QHBoxLayout;
     cbPersonalizada = new QComboBox(this);
@@ -97,7 +100,7 @@ TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const
     linhaPersonalizada->addWidget(cbPersonalizada);
     linhaPersonalizada->addWidget(sbtPesquisa);
     linhaPersonalizada->addStretch();
-    grade->addLayout(linhaPersonalizada, 2, 1);
+    grade->addLayout(linhaPersonalizada, 1, 1);
 
     auto *botoes = new QHBoxLayout;
     bContar = new QPushButton(QStringLiteral("Conta&r"), this);
@@ -109,7 +112,7 @@ TPainelPesquisa::TPainelPesquisa(TfCadastro &janela, const QString &chave, const
     botoes->addStretch();
     botoes->addWidget(bContar);
     botoes->addWidget(bPesquisar);
-    grade->addLayout(botoes, 3, 0, 1, 2);
+    grade->addLayout(botoes, 0, 1);
     grade->setColumnStretch(1, 1);
 
     aPesquisa = new QAction(QStringLiteral("F9"), &janela);

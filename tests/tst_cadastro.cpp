@@ -17,9 +17,12 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +51,10 @@ public:
         nome->setPrompt(dm.prompt());
         outro = new QLineEdit(tsFormulario);
         form->addWidget(nome);
+        // A field's key of the same letter as the list's tab ("&Lista").
+        auto *rotulo = new QLabel(QStringLiteral("&Lançamento"), tsFormulario);
+        rotulo->setBuddy(outro);
+        form->addWidget(rotulo);
         form->addWidget(outro);
         auto *criterios = new QVBoxLayout(tsPesquisa);
         cbTodos = new QCheckBox(QStringLiteral("Todos"), tsPesquisa);
@@ -324,8 +331,9 @@ private slots:
         QVERIFY(w.close());
     }
 
-    // Esc closes a window through the same question as the title bar; in
-    // the grid, Esc gives up the row being edited and leaves the window open.
+    // One rule for Esc on every tab: a row being edited is given up first;
+    // with nothing being edited the window closes, through the same
+    // "Aplicar?" as the title bar when changes are cached.
     void escGoesThroughTheQuestion()
     {
         TfTeste w(m_dm);
@@ -334,16 +342,7 @@ private slots:
         rs.append();
         rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
         w.outro->setFocus();
-        m_respostas.planejadas = {Prompt::Cancelar};
         QTest::keyClick(w.outro, Qt::Key_Escape);
-        QVERIFY(w.isVisible());
-        QCOMPARE(m_respostas.vistas, QStringList{"Aplicar|Aplicar?"});
-        QCOMPARE(rs.state(), DataState::Insert);
-
-        w.pcCadastro->setCurrentWidget(w.tsLista);
-        w.dbgLista->setFocus();
-        m_respostas.vistas.clear();
-        QTest::keyClick(w.dbgLista, Qt::Key_Escape);
         QVERIFY(w.isVisible());
         QVERIFY(m_respostas.vistas.isEmpty());
         QCOMPARE(rs.state(), DataState::Browse);
@@ -351,11 +350,90 @@ private slots:
 
         rs.append();
         rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
+        rs.post();
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QTest::keyClick(w.outro, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_respostas.vistas, QStringList{"Aplicar|Aplicar?"});
+        QCOMPARE(rs.changeCount(), 1);
+
+        w.pcCadastro->setCurrentWidget(w.tsLista);
+        w.dbgLista->setFocus();
+        rs.edit();
+        rs.fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Mudado"));
+        m_respostas.vistas.clear();
+        QTest::keyClick(w.dbgLista, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QVERIFY(m_respostas.vistas.isEmpty());
+        QCOMPARE(rs.state(), DataState::Browse);
+        QCOMPARE(rs.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Pendente"));
+
         m_respostas.planejadas = {Prompt::Nao};
-        QTest::keyClick(w.pcCadastro, Qt::Key_Escape);
+        QTest::keyClick(w.dbgLista, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QCOMPARE(m_respostas.vistas, QStringList{"Aplicar|Aplicar?"});
         QCOMPARE(rs.changeCount(), 0);
+    }
+
+    // A picker by keyboard: Alt+L puts the focus in the list, where Enter
+    // chooses the current row; Esc closes it without choosing, from the
+    // list as from the form.
+    void pickerByKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<bool>("escolhe");
+        QTest::newRow("Alt+L Enter") << QList<int>{Qt::ALT | Qt::Key_L, Qt::Key_Return} << true;
+        // The field's "&Lançamento" never takes the list's key.
+        QTest::newRow("Alt+L twice, Enter") << QList<int>{Qt::ALT | Qt::Key_L, Qt::ALT | Qt::Key_L, Qt::Key_Return} << true;
+        QTest::newRow("Alt+L Esc") << QList<int>{Qt::ALT | Qt::Key_L, Qt::Key_Escape} << false;
+        QTest::newRow("Esc") << QList<int>{Qt::Key_Escape} << false;
+    }
+
+    void pickerByKeyboard()
+    {
+        QFETCH(QList<int>, teclas);
+        QFETCH(bool, escolhe);
+        TfTeste w(m_dm);
+        TfCadastro::Seletor s;
+        s.criar = [&] {
+            auto *janela = new TfTeste(m_dm);
+            janela->SelectInicial = janela->SelectTodos + QStringLiteral("ORDER BY CODIGO");
+            return janela;
+        };
+        s.origem = m_dm.cdsAssunto;
+        s.codigos = {w.outro};
+        QString ultimo;
+        w.mostrarModal = [&](TfCadastro &janela) {
+            QTimer::singleShot(0, &janela, [&] {
+                QVERIFY(QTest::qWaitForWindowActive(&janela));
+                // Where a registration window opens: its first control, the tab bar.
+                janela.pcCadastro->tabBar()->setFocus();
+                janela.registros().last();
+                ultimo = janela.registros().fieldByName(QStringLiteral("CODIGO")).asString();
+                for (const int tecla : teclas) {
+                    QWidget *foco = QApplication::focusWidget();
+                    QVERIFY(foco);
+                    QTest::keyClick(foco, Qt::Key(tecla & ~Qt::KeyboardModifierMask),
+                                    Qt::KeyboardModifiers(tecla & Qt::KeyboardModifierMask));
+                }
+            });
+            QTimer::singleShot(5000, &janela, [&] { janela.close(); }); // a picker left open fails below
+            janela.exec();
+            QCOMPARE(janela.result(), int(escolhe ? QDialog::Accepted : QDialog::Rejected));
+        };
+        QVERIFY(testdb::ativar(w));
+        w.outro->setFocus();
+        w.escolher(s);
+        QVERIFY(m_respostas.vistas.isEmpty());
+        QVERIFY(!ultimo.isEmpty());
+        QCOMPARE(w.outro->text(), escolhe ? ultimo : QString());
+
+        // The same for a caller that reads the choice through TRegistrosDeVolta.
+        std::unique_ptr<TfCadastro> picker(s.criar());
+        const TRegistrosDeVolta volta(picker->registros());
+        w.mostrarModal(*picker);
+        picker.reset();
+        QCOMPARE(volta.escolha().has_value(), escolhe);
     }
 
     // Marks are kept however a dialog closes.
@@ -542,6 +620,22 @@ private slots:
         QCOMPARE(rs.state(), DataState::Browse);
         QCOMPARE(rs.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Escolhido"));
         m_dm.Conexao().execute(QStringLiteral("DELETE FROM ASSUNTO WHERE NOME = 'Escolhido'"));
+    }
+
+    // A form taller than the window's design size opens whole when the
+    // screen has room: its last field shows without scrolling.
+    void theWindowGrowsToShowItsForm()
+    {
+        TfTeste w(m_dm);
+        QLineEdit *ultimo = nullptr;
+        for (int i = 0; i < 14; ++i) {
+            ultimo = new QLineEdit(w.tsFormulario);
+            w.tsFormulario->layout()->addWidget(ultimo);
+        }
+        QVERIFY(testdb::ativar(w));
+        QCOMPARE(w.pcCadastro->currentWidget(), w.tsFormulario);
+        QVERIFY2(!ultimo->visibleRegion().isEmpty(), qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+        QVERIFY(w.frameGeometry().height() <= w.screen()->availableGeometry().height());
     }
 
     void digitsOnlyFilter()

@@ -146,6 +146,25 @@ private slots:
         QCOMPARE(w.painel->bPesquisar->isEnabled(), habilitado);
     }
 
+    // A window with more criteria than its height shows keeps "Todos" and
+    // the buttons in sight; only the criteria scroll.
+    void theButtonsStayInSightWithManyCriteria()
+    {
+        TfAssunto w(m_dm);
+        for (int i = 0; i < 30; ++i) {
+            w.painel->adicionarControle(QStringLiteral("Critério %1").arg(i), new QLineEdit);
+        }
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.pcCadastro->setCurrentWidget(w.tsPesquisa);
+        QApplication::processEvents();
+        for (QWidget *c : std::initializer_list<QWidget *>{w.painel->rbTodos, w.painel->rbPersonalizada, w.painel->bPesquisar,
+                                                           w.painel->bContar}) {
+            QVERIFY2(!c->visibleRegion().isEmpty(), qPrintable(c->objectName()));
+        }
+    }
+
     void aCodeTypedOnceIsSearchedAlone()
     {
         TfAssunto w(m_dm);

@@ -536,13 +536,26 @@ private slots:
         QVERIFY(texto.startsWith("R;     Ponto;"));
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
 
+        // Cancelar stays; Não closes the window only; Sim closes the call too.
         m_dm.config.FecharCE = true;
-        m_respostas.planejadas = {Prompt::Ok};
-        w->close();
+        const auto fechada = [this] {
+            return m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE CODIGOF = 900"))->field(0).asString();
+        };
+        const QString pergunta = QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?");
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(fechada(), QStringLiteral("N"));
+        m_respostas.planejadas = {Prompt::Nao};
+        QVERIFY(w->close());
+        QCOMPARE(fechada(), QStringLiteral("N"));
+        w = std::make_unique<TfCEItem>(m_dm);
+        abrirChamada900(*w);
+        m_respostas.planejadas = {Prompt::Sim};
+        QVERIFY(w->close());
         m_dm.config.FecharCE = false;
-        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Fechar Chamada Encalhe|Fechar Chamada Encalhe?")});
-        QCOMPARE(m_dm.Pesquisar(QStringLiteral("SELECT FECHADA FROM CE WHERE CODIGOF = 900"))->field(0).asString(),
-                 QStringLiteral("S"));
+        QCOMPARE(m_respostas.vistas, QStringList(3, pergunta));
+        QCOMPARE(fechada(), QStringLiteral("S"));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM CE WHERE CODIGOF IN (901, 902) AND FECHADA = 'N'")), 2);
     }
 

@@ -356,6 +356,46 @@ private slots:
         QCOMPARE(m_dm.config.PastaCapa, valor("PASTA_CAPA"));
     }
 
+    // A click anywhere in an empty masked field, or past the digits of a
+    // begun one, types from the first free position of the mask.
+    void maskedFieldsTakeDigitsWhereverClicked_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("comeco");
+        QTest::addColumn<QString>("digitos");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("CEP") << "meCEP"
+                             << ""
+                             << "13010000"
+                             << "13010000";
+        QTest::newRow("Fone 1") << "meFone1"
+                                << ""
+                                << "1199998888"
+                                << "1199998888";
+        QTest::newRow("Fone 2 begun") << "meFone2"
+                                      << "21"
+                                      << "33332222"
+                                      << "2133332222";
+    }
+
+    void maskedFieldsTakeDigitsWhereverClicked()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, comeco);
+        QFETCH(QString, digitos);
+        QFETCH(QString, valor);
+        TfConfigurarSistema w(m_dm);
+        QVERIFY(testdb::ativar(w));
+        auto *e = controle<TMaskEdit>(w, nome);
+        QVERIFY(e);
+        e->setValor(comeco);
+        w.eNomeBanca->setFocus();
+        QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+        QVERIFY(e->hasFocus());
+        QTest::keyClicks(e, digitos);
+        QCOMPARE(e->valor(), valor);
+    }
+
     // A folder that does not exist is warned about and saved all the same;
     // an empty documents folder sends the PDFs to the Velto folder of the
     // user's documents; documents and cover folders are saved trimmed.

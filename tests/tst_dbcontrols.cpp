@@ -1,3 +1,4 @@
+#include "base/Formatos.h"
 #include "base/Prompt.h"
 #include "dataset/RecordSet.h"
 #include "dataset/RecordSetModel.h"
@@ -102,6 +103,22 @@ std::unique_ptr<RecordSet> filled()
     add(*rs, 2, QStringLiteral("Beta"), "2", "N");
     add(*rs, 3, QStringLiteral("Gama"), "3");
     rs->first();
+    return rs;
+}
+
+// One row of an ID and a DATA with no edit mask of its own.
+std::unique_ptr<RecordSet> datas(QDate data)
+{
+    auto rs = std::make_unique<RecordSet>(QStringLiteral("cdsDatas"));
+    rs->addField(QStringLiteral("ID"), FieldType::Integer).key = true;
+    rs->addField(QStringLiteral("DATA"), FieldType::Date);
+    rs->createDataSet();
+    rs->append();
+    rs->field(0).setValue(1);
+    if (data.isValid()) {
+        rs->field(1).setValue(data);
+    }
+    rs->post();
     return rs;
 }
 
@@ -579,6 +596,77 @@ private slots:
         QVERIFY(prompt.textos.isEmpty());
         QCOMPARE(rs->field(CEP).asString(), stored);
         QCOMPARE(cep->displayText().trimmed(), shown.isEmpty() ? QStringLiteral("-") : shown);
+    }
+
+    // A click anywhere in an empty masked field types from its first free
+    // position; a date field has the date mask, so typing over the date
+    // shown (selected, or from the first position after Tab) replaces it.
+    void maskedEditTakesDigitsWhereverClicked_data()
+    {
+        QTest::addColumn<bool>("data");
+        QTest::addColumn<QString>("comeco"); // typed first, from the left
+        QTest::addColumn<QString>("typed");  // typed after the click
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty postal code") << false << ""
+                                           << "01310100"
+                                           << "01310100";
+        QTest::newRow("postal code begun") << false << "013"
+                                           << "10100"
+                                           << "01310100";
+        QTest::newRow("empty date") << true << ""
+                                    << "18122026"
+                                    << "18/12/2026";
+    }
+
+    void maskedEditTakesDigitsWhereverClicked()
+    {
+        QFETCH(bool, data);
+        QFETCH(QString, comeco);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        auto rs = data ? datas(QDate()) : filled();
+        FakePrompt prompt;
+        Janela j;
+        TDBEdit *e = j.edit(*rs, data ? 1 : CEP, &prompt);
+        QVERIFY(j.show());
+        e->setFocus();
+        e->home(false);
+        QTest::keyClicks(e, comeco);
+        j.outro->setFocus();
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() * 3 / 4, e->height() / 2));
+        QVERIFY(e->hasFocus());
+        QTest::keyClicks(e, typed);
+        j.outro->setFocus();
+        QVERIFY2(prompt.textos.isEmpty(), qPrintable(prompt.textos.join(u'\n')));
+        QCOMPARE(data ? fmt::data(rs->field(1).asDate()) : rs->field(CEP).asString(), stored);
+    }
+
+    void dateEditTypingOverTheDateReplacesIt_data()
+    {
+        QTest::addColumn<bool>("selecionar");
+        QTest::newRow("selected") << true;
+        QTest::newRow("after Tab") << false;
+    }
+
+    void dateEditTypingOverTheDateReplacesIt()
+    {
+        QFETCH(bool, selecionar);
+        auto rs = datas(QDate(2026, 12, 14));
+        FakePrompt prompt;
+        Janela j;
+        TDBEdit *e = j.edit(*rs, 1, &prompt);
+        QVERIFY(j.show());
+        QCOMPARE(e->text(), QStringLiteral("14/12/2026"));
+        j.outro->setFocus();
+        QTest::keyClick(j.outro, Qt::Key_Tab);
+        QVERIFY(e->hasFocus());
+        if (selecionar) {
+            e->selectAll();
+        }
+        QTest::keyClicks(e, QStringLiteral("18122026"));
+        QTest::keyClick(e, Qt::Key_Return);
+        QVERIFY2(prompt.textos.isEmpty(), qPrintable(prompt.textos.join(u'\n')));
+        QCOMPARE(rs->field(1).asDate(), QDate(2026, 12, 18));
     }
 
     void comboStoresTheChosenItem()

@@ -304,6 +304,30 @@ private slots:
         QVERIFY(!tem(QStringLiteral("ORIGEM"), qRgb(255, 0, 0)));
     }
 
+    // A title named after the grid was bound ("Edição Código") widens a
+    // column nobody resized when the grid shows; a width given is kept.
+    void tituloNomeadoDepoisAlargaAColuna()
+    {
+        auto rs = conjunto();
+        TMDBGrid g;
+        g.setRecordSet(rs.get());
+        const int nome = g.colunaDoCampo(QStringLiteral("NOME"));
+        g.setLarguraColuna(nome, 33);
+        const QString titulo = QStringLiteral("Edição Código do Produto");
+        rs->fieldByName(QStringLiteral("CODIGO")).displayLabel = titulo;
+        rs->fieldByName(QStringLiteral("NOME")).displayLabel = titulo;
+        g.resize(900, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const int texto = g.horizontalHeader()->fontMetrics().horizontalAdvance(titulo);
+        QVERIFY2(g.larguraColuna(g.colunaDoCampo(QStringLiteral("CODIGO"))) > texto,
+                 qPrintable(QString::number(g.larguraColuna(g.colunaDoCampo(QStringLiteral("CODIGO"))))));
+        QCOMPARE(g.larguraColuna(nome), 33);
+        clicarTitulo(g, QStringLiteral("ID")); // sorting resets the model
+        QVERIFY(g.larguraColuna(g.colunaDoCampo(QStringLiteral("CODIGO"))) > texto);
+        QCOMPARE(g.larguraColuna(nome), 33);
+    }
+
     // The rows are sorted by TIPO descending (posting a changed row would
     // move it) and the current record is ID 3 (TIPO "A").
     void alterarTodos_data()

@@ -165,7 +165,7 @@ private slots:
         QVERIFY(rs.fieldByName(QStringLiteral("EDICAO_CODIGO")).asInteger() != ultima);
         QCOMPARE(escalar(QStringLiteral("SELECT REMESSA FROM EDICAO WHERE CODIGO = %1").arg(ultima)), 4);
 
-        m_respostas.planejadas = {Prompt::Ok};
+        m_respostas.planejadas = {Prompt::Sim};
         w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Fechar Nota|Fechar Nota?")});

@@ -1,6 +1,7 @@
 #include "Janela.h"
 #include "TestDb.h"
 
+#include "admin/Permissao.h"
 #include "app/Ajuda.h"
 #include "app/ConfigurarPermissao.h"
 #include "app/Principal.h"
@@ -25,6 +26,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 #include <QTest>
 #include <QToolBar>
@@ -48,6 +51,19 @@ public:
     {
         SelectNenhum = QStringLiteral("SELECT * FROM ASSUNTO WHERE 1 = 2");
         SelectTodos = QStringLiteral("SELECT * FROM ASSUNTO ");
+    }
+};
+
+// A registration window over the authors, a second window with its own
+// pending changes.
+class TfAutorTeste : public TfCadastro
+{
+public:
+    explicit TfAutorTeste(TdmA &dm, QWidget *parent = nullptr)
+        : TfCadastro(dm, QStringLiteral("fAutor"), *dm.cdsAutor, parent)
+    {
+        SelectNenhum = QStringLiteral("SELECT * FROM AUTOR WHERE 1 = 2");
+        SelectTodos = QStringLiteral("SELECT * FROM AUTOR ");
     }
 };
 
@@ -150,6 +166,7 @@ private slots:
     void cleanupTestCase()
     {
         m_dm.cdsAssunto->close();
+        m_dm.cdsAutor->close();
         apagarBanco();
         db::Services s(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
         apagarUsuario(s, kRestrito);
@@ -453,6 +470,69 @@ private slots:
         QVERIFY(m_respostas.vistas.contains(QStringLiteral("Aplicar|Aplicar?")));
         m_respostas.planejadas = {Prompt::Nao};
         QVERIFY(p.close());
+    }
+
+    // Closing the program asks every open window before it closes any: a
+    // Cancelar in the last keeps all open with their changes as they were,
+    // whatever the others answered; the next close asks each once.
+    void closingAsksEveryWindowBeforeClosingAny()
+    {
+        TfPrincipal p(m_dm);
+        registrarTodas(p);
+        p.registrarJanela(
+            QStringLiteral("aAssunto"), [](TfPrincipal &pai) -> TfBase * { return new TfAssuntoTeste(pai.dm(), &pai); },
+            false);
+        p.registrarJanela(
+            QStringLiteral("aAutor"), [](TfPrincipal &pai) -> TfBase * { return new TfAutorTeste(pai.dm(), &pai); }, false);
+        p.registrarJanela(
+            QStringLiteral("aPermissao"), [](TfPrincipal &pai) -> TfBase * { return new TfPermissao(pai.dm(), &pai); },
+            false);
+        QVERIFY(testdb::ativar(p));
+        QList<QPointer<TfCadastro>> janelas;
+        for (const char *acao : {"aAssunto", "aAutor"}) {
+            auto *w = qobject_cast<TfCadastro *>(p.abrirJanela(QString::fromLatin1(acao)));
+            QVERIFY(w && testdb::ativar(*w));
+            w->registros().append();
+            w->registros().fieldByName(QStringLiteral("NOME")).setText(QStringLiteral("Pendente"));
+            janelas << w;
+        }
+        QPointer<TfPermissao> permissao = qobject_cast<TfPermissao *>(p.abrirJanela(QStringLiteral("aPermissao")));
+        QVERIFY(permissao && testdb::ativar(*permissao));
+        QTreeWidgetItemIterator it(permissao->tvPermissao);
+        while (*it && !((*it)->flags() & Qt::ItemIsUserCheckable)) {
+            ++it;
+        }
+        QVERIFY(*it);
+        (*it)->setCheckState(0, (*it)->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        QVERIFY(permissao->alterado());
+        // Each window asks its own question when asked first, acting on nothing.
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Cancelar};
+        QVERIFY(!permissao->perguntarFechar());
+        QCOMPARE(m_respostas.vistas, QStringList{QStringLiteral("Aplicar|Aplicar?")});
+        QVERIFY(permissao->isVisible() && permissao->alterado());
+
+        const QStringList perguntas(3, QStringLiteral("Aplicar|Aplicar?"));
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao, Prompt::Cancelar};
+        QVERIFY(!p.close());
+        QCOMPARE(m_respostas.vistas, perguntas);
+        QVERIFY(p.isVisible());
+        for (const QPointer<TfCadastro> &w : std::as_const(janelas)) {
+            QVERIFY(w && w->isVisible());
+            QCOMPARE(w->registros().state(), DataState::Insert);
+        }
+        QVERIFY(permissao && permissao->isVisible() && permissao->alterado());
+
+        m_respostas.vistas.clear();
+        m_respostas.planejadas = {Prompt::Nao, Prompt::Nao, Prompt::Nao};
+        QVERIFY(p.close());
+        QCOMPARE(m_respostas.vistas, perguntas);
+        for (const QPointer<TfCadastro> &w : std::as_const(janelas)) {
+            QTRY_VERIFY(w.isNull() || !w->isVisible());
+        }
+        QTRY_VERIFY(permissao.isNull() || !permissao->isVisible());
+        QCOMPARE(m_dm.cdsAssunto->changeCount() + m_dm.cdsAutor->changeCount(), 0);
     }
 
     // The standard dialogs speak Portuguese.

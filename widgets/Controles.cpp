@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -107,8 +108,50 @@ void TDatePicker::setDate(const QDate &date)
     m_edit->setDate(date);
 }
 
+void posicionarNaMascara(QLineEdit &edit)
+{
+    const QString mascara = edit.inputMask();
+    if (mascara.isEmpty() || edit.hasSelectedText()) {
+        return;
+    }
+    // The pattern's positions that take input (the rest are literals, an
+    // escaped character among them) and the character of a free position.
+    static const QString entrada = QStringLiteral("AaNnXx90DdHhBb#");
+    const qsizetype fim = mascara.lastIndexOf(u';');
+    const QStringView padrao = QStringView(mascara).left(fim >= 0 ? fim : mascara.size());
+    const QChar branco = fim >= 0 && fim + 1 < mascara.size() ? mascara[fim + 1] : QChar(u' ');
+    QList<bool> posicoes;
+    bool escapado = false;
+    for (const QChar c : padrao) {
+        if (escapado) {
+            posicoes << false;
+            escapado = false;
+        } else if (c == u'\\') {
+            escapado = true;
+        } else if (c != u'<' && c != u'>' && c != u'!') {
+            posicoes << entrada.contains(c);
+        }
+    }
+    const QString texto = edit.displayText();
+    const qsizetype clique = std::min<qsizetype>({edit.cursorPosition(), texto.size(), posicoes.size()});
+    for (qsizetype i = 0; i < clique; ++i) {
+        if (posicoes[i] && texto[i] == branco) {
+            edit.setCursorPosition(int(i));
+            return;
+        }
+    }
+}
+
 TMaskEdit::TMaskEdit(QWidget *parent) : QLineEdit(parent)
 {
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) {
+        posicionarNaMascara(*this);
+    }
 }
 
 void TMaskEdit::setMascara(QStringView mascara)

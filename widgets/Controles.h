@@ -52,6 +52,13 @@ private:
     QDateEdit *m_edit;
 };
 
+// A line edit with an input mask takes digits wherever the click lands: run
+// after a click, this moves the cursor back to the first free position of
+// the mask at or before the point clicked (an empty field starts at its
+// first position). A selection, or a click with no free position before
+// it, is left as it is.
+void posicionarNaMascara(QLineEdit &edit);
+
 // An edit with a mask of the program's kind ("99999-999;0; ",
 // base/Formatos.h), not bound to a record set: it shows a stored value
 // through the mask and gives back what is stored for the text typed.
@@ -72,6 +79,9 @@ public:
     QString valor() const;
     // Shows a stored value; the edit counts as not modified.
     void setValor(const QString &valor);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     QString m_mascara;

@@ -3,9 +3,11 @@
 #include "base/Formatos.h"
 #include "base/Prompt.h"
 #include "dataset/RecordSet.h"
+#include "widgets/Controles.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
@@ -131,7 +133,12 @@ void TDBEdit::load(bool discard)
         return;
     }
     m_typed = false;
-    const QString mask = f && !f->editMask.isEmpty() ? fmt::mascaraQt(f->editMask) : QString();
+    QString mask;
+    if (f && !f->editMask.isEmpty()) {
+        mask = fmt::mascaraQt(f->editMask);
+    } else if (f && f->type() == FieldType::Date) {
+        mask = fmt::mascaraQt(fmt::MascaraData); // typing over a date replaces it
+    }
     if (mask != inputMask()) {
         setInputMask(mask);
     }
@@ -266,6 +273,14 @@ void TDBEdit::keyPressEvent(QKeyEvent *e)
         break;
     }
     QLineEdit::keyPressEvent(e);
+}
+
+void TDBEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) {
+        posicionarNaMascara(*this);
+    }
 }
 
 // --- TDBComboBox ------------------------------------------------------------------------

@@ -48,7 +48,8 @@ private:
 };
 
 // A data-aware line edit. It shows the field's text for editing while it
-// has the focus and its display text otherwise. Typing puts the record set
+// has the focus and its display text otherwise. It takes the field's edit
+// mask; a date field without one takes the date mask ("99/99/9999"). Typing puts the record set
 // in edit state; the text is stored through the field (so its rules run)
 // when the edit loses the focus or on Enter. A refused text is reported
 // through the prompt and the focus stays in the edit with the text typed.
@@ -76,6 +77,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void load(bool discard);

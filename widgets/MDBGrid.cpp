@@ -94,6 +94,14 @@ protected:
         const QColor cor = m_grid->corTitulo(logicalIndex);
         option->palette.setColor(QPalette::ButtonText, cor);
         option->palette.setColor(QPalette::WindowText, cor);
+        // A title wider than its column keeps its start: cut on the right
+        // ("Edição Có…"), never on the left as a right-aligned title would be.
+        const int livre = sectionSize(logicalIndex) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+        const QFontMetrics fm(font());
+        if (fm.horizontalAdvance(option->text) > livre) {
+            option->text = fm.elidedText(option->text, Qt::ElideRight, qMax(livre, 0));
+            option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        }
     }
 
 private:
@@ -405,7 +413,10 @@ void TMDBGrid::guardarColunas()
     for (int p = 0; p < m_cabecalho->count(); ++p) {
         const int c = m_cabecalho->logicalIndex(p);
         if (const Field *f = campoDaColuna(c)) {
-            m_guardadas.append({f->name(), larguraColuna(c), colunaVisivel(c)});
+            // A column nobody resized follows its field's design width.
+            const int largura = larguraColuna(c);
+            m_guardadas.append({f->name(), largura == m_larguraProjeto.value(f->name(), -1) ? -1 : largura,
+                                colunaVisivel(c)});
         }
     }
     const Field *atual = campoDaColuna(currentIndex().column());
@@ -419,9 +430,12 @@ void TMDBGrid::restaurarColunas()
     }
     // Everything the header holds now is fresh: the design widths first.
     m_larguraOculta.clear();
+    m_larguraProjeto.clear();
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
         if (const Field *f = campoDaColuna(c)) {
-            m_cabecalho->resizeSection(c, larguraPadrao(*f));
+            const int largura = larguraPadrao(*f);
+            m_larguraProjeto.insert(f->name(), largura);
+            m_cabecalho->resizeSection(c, largura);
         }
     }
     int posicao = 0;
@@ -436,7 +450,9 @@ void TMDBGrid::restaurarColunas()
         if (coluna < 0) {
             continue;
         }
-        setLarguraColuna(coluna, e.largura);
+        if (e.largura >= 0) {
+            setLarguraColuna(coluna, e.largura);
+        }
         setColunaVisivel(coluna, e.visivel);
         moverColuna(coluna, posicao++);
     }
@@ -807,6 +823,21 @@ void TMDBGrid::carregarLayout()
     }
 }
 
+void TMDBGrid::showEvent(QShowEvent *event)
+{
+    // A window may name its columns after the grid was bound ("Edição
+    // Código"): a column still at its design width takes the new one.
+    for (int c = 0; m_modelo && c < m_modelo->columnCount(); ++c) {
+        const Field *f = campoDaColuna(c);
+        if (f && colunaVisivel(c) && m_cabecalho->sectionSize(c) == m_larguraProjeto.value(f->name(), -1)) {
+            const int largura = larguraPadrao(*f);
+            m_larguraProjeto.insert(f->name(), largura);
+            m_cabecalho->resizeSection(c, largura);
+        }
+    }
+    QTableView::showEvent(event);
+}
+
 void TMDBGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
@@ -815,15 +846,16 @@ void TMDBGrid::focusInEvent(QFocusEvent *event)
 
 void TMDBGrid::keyPressEvent(QKeyEvent *event)
 {
-    // Esc belongs to the grid: it gives up the row being edited and, held
-    // down, hides the column whose title is clicked. It never reaches the
-    // window, which would close.
+    // Esc gives up the row being edited; with nothing being edited it goes
+    // on to the window, which closes as it does from any other control.
     if (event->key() == Qt::Key_Escape) {
         RecordSet *rs = recordSet();
         if (rs && (rs->state() == DataState::Edit || rs->state() == DataState::Insert)) {
             rs->cancel();
+            event->accept();
+        } else {
+            event->ignore();
         }
-        event->accept();
         return;
     }
     QTableView::keyPressEvent(event);

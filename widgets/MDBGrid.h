@@ -130,6 +130,7 @@ signals:
     void tituloClicado(int coluna);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -165,6 +166,8 @@ private:
     // Per field name: the title colour of a sort key, the width of a hidden column.
     QHash<QString, QRgb> m_cores;
     QHash<QString, int> m_larguraOculta;
+    // Per field name: the design width the column was given (larguraPadrao).
+    QHash<QString, int> m_larguraProjeto;
 
     // The columns as they were before the model was reset (a new order, new
     // rows, fields shown or hidden), in display order.
