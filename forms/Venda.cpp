@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -489,8 +490,22 @@ bool TfVenda::confirmarDescarte(const QString &pergunta)
                   == Prompt::Sim;
 }
 
+bool TfVenda::perguntarFechar()
+{
+    m_descarteAceito = confirmarDescarte(QStringLiteral("Fechar a janela e cancelar a venda em andamento?"));
+    return m_descarteAceito;
+}
+
+void TfVenda::esquecerRespostas()
+{
+    m_descarteAceito = false;
+}
+
 bool TfVenda::podeFechar()
 {
+    if (std::exchange(m_descarteAceito, false)) {
+        return true;
+    }
     if (!confirmarDescarte(QStringLiteral("Fechar a janela e cancelar a venda em andamento?"))) {
         focarLeitura();
         return false;

@@ -83,8 +83,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // A sale with lines is not dropped without a question.
+    // A sale with lines is not dropped without a question; asked ahead when
+    // the program closes (the answer kept for the close that follows).
     bool podeFechar() override;
+
+public:
+    bool perguntarFechar() override;
+    void esquecerRespostas() override;
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -114,4 +121,5 @@ private:
 
     std::unique_ptr<Venda> m_venda;
     QString m_capa;
+    bool m_descarteAceito = false; // see perguntarFechar
 };

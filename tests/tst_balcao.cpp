@@ -204,6 +204,15 @@ private slots:
         m_respostas.vistas.clear();
         QVERIFY(w.isVisible());
         QCOMPARE(rs.recordCount(), 3);
+        // Asked ahead when the program closes: a "Sim" forgotten (another
+        // window said Cancelar) is asked again at the next close.
+        m_respostas.planejadas = {Prompt::Sim, Prompt::Nao};
+        QVERIFY(w.perguntarFechar());
+        w.esquecerRespostas();
+        QVERIFY(!w.close());
+        QCOMPARE(m_respostas.vistas.size(), 2);
+        m_respostas.vistas.clear();
+        QCOMPARE(rs.recordCount(), 3);
 
         // F2 with 10,00 paid: the change stays on screen; the receipt again.
         QVERIFY(!w.aReimprimirBobina->isEnabled());
