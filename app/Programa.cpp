@@ -166,6 +166,9 @@ void registrarJanelas(TfPrincipal &principal)
         TfEdicao janela(p.dm());
         const TRegistrosDeVolta volta(janela.registros());
         janela.mostrarModal(janela);
+        if (volta.desistiu()) {
+            return; // closed with Esc: no report
+        }
         const RecordSet &rs = *p.dm().cdsEdicao;
         if (!rs.active() || rs.isEmpty() || rs.fieldByName(QStringLiteral("CODIGO")).asInteger() == 0) {
             throw Erro(QStringLiteral("Não selecionou edição"));

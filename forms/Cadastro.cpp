@@ -386,6 +386,11 @@ TRegistrosDeVolta::~TRegistrosDeVolta()
     }
 }
 
+bool TRegistrosDeVolta::desistiu() const
+{
+    return m_rs.property(SemEscolha).toBool();
+}
+
 std::optional<TRegistrosDeVolta::Escolha> TRegistrosDeVolta::escolha() const
 {
     if (m_rs.property(SemEscolha).toBool()) {

@@ -65,6 +65,8 @@ public:
         int codigo = 0;
     };
     std::optional<Escolha> escolha() const;
+    // The picker was closed with Esc: the user chose nothing on purpose.
+    bool desistiu() const;
 
 private:
     RecordSet &m_rs;

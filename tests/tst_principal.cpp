@@ -30,6 +30,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -577,6 +578,29 @@ private slots:
         QCOMPARE(botoes, 23);
         QCOMPARE(separadores, 3);
         QVERIFY(!p.windowIcon().isNull());
+    }
+
+    // "Extrato Edição..." picks the edition in the editions window: closed
+    // with Esc, nothing is reported and nothing is said (not "Não selecionou
+    // edição"); the list the editions window had is put back.
+    void editionStatementPickerClosedWithEsc()
+    {
+        TfPrincipal p(m_dm);
+        registrarJanelas(p);
+        bool visto = false;
+        testdb::Vigia vigia([&visto](QWidget &j) {
+            if (j.objectName() == u"fEdicao") {
+                visto = true;
+                QTimer::singleShot(0, &j, [&j] {
+                    j.activateWindow();
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &j, Qt::Key_Escape);
+                });
+            }
+        });
+        m_respostas.vistas.clear();
+        p.acao(QStringLiteral("aRelatorioExtratoEdicao"))->trigger();
+        QVERIFY(visto);
+        QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
     }
 
     void aboutShowsBothVersions()
