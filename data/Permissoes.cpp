@@ -215,12 +215,19 @@ bool EhSysdba(const QString &usuario)
 
 bool NomeValido(const QString &usuario)
 {
+    // A plain identifier; never PUBLIC, which the server reads as every
+    // user (rights granted to it would reach them all). The server's own
+    // names (RDB$..., SEC$..., MON$...) have a "$" and are refused with it.
     static const QRegularExpression re(QStringLiteral("^[A-Z][A-Z0-9_]{0,30}$"));
-    return re.match(usuario).hasMatch();
+    return re.match(usuario).hasMatch() && usuario != u"PUBLIC";
 }
 
 void VerificarNome(const QString &usuario)
 {
+    if (usuario == u"PUBLIC") {
+        throw Erro(QStringLiteral("Nome de usuário inválido: \"PUBLIC\" é o nome que o servidor dá a todos os "
+                                  "usuários."));
+    }
     if (!NomeValido(usuario)) {
         throw Erro(QStringLiteral("Nome de usuário inválido: \"%1\".\n\n"
                                   "O nome deve iniciar com letra A..Z e ter só letras sem acento, "
@@ -651,6 +658,12 @@ void Permissoes::inserirUsuario(const QString &usuario, const QString &senha, co
     }
     VerificarNome(usuario);
     db::Connection &c = m_dm.Conexao();
+    // A role's name is the role's: a user of that name would take its rights.
+    if (!c.query(QStringLiteral("SELECT 1 FROM RDB$ROLES WHERE RDB$ROLE_NAME = :NOME"), {{QStringLiteral("NOME"), usuario}})
+             .rows.isEmpty()) {
+        throw Erro(
+            QStringLiteral("Nome de usuário inválido: \"%1\" é o nome de um papel (role) do banco de dados.").arg(usuario));
+    }
     db::TransactionGuard t(c);
     // The row first, uncommitted: a user who already has one stops here;
     // when the server refuses the user, the row goes with the transaction.

@@ -174,6 +174,8 @@ private slots:
         QTest::newRow("acento") << "JOÃO" << false;
         QTest::newRow("aspas") << "X\", PUBLIC --" << false;
         QTest::newRow("espaço") << "CAIXA 2" << false;
+        QTest::newRow("PUBLIC: todos os usuários") << "PUBLIC" << false;
+        QTest::newRow("nome do servidor") << "RDB$ADMIN" << false;
     }
 
     // A name that is not a plain identifier never reaches a statement.
@@ -304,6 +306,19 @@ private slots:
         for (const char *nome : {"SYSDBA", "sysdba", "SysDba"}) {
             QVERIFY_THROWS_EXCEPTION(Erro, p.inserirUsuario(QString::fromLatin1(nome), kSenha, permissao::Nenhuma()));
         }
+        // A role's name: a user of that name would take the role's rights.
+        m_dm.Conexao().execute(QStringLiteral("CREATE ROLE VTP_PAPEL"));
+        m_dm.Conexao().commit();
+        try {
+            p.inserirUsuario(QStringLiteral("VTP_PAPEL"), kSenha, permissao::Nenhuma());
+            QFAIL("created a user with a role's name");
+        } catch (const Erro &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("papel")), qPrintable(e.message()));
+        }
+        QVERIFY(!existeNoServidor(QStringLiteral("VTP_PAPEL")));
+        QVERIFY(permiteNoBanco(QStringLiteral("VTP_PAPEL")).isNull());
+        m_dm.Conexao().execute(QStringLiteral("DROP ROLE VTP_PAPEL"));
+        m_dm.Conexao().commit();
 
         // Inserted with rights, then deleted: nothing of him is left.
         apagarUsuario(kOutro);
