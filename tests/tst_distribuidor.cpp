@@ -362,7 +362,7 @@ private slots:
         QTest::newRow("line's supplier not a number") << lumentra({{3, "abc"}}) << "Fornecedor";
         QTest::newRow("26 fields") << lumentra({}, 26) << "campos";
         QTest::newRow("type alone") << "2"
-                                    << "campos";
+                                    << "tem 1 campo separado por";
     }
 
     void lumentra_recusa()
@@ -500,7 +500,7 @@ private slots:
         QTest::addColumn<QString>("trecho");
         QTest::newRow("13 fields") << sic({}, 13) << "campos";
         QTest::newRow("one field") << "123"
-                                   << "campos";
+                                   << "tem 1 campo separado por";
         QTest::newRow("cost not a number") << sic({{10, "abc"}}) << "Custo";
         QTest::newRow("cost empty") << sic({{10, ""}}) << "Custo";
         QTest::newRow("cost with a point") << sic({{10, "7.50"}}) << "Custo";

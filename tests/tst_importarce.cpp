@@ -349,13 +349,13 @@ private slots:
                                      << QStringLiteral("Chamada encalhe é do ponto 00701 Continuar?");
         QTest::newRow("custo") << QStringLiteral("SIC")
                                << arquivo({QStringLiteral("x|7|2501|Guia Praia||7|8|1.000|15,00||R|Revista|")})
-                               << QStringLiteral("Linha 1: Custo inválido: \"1.000\"");
+                               << QStringLiteral("Linha 1: Custo: valor inválido \"1.000\"");
         QTest::newRow("data do Distrib") << QStringLiteral("Distrib")
                                          << arquivo({QStringLiteral("1;800"),
                                                      distrib(4501, 9, QStringLiteral("Palavras"), QStringLiteral("31132026"),
                                                              QStringLiteral("350"), QStringLiteral("25,5"), 7,
                                                              QStringLiteral("F"))})
-                                         << QStringLiteral("Linha 2: Lançamento inválido");
+                                         << QStringLiteral("Linha 2: Lançamento: valor inválido");
         QTest::newRow("vazio") << QStringLiteral("SIC") << QByteArray() << QStringLiteral("Arquivo vazio");
         QTest::newRow("lixo") << QStringLiteral("Lumentra") << QByteArray("\x00\x01\x02\xff\xfe garbage\n\x80", 15)
                               << QStringLiteral("não tem linhas de chamada encalhe do tipo Lumentra");

@@ -345,7 +345,7 @@ private slots:
         QTest::newRow("milhar") << QStringLiteral("Lumentra")
                                 << arquivo({boa, lumentra({"2", "500", "11", "7201", "", "6202", "Milhar", "1", "", "1", "1",
                                                            "1.000", "0", "01/12/2026", "31/12/2026", "T", "", "", ""})})
-                                << QStringList() << QStringLiteral("Linha 2: Preço inválido: \"1.000\"");
+                                << QStringList() << QStringLiteral("Linha 2: Preço: valor inválido \"1.000\"");
         QTest::newRow("tipo de recolhimento")
             << QStringLiteral("Lumentra")
             << arquivo({lumentra({"2", "500", "11", "7201", "", "6203", "Tipo", "1", "", "1", "1", "1,00", "0", "01/12/2026",
@@ -353,10 +353,10 @@ private slots:
                         boa})
             << QStringList() << QStringLiteral("Linha 1: Tipo de recolhimento inválido");
         QTest::newRow("custo") << QStringLiteral("SIC") << arquivo({QStringLiteral("1|6204|Custo|||1||x|1|abc|x|2,00|x|")})
-                               << QStringList() << QStringLiteral("Linha 1: Custo inválido: \"abc\"");
+                               << QStringList() << QStringLiteral("Linha 1: Custo: valor inválido \"abc\"");
         QTest::newRow("outro tipo") << QStringLiteral("Distrib")
                                     << arquivo({QStringLiteral("1|6205|Sic|||1||x|1|1,00|x|2,00|x|")}) << QStringList()
-                                    << QStringLiteral("Linha 1: a linha tem 1 campos");
+                                    << QStringLiteral("Linha 1: a linha tem 1 campo separado");
         QTest::newRow("sem linhas do tipo") << QStringLiteral("Lumentra") << arquivo({QStringLiteral("9;rodapé")})
                                             << QStringList() << QStringLiteral("não tem linhas de nota do tipo Lumentra");
         QTest::newRow("lixo") << QStringLiteral("Transbanca") << QByteArray("\x01\xff\x00\x10garbage\r\n\x7f\x80", 15)

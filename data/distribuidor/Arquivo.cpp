@@ -22,7 +22,9 @@ const Nome Nomes[] = {
 
 [[noreturn]] void recusar(const QString &campo, const QString &texto, const QString &esperado)
 {
-    throw Recusa{QStringLiteral("%1 inválido: \"%2\" (%3)").arg(campo, texto, esperado)};
+    // "<field>: valor inválido": right whatever the field's gender
+    // (Remessa, Edição, Preço).
+    throw Recusa{QStringLiteral("%1: valor inválido \"%2\" (%3)").arg(campo, texto, esperado)};
 }
 
 } // namespace
@@ -131,8 +133,9 @@ QString Campo(const QString &linha, int n, QChar separador)
     for (int i = 1; i < n; ++i) {
         const qsizetype proximo = linha.indexOf(separador, inicio);
         if (proximo < 0) {
-            throw Recusa{QStringLiteral("a linha tem %1 campos separados por \"%2\"; são necessários %3")
+            throw Recusa{QStringLiteral("a linha tem %1 %2 por \"%3\"; são necessários %4")
                              .arg(i)
+                             .arg(i == 1 ? QStringLiteral("campo separado") : QStringLiteral("campos separados"))
                              .arg(separador)
                              .arg(n)};
         }
@@ -145,7 +148,10 @@ QString Campo(const QString &linha, int n, QChar separador)
 QString Posicoes(const QString &linha, int de, int ate)
 {
     if (linha.size() < ate) {
-        throw Recusa{QStringLiteral("a linha tem %1 caracteres; são necessários %2").arg(linha.size()).arg(ate)};
+        throw Recusa{QStringLiteral("a linha tem %1 %2; são necessários %3")
+                         .arg(linha.size())
+                         .arg(linha.size() == 1 ? QStringLiteral("caractere") : QStringLiteral("caracteres"))
+                         .arg(ate)};
     }
     return linha.mid(de - 1, ate - de + 1).trimmed();
 }
