@@ -446,9 +446,12 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
     const int preco = rs.fieldByName("PRECO").index();
     EmUmaTransacao(c, [&] {
         if (fiado) {
-            // Checked again inside the sale's own transaction: its movements
-            // lock the customer's row, so no other sale slips in between.
-            db::Statement credito(c, sqlCredito);
+            // Checked again inside the sale's own transaction, on the
+            // customer's row locked first: another counter's sale on the
+            // same account waits for this one (or this one for it, and then
+            // sees its balance), so the check and the movements written see
+            // the same balance.
+            db::Statement credito(c, sqlCredito + QStringLiteral(" WITH LOCK"));
             credito.setParam(QStringLiteral("ID"), cliente.id);
             credito.execute();
             if (credito.next()) {

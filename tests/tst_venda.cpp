@@ -373,6 +373,45 @@ private slots:
         QCOMPARE(r, Venda::Resultado::Aplicada);
         QCOMPARE(escalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE CODIGO = %1").arg(ed)), 5);
     }
+
+    // Two counters selling on one customer's account at the same moment:
+    // the limit holds for both together. The other counter's sale is in
+    // its transaction while this one checks; it commits a moment later.
+    void fiadoDeDuasEstacoes()
+    {
+        executar(QStringLiteral("UPDATE CLIENTE SET SALDO = 0, LIMITE = 200, PAGAMENTO = CURRENT_DATE, ATIVO = 'S' "
+                                "WHERE CODIGO = 25"));
+        m_dm.Conexao().commit();
+        const int ed = edicao(801, QStringLiteral("7898888888888"), "100", 10);
+        m_dm.Conexao().commit();
+        db::Connection outra;
+        outra.open(m_params);
+        outra.startTransaction();
+        outra.execute(QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, "
+                                     "VALOR) SELECT %1, C.ID, E.ID, %2, 1, 150 FROM EDICAO E, CLIENTE C "
+                                     "WHERE E.CODIGO = %3 AND C.CODIGO = 25")
+                          .arg(m_dm.sessao.VendedorID)
+                          .arg(Venda::Fiado)
+                          .arg(ed));
+        std::thread primeira([&outra] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            outra.commit();
+        });
+        Venda v(m_dm);
+        v.clientePorCodigo(QStringLiteral("25"));
+        linha(v, "EDICAO_CODIGO", QString::number(ed));
+        v.historico = Venda::Fiado;
+        QString erro;
+        try {
+            v.aplicar(&m_respostas);
+        } catch (const Erro &e) {
+            erro = e.message();
+        }
+        primeira.join();
+        QCOMPARE(erro, QStringLiteral("Cliente sem limite"));
+        m_dm.Conexao().commit();
+        QCOMPARE(escalar(QStringLiteral("SELECT SALDO FROM CLIENTE WHERE CODIGO = 25")), -150);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstVenda)
