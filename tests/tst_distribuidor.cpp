@@ -347,6 +347,9 @@ private slots:
         QTest::newRow("discount with a point") << lumentra({{18, "25.5"}}) << "Desconto";
         QTest::newRow("delivered with a thousands point") << lumentra({{14, "1.000"}}) << "Remessa";
         QTest::newRow("delivered negative") << lumentra({{14, "-3"}}) << "Remessa";
+        QTest::newRow("price negative") << lumentra({{17, "-1,00"}}) << "Preço: valor inválido";
+        QTest::newRow("discount 250") << lumentra({{18, "250"}}) << "Desconto: valor inválido \"250,00\" (de 0 a 100)";
+        QTest::newRow("discount -40") << lumentra({{18, "-40"}}) << "Desconto: valor inválido";
         QTest::newRow("note with a letter") << lumentra({{4, "98A"}}) << "Nota";
         QTest::newRow("product empty") << lumentra({{7, ""}}) << "Produto";
         QTest::newRow("edition empty") << lumentra({{10, ""}}) << "Edição";
@@ -512,6 +515,8 @@ private slots:
         QTest::newRow("edition empty") << sic({{1, ""}}) << "Edição";
         QTest::newRow("name empty") << sic({{3, ""}}) << "Nome do produto";
         QTest::newRow("cover edition empty") << sic({{6, ""}}) << "Edição capa";
+        QTest::newRow("price negative") << sic({{12, "-10,00"}}) << "Preço: valor inválido";
+        QTest::newRow("cost above price") << sic({{12, "10"}, {10, "12"}}) << "Desconto: valor inválido";
     }
 
     void sic_recusa()
@@ -766,6 +771,7 @@ private slots:
         QTest::newRow("price with a point") << distrib({{7, "3.50"}}) << "Preço";
         QTest::newRow("price negative") << distrib({{7, "-350"}}) << "Preço";
         QTest::newRow("discount with a point") << distrib({{9, "12.5"}}) << "Desconto";
+        QTest::newRow("discount 175") << distrib({{9, "175"}}) << "Desconto: valor inválido";
         QTest::newRow("delivered empty") << distrib({{10, ""}}) << "Remessa";
         QTest::newRow("delivered with a thousands point") << distrib({{10, "1.000"}}) << "Remessa";
         QTest::newRow("product with a letter") << distrib({{4, "A12"}}) << "Produto";
@@ -782,6 +788,18 @@ private slots:
     }
 
     // ---- What the kinds share -----------------------------------------------------------
+
+    // Control characters in a name (NUL, escape) are dropped before it is
+    // stored or printed; the line is taken.
+    void nomesSemControles()
+    {
+        const QString nome = QStringLiteral("Revista") + QChar(0x01) + QStringLiteral(" A") + QChar(0x1B)
+                             + QStringLiteral("ção");
+        const LeituraNota l = LerNota(Tipo::Lumentra, arquivo({lumentra({{9, nome}})}), {Hoje, 0});
+        QVERIFY2(l.erros.isEmpty(), qPrintable(listarErros(l)));
+        QCOMPARE(l.itens.size(), 1);
+        QCOMPARE(l.itens.at(0).produtoNome, QStringLiteral("Revista Ação"));
+    }
 
     void notaPelaData_data()
     {

@@ -1,6 +1,9 @@
 #include "data/distribuidor/Arquivo.h"
 
 #include "data/Rotinas.h"
+#include "base/Formatos.h"
+
+#include <algorithm>
 
 #include <QRegularExpression>
 
@@ -188,7 +191,63 @@ bool PontoDiferente(const QString &ponto, int codigof)
     return ponto.trimmed() != QString::number(codigof);
 }
 
-LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
+namespace {
+
+// Control characters (NUL, escapes, line breaks inside a field) never reach
+// a name stored or printed.
+QString semControles(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) {
+            r.append(c);
+        }
+    }
+    return r;
+}
+
+void limparTextos(LeituraNota &l)
+{
+    for (ItemNota &i : l.itens) {
+        for (QString *t : {&i.produtoNome, &i.tituloCapa, &i.edicaoCapa, &i.assuntoNome, &i.capa, &i.codigoBarras}) {
+            *t = semControles(*t);
+        }
+    }
+}
+
+// A delivery line's price is never negative and its discount is a
+// percentage from 0 to 100, whatever the kind of file (some compute the
+// discount from a cost): a line that breaks this is refused like any other
+// bad value, naming the field.
+void conferirValores(LeituraNota &l)
+{
+    QVector<ItemNota> aceitos;
+    aceitos.reserve(l.itens.size());
+    bool recusou = false;
+    for (ItemNota &i : l.itens) {
+        QString erro;
+        if (i.preco < Currency()) {
+            erro = QStringLiteral("Preço: valor inválido \"%1\" (não pode ser negativo)")
+                       .arg(fmt::numero(u"0.00##", i.preco));
+        } else if (i.desconto < Currency() || i.desconto > Currency::fromInt(100)) {
+            erro = QStringLiteral("Desconto: valor inválido \"%1\" (de 0 a 100)").arg(fmt::numero(u"0.00##", i.desconto));
+        }
+        if (erro.isEmpty()) {
+            aceitos.append(std::move(i));
+        } else {
+            l.erros.append({i.linha, erro});
+            recusou = true;
+        }
+    }
+    l.itens = std::move(aceitos);
+    if (recusou) {
+        std::stable_sort(l.erros.begin(), l.erros.end(),
+                         [](const ErroLinha &a, const ErroLinha &b) { return a.linha < b.linha; });
+    }
+}
+
+LeituraNota lerNotaDoTipo(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
 {
     switch (tipo) {
     case Tipo::Lumentra:
@@ -203,7 +262,7 @@ LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto
     return {};
 }
 
-LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
+LeituraNota lerChamadaDoTipo(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
 {
     switch (tipo) {
     case Tipo::Lumentra:
@@ -216,6 +275,23 @@ LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &conte
         return LerChamadaTransbanca(dados, contexto);
     }
     return {};
+}
+
+} // namespace
+
+LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
+{
+    LeituraNota l = lerNotaDoTipo(tipo, dados, contexto);
+    limparTextos(l);
+    conferirValores(l);
+    return l;
+}
+
+LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
+{
+    LeituraNota l = lerChamadaDoTipo(tipo, dados, contexto);
+    limparTextos(l);
+    return l;
 }
 
 void AssuntoECapaPadrao(ItemNota &i)
