@@ -120,6 +120,20 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
     }
     const QVector<distribuidor::ErroLinha> naoAchadas = resultado.naoEntradas;
     numero = std::max(1, numero);
+    // A file none of whose lines is an edition of the shop makes no call:
+    // an empty call would only have to be found and deleted.
+    if (linhas.isEmpty()) {
+        QString motivo;
+        if (!naoAchadas.isEmpty()) {
+            motivo = QStringLiteral("\nLinha %1: %2").arg(naoAchadas.first().linha).arg(naoAchadas.first().texto);
+            if (naoAchadas.size() > 1) {
+                motivo += QStringLiteral(" (e mais %1 linhas)").arg(naoAchadas.size() - 1);
+            }
+        }
+        throw Erro(QStringLiteral("Nenhuma linha do arquivo corresponde a uma edição cadastrada: nenhuma chamada de "
+                                  "encalhe foi criada.")
+                   + motivo);
+    }
 
     // The quantities come from the editions' own counters: the checks the
     // user answers (returned copies on a partial recall) do not stop them.

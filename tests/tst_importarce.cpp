@@ -373,6 +373,20 @@ private slots:
         QCOMPARE(contagem(), antes);
     }
 
+    // A file none of whose lines is an edition of the shop makes no call:
+    // the command says why and ends with an error.
+    void nadaCorresponde()
+    {
+        const QString antes = contagem();
+        const Run r = importar(QStringLiteral("SIC"),
+                               arquivo({QStringLiteral("x|77|9999|Desconhecida||77|1|1,00|2,00||R|Revista|")}));
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("Nenhuma linha do arquivo corresponde a uma edição cadastrada")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Linha 1")), qPrintable(r.err));
+        QCOMPARE(contagem(), antes);
+    }
+
     // A line the server refuses is listed and the rest of the call goes in;
     // "Cancelar" leaves no call, no line and no recall kind changed.
     void recusaECancelamento()
