@@ -97,7 +97,18 @@ private slots:
         r = veltoDb({"upgrade", "--database", testdb::params(QStringLiteral("tst_veltodb.fdb")).attachString(), "--password",
                      "errada"});
         QVERIFY(r.exitCode != 0);
-        QVERIFY(r.err.contains(QStringLiteral("user name and password")));
+        QCOMPARE(r.err.trimmed(), QStringLiteral("velto-db: Usuário ou senha incorreta."));
+        // The password from a file, out of the process list.
+        QTemporaryDir pasta;
+        QFile senha(pasta.filePath(QStringLiteral("senha")));
+        QVERIFY(senha.open(QIODevice::WriteOnly));
+        senha.write(testdb::password().toUtf8() + "\n");
+        senha.close();
+        const db::ConnectionParams p = testdb::params(QStringLiteral("tst_veltodb_senha.fdb"));
+        testdb::dropDatabase(p);
+        r = veltoDb({"create", "--database", p.attachString(), "--password-file", senha.fileName()}, QString());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        testdb::dropDatabase(p);
     }
 
     // A nightly backup: verified by a restore, never over an existing file

@@ -1,7 +1,7 @@
 // velto-db: creates, upgrades, fills, backs up and restores Velto databases from
 // the command line.
 //
-//   velto-db create  --database DB [--user U] [--password P]
+//   velto-db create  --database DB [--user U] [--password P | --password-file FILE]
 //   velto-db upgrade --database DB [--user U] [--password P]
 //   velto-db demo    --database DB --scale N [--user U] [--password P]
 //   velto-db export-settlement --database DB --call CODE --file FILE [--user U] [--password P]
@@ -44,6 +44,7 @@
 #include "data/Manutencao.h"
 #include "base/Erro.h"
 #include "base/Formatos.h"
+#include "data/Regras.h"
 #include "data/Rotinas.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -54,6 +55,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -283,6 +285,20 @@ int restaurar(const db::ConnectionParams &params, const QString &arquivo, bool s
     return 0;
 }
 
+// The server's refusals in the words the program uses elsewhere: a refused
+// user or password, a connection the server closed (Ctrl+C, a shutdown), a
+// code taken by another workstation, a key that still holds rows.
+QString mensagemDoServidor(const db::DbError &e, const QString &banco)
+{
+    if (e.isConnectionLost()) {
+        return QStringLiteral("a conexão com o servidor foi encerrada; nada do que estava em andamento foi gravado.");
+    }
+    if (e.isUniqueViolation() || e.message().contains(QLatin1String("FOREIGN KEY"))) {
+        return TraduzirErroGravacao(e, UpdateKind::Insert);
+    }
+    return TraduzirErroConexao(e.message(), banco);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -302,8 +318,14 @@ int main(int argc, char *argv[])
                                       QStringLiteral("DB"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário (ISC_USER, ou SYSDBA)."),
                                   QStringLiteral("U"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão)."),
-                                      QStringLiteral("P"));
+    const QCommandLineOption password(
+        QStringLiteral("password"),
+        QStringLiteral("Senha (ISC_PASSWORD, ou a senha padrão). Aparece na lista de processos (ps) de quem usa este "
+                       "computador: prefira ISC_PASSWORD ou --password-file."),
+        QStringLiteral("P"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"),
+                                          QStringLiteral("Arquivo cuja primeira linha é a senha (só o dono deve ler)."),
+                                          QStringLiteral("FILE"));
     const QCommandLineOption scale(QStringLiteral("scale"),
                                    QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."),
                                    QStringLiteral("N"));
@@ -324,7 +346,8 @@ int main(int argc, char *argv[])
                                     QStringLiteral("backup: restaura o backup num banco temporário e confere as linhas."));
     const QCommandLineOption replace(QStringLiteral("replace"),
                                      QStringLiteral("backup: substitui o arquivo; restore: substitui o banco."));
-    parser.addOptions({database, user, password, scale, call, file, kind, supplier, date, yes, verify, replace});
+    parser.addOptions({database, user, password, passwordFile, scale, call, file, kind, supplier, date, yes, verify,
+                       replace});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -340,6 +363,13 @@ int main(int argc, char *argv[])
     params.user = parser.isSet(user) ? parser.value(user) : qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
     params.password = parser.isSet(password) ? parser.value(password)
                                              : qEnvironmentVariable("ISC_PASSWORD", db::defaultPassword());
+    if (parser.isSet(passwordFile)) {
+        QFile arquivoSenha(parser.value(passwordFile));
+        if (!arquivoSenha.open(QIODevice::ReadOnly)) {
+            return fail(QStringLiteral("não foi possível ler o arquivo da senha: %1").arg(parser.value(passwordFile)));
+        }
+        params.password = QString::fromUtf8(arquivoSenha.readLine()).remove(u'\r').remove(u'\n');
+    }
 
     const QString command = args.first();
     try {
@@ -404,7 +434,7 @@ int main(int argc, char *argv[])
         }
         return fail(QStringLiteral("comando desconhecido: %1").arg(command));
     } catch (const db::DbError &e) {
-        return fail(e.message());
+        return fail(mensagemDoServidor(e, params.database));
     } catch (const Erro &e) {
         return fail(e.message());
     }
