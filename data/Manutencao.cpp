@@ -531,6 +531,11 @@ bool Backup(const db::ConnectionParams &params, const QString &origem, const QSt
     if (MencionaErro(execucao.linhas)) {
         throw Erro(QStringLiteral("Erro Backup"));
     }
+    // A backup written on this computer holds the whole shop (customers,
+    // users' rights): readable by its owner only, as the database file is.
+    if (params.isEmbedded() && QFileInfo::exists(destino)) {
+        QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     return true;
 }
 

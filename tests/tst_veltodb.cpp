@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,22 @@ private slots:
         c.open(p);
         QCOMPARE(db::schemaVersion(c), db::latestSchemaVersion());
         c.dropDatabase();
+    }
+
+    // A backup of a database opened on this computer holds the whole shop:
+    // it is readable by its owner only, like the database file.
+    void localBackupIsOwnersOnly()
+    {
+        QTemporaryDir pasta;
+        const QString banco = pasta.filePath(QStringLiteral("loja.fdb"));
+        const QString copia = pasta.filePath(QStringLiteral("loja.fbk"));
+        Run r = veltoDb({"create", "--database", banco}, QString());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        r = veltoDb({"backup", "--database", banco, "--file", copia}, QString());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QFileDevice::Permissions p = QFileInfo(copia).permissions();
+        QVERIFY(p & QFileDevice::ReadOwner);
+        QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     }
 
     void failuresSayWhy()
