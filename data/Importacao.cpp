@@ -9,6 +9,7 @@
 #include "dataset/Field.h"
 #include "dataset/Provider.h"
 #include "db/Connection.h"
+#include "db/DbError.h"
 
 #include <utility>
 
@@ -269,4 +270,16 @@ QString TextoErrosLinha(const QVector<distribuidor::ErroLinha> &erros)
         linhas << QStringLiteral("... e mais %1 linhas com erro.").arg(erros.size() - mostrados);
     }
     return linhas.join(u'\n');
+}
+
+db::QueryResult CodigoDoServidor(const QString &restricao, const std::function<db::QueryResult()> &inserir)
+{
+    try {
+        return inserir();
+    } catch (const db::DbError &e) {
+        if (e.isUniqueViolation() && e.message().contains(restricao)) {
+            throw db::DbError::retryWhole(e);
+        }
+        throw;
+    }
 }

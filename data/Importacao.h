@@ -2,6 +2,7 @@
 
 #include "data/distribuidor/Arquivo.h"
 #include "dataset/RecordSet.h"
+#include "db/Statement.h"
 
 #include <QString>
 #include <QVector>
@@ -102,3 +103,10 @@ enum class DocumentoArquivo { Nota, Chamada };
 void PrepararImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento);
 // Appends the rows read, each value into the field of its name the set has.
 void CarregarImportacaoArquivo(RecordSet &importar, const QVector<distribuidor::ItemNota> &itens);
+
+// A row whose code the server draws (MAX + 1 in its insert trigger) can
+// collide with another workstation drawing the same code at that moment:
+// the unique key `restricao` refusing it makes the whole entry be tried
+// again, as a lock conflict does, and the next try draws past the code the
+// other workstation took.
+db::QueryResult CodigoDoServidor(const QString &restricao, const std::function<db::QueryResult()> &inserir);

@@ -154,7 +154,7 @@ ChamadaImportada EntrarImportacaoCE(TdmA &dm, const Legenda &legenda)
         novaChamada.setParam(QStringLiteral("CODIGOF"), numero);
         novaChamada.setParam(QStringLiteral("EMISSAO"), data);
         novaChamada.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
-        const db::QueryResult ce = novaChamada.fetchAll();
+        const db::QueryResult ce = CodigoDoServidor(QStringLiteral("UK_CE_CODIGO"), [&] { return novaChamada.fetchAll(); });
         if (ce.rows.isEmpty()) {
             throw Erro(QStringLiteral("Não encontrou chamada encalhe: %1").arg(numero));
         }

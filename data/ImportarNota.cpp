@@ -286,7 +286,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                         incluirNota.setParam(QStringLiteral("CODIGOF"), numero);
                         incluirNota.setParam(QStringLiteral("EMISSAO"), data);
                         incluirNota.setParam(QStringLiteral("FECHADA"), QStringLiteral("N"));
-                        r = incluirNota.fetchAll();
+                        r = CodigoDoServidor(QStringLiteral("UK_NOTA_CODIGO"), [&] { return incluirNota.fetchAll(); });
                         nota.nova = true;
                     }
                     if (r.rows.isEmpty()) {

@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using testdb::cp1252;
@@ -216,6 +219,42 @@ private slots:
             const QStringList chave = e.section(u'=', 0, 0).split(u'/');
             QCOMPARE(edicao(chave[0].toInt(), chave[1].toInt()), e.section(u'=', 1));
         }
+    }
+
+    // Another workstation creating a note at the same moment takes the code
+    // the server draws for the import's new note: the import waits for it,
+    // tries again whole and goes in, without the server's English key error.
+    void notaCriadaAoMesmoTempoPorOutraEstacao()
+    {
+        db::Connection outra;
+        outra.open(m_params);
+        outra.startTransaction();
+        outra.execute(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (99123)"));
+        // Commits once the import is waiting on the same code.
+        std::thread depois([this, &outra] {
+            db::Connection vigia;
+            vigia.open(m_params);
+            for (int i = 0; i < 400; ++i) {
+                const int esperando = vigia
+                                          .scalar(QStringLiteral(
+                                              "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                              "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                              "AND MON$SQL_TEXT CONTAINING 'INSERT INTO NOTA (CODIGOF, EMISSAO'"))
+                                          .toInt();
+                vigia.commit();
+                if (esperando > 0) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            outra.commit();
+        });
+        const QString arquivoSic = gravar(QStringLiteral("concorrente.rtx"),
+                                          arquivo({QStringLiteral("601|6601|Concorrente|||1||x|2|1,00|x|2,00|x|")}));
+        const Run r = importar(QStringLiteral("SIC"), arquivoSic, {QStringLiteral("--date"), QStringLiteral("15/12/2026")});
+        depois.join();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF IN (99123, 151226)")), 2);
     }
 
     // A second file the same day goes on the same open note; an edition
