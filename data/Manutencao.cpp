@@ -566,6 +566,12 @@ bool Restaurar(const db::ConnectionParams &params, const QString &origem, const 
         // damaged or incomplete file fails there, and the database being
         // replaced is still whole.
         teste = alvo.caminho + QStringLiteral(".restaurando");
+        // A trial database an interrupted restore left behind (the program
+        // killed, the power gone) is written over: it is no one's database.
+        if (Sondar(params, *teste).existe) {
+            monitor.linha(QStringLiteral("Substituindo o banco de teste deixado por uma restauração interrompida: ")
+                          + *teste);
+        }
         monitor.linha(QStringLiteral("Restaurando primeiro em ") + *teste);
         try {
             if (!servicos.restore(origem, *teste, ajustes, execucao.linha(), execucao.seguir())) {

@@ -341,9 +341,17 @@ private slots:
         substituir.opcoes = db::RestoreReplace;
         substituir.validar = true;
         m_log.clear();
+        // What an interrupted restore (killed) left: written over, said so, and gone afterwards.
+        {
+            db::Connection sobra;
+            sobra.create(banco(copia + QStringLiteral(".restaurando")));
+        }
         QVERIFY(Restaurar(m_params, fbk, copia, substituir, m_monitor));
         QCOMPARE(contagens(banco(copia)), m_linhas);
         QVERIFY(!QFileInfo::exists(copia + QStringLiteral(".restaurando")));
+        QVERIFY2(m_log.contains(QStringLiteral("Substituindo o banco de teste deixado por uma restauração interrompida: ")
+                                + copia + QStringLiteral(".restaurando")),
+                 qPrintable(m_log.join(u'\n').left(3000)));
         QVERIFY2(!m_log.filter(QStringLiteral("restaurando os dados da tabela EDICAO")).isEmpty(),
                  qPrintable(m_log.join(u'\n').left(6000)));
         QCOMPARE(emIngles(), QString());
