@@ -85,6 +85,32 @@ void referenciasProdutoNovo(db::Statement &st, RecordSet &linha, int fornecedor,
     }
 }
 
+// A line's edition already on a note of the file's number, from the same
+// supplier: the reason the line is not entered again ("" when it is not).
+const QString SelectLancada = QStringLiteral("SELECT N.FECHADA "
+                                             "FROM NOTA_ITEM I "
+                                             "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
+                                             "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
+                                             "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
+                                             "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
+                                             "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO "
+                                             "AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF");
+
+QString JaLancada(db::Statement &lancada, const QVariant &notaCodigof, int fornecedor, const QVariant &produtoCodigof,
+                  const QVariant &edicaoCodigof)
+{
+    lancada.setParam(QStringLiteral("NOTA_CODIGOF"), notaCodigof);
+    lancada.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
+    lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), produtoCodigof);
+    lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), edicaoCodigof);
+    const db::QueryResult r = lancada.fetchAll();
+    if (r.rows.isEmpty()) {
+        return {};
+    }
+    return r.rows.first().value(0).toString() == u"S" ? QStringLiteral("Edição já foi lançada nesta nota; Nota fechada.")
+                                                      : QStringLiteral("Edição já foi lançada nesta nota; ");
+}
+
 } // namespace
 
 bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optional<FornecedorArquivo> &fornecedor,
@@ -131,14 +157,7 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
     if (!c.inTransaction()) {
         leitura.emplace(c);
     }
-    db::Statement lancada(c, QStringLiteral("SELECT N.FECHADA "
-                                            "FROM NOTA_ITEM I "
-                                            "JOIN NOTA N ON (N.ID = I.NOTA_ID) "
-                                            "JOIN EDICAO E ON (E.ID = I.EDICAO_ID) "
-                                            "JOIN PRODUTO P ON (P.ID = E.PRODUTO_ID) "
-                                            "JOIN FORNECEDOR F ON (F.ID = P.FORNECEDOR_ID) "
-                                            "WHERE N.CODIGOF = :NOTA_CODIGOF AND F.CODIGO = :FORNECEDOR_CODIGO "
-                                            "AND P.CODIGOF = :PRODUTO_CODIGOF AND E.CODIGOF = :EDICAO_CODIGOF"));
+    db::Statement lancada(c, SelectLancada);
     db::Statement existe(c, QStringLiteral("SELECT FIRST 1 1 FROM PRODUTO P JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
                                            "WHERE F.CODIGO = :FORNECEDOR_CODIGO AND P.CODIGOF = :PRODUTO_CODIGOF"));
     QSet<int> assuntos;
@@ -169,17 +188,8 @@ int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)
         } else if (!f->ativo) {
             erro = QStringLiteral("Fornecedor desativado; ");
         }
-        lancada.setParam(QStringLiteral("NOTA_CODIGOF"), linha.fieldByName("NOTA_CODIGOF").value());
-        lancada.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
-        lancada.setParam(QStringLiteral("PRODUTO_CODIGOF"), linha.fieldByName("PRODUTO_CODIGOF").value());
-        lancada.setParam(QStringLiteral("EDICAO_CODIGOF"), linha.fieldByName("EDICAO_CODIGOF").value());
-        const db::QueryResult r = lancada.fetchAll();
-        if (!r.rows.isEmpty()) {
-            erro += QStringLiteral("Edição já foi lançada nesta nota; ");
-            if (r.rows.first().value(0).toString() == u"S") {
-                erro += QStringLiteral("Nota fechada.");
-            }
-        }
+        erro += JaLancada(lancada, linha.fieldByName("NOTA_CODIGOF").value(), fornecedor,
+                          linha.fieldByName("PRODUTO_CODIGOF").value(), linha.fieldByName("EDICAO_CODIGOF").value());
         const Field &assunto = linha.fieldByName("ASSUNTO_CODIGO");
         const bool cadastrado = !assunto.isNull() && assuntos.contains(assunto.asInteger());
         importar.edit();
@@ -246,10 +256,23 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
 
     db::Connection &c = dm.Conexao();
     const int itemAntes = dm.ultimos.nota.Item;
+    const QVector<ErroLinha> recusadas = resultado.naoEntradas;
     // Each line is written in the import's transaction: later lines find the
     // products earlier ones created.
+    //
+    // The check made before (an edition already on the note) is made again
+    // in here, on the note locked first: the same file imported at another
+    // workstation at the same moment passed that check too. An open note is
+    // locked as it is found; a new one is serialised by its code, which the
+    // server draws as the next after the highest: the second workstation
+    // waits for the first, tries again whole, and then finds the first one's
+    // note and its lines.
     EntrarEmUmaTransacao(dm, rs, QStringLiteral("Importar"), int(linhas.size()), true, [&](LoteEntrada &lote) {
         resultado.notas.clear();
+        resultado.naoEntradas = recusadas;
+        db::Statement lancada(c, SelectLancada);
+        db::Statement travarNota(c, QStringLiteral("SELECT ID FROM NOTA WHERE ID = :ID WITH LOCK"));
+        QSet<QString> entradasAqui;    // lines this run entered: the check is for what others entered
         QHash<int, int> notaPorNumero; // distributor number → index in resultado.notas
         QHash<int, int> idDaNota;
         QSet<int> produtosVistos;
@@ -292,12 +315,32 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                     if (r.rows.isEmpty()) {
                         throw Erro(QStringLiteral("Não encontrou nota: %1").arg(numero));
                     }
+                    if (!nota.nova) {
+                        travarNota.setParam(QStringLiteral("ID"), r.rows.first().value(0));
+                        travarNota.fetchAll();
+                    }
                     idDaNota.insert(numero, r.rows.first().value(0).toInt());
                     nota.codigo = r.rows.first().value(1).toInt();
                     notaPorNumero.insert(numero, int(resultado.notas.size()));
                     resultado.notas.append(nota);
                 }
                 NotaImportada &nota = resultado.notas[notaPorNumero.value(numero)];
+                const int fornecedor = arquivo.fieldByName("FORNECEDOR_CODIGO").asInteger();
+                const QString chave = QStringLiteral("%1|%2|%3|%4")
+                                          .arg(numero)
+                                          .arg(fornecedor)
+                                          .arg(arquivo.fieldByName("PRODUTO_CODIGOF").asString(),
+                                               arquivo.fieldByName("EDICAO_CODIGOF").asString());
+                if (!entradasAqui.contains(chave)) {
+                    const QString ja = JaLancada(lancada, numero, fornecedor, arquivo.fieldByName("PRODUTO_CODIGOF").value(),
+                                                 arquivo.fieldByName("EDICAO_CODIGOF").value());
+                    if (!ja.isEmpty()) {
+                        resultado.naoEntradas.append({linhaArquivo, ja.trimmed()});
+                        ++feitos;
+                        continue;
+                    }
+                }
+                entradasAqui.insert(chave);
 
                 rs.append();
                 const auto de = [&arquivo](const char *n) { return arquivo.fieldByName(n).value(); };
@@ -305,7 +348,7 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 valor("NOTA_ID", idDaNota.value(numero));
                 valor("NOTA_CODIGO", nota.codigo);
                 valor("NOTA_CODIGOF", numero);
-                valor("ITEM", itemAntes + feitos + 1);
+                valor("ITEM", itemAntes + int(lote.entradas().size()) + 1);
                 for (const char *n :
                      {"PRODUTO_CODIGOF", "PRODUTO_NOME", "EDICAO_CODIGOF", "EDICAO_CAPA", "TITULO_CAPA", "REMESSA",
                       "LANCAMENTO", "RECOLHIMENTO", "TIPO_RECOLHIMENTO", "CODIGO_BARRAS", "CAPA"}) {
@@ -315,7 +358,6 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
                 // code brings its supplier and catalogues through the
                 // look-up; new, the catalogues of code 1 and the file's
                 // subject when registered, and saving the line creates it.
-                const int fornecedor = arquivo.fieldByName("FORNECEDOR_CODIGO").asInteger();
                 buscarProduto.setParam(QStringLiteral("FORNECEDOR_CODIGO"), fornecedor);
                 buscarProduto.setParam(QStringLiteral("PRODUTO_CODIGOF"), de("PRODUTO_CODIGOF"));
                 const db::QueryResult produto = buscarProduto.fetchAll();
@@ -355,6 +397,8 @@ ResultadoImportacao EntrarImportacaoNota(TdmA &dm, const Legenda &legenda)
             }
             ++feitos;
         }
+        std::stable_sort(resultado.naoEntradas.begin(), resultado.naoEntradas.end(),
+                         [](const ErroLinha &a, const ErroLinha &b) { return a.linha < b.linha; });
     });
     return resultado;
 }

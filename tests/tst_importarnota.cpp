@@ -85,6 +85,28 @@ class TstImportarNota : public testdb::Banco
     QTemporaryDir m_pasta;
 
     int escalar(const QString &sql) { return m_dm.Pesquisar(sql)->field(0).asInteger(); }
+
+    // Waits (up to 10 s) until `n` imports elsewhere are held inserting a
+    // note, on the code another workstation's uncommitted note took.
+    bool esperarNoCodigoDaNota(int n)
+    {
+        db::Connection vigia;
+        vigia.open(m_params);
+        for (int i = 0; i < 400; ++i) {
+            const int esperando = vigia
+                                      .scalar(
+                                          QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                                         "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                                         "AND MON$SQL_TEXT CONTAINING 'INSERT INTO NOTA (CODIGOF, EMISSAO'"))
+                                      .toInt();
+            vigia.commit();
+            if (esperando >= n) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
     void executar(const QString &sql) { m_dm.Conexao().execute(sql); }
 
     QString gravar(const QString &nome, const QByteArray &dados)
@@ -232,21 +254,7 @@ private slots:
         outra.execute(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (99123)"));
         // Commits once the import is waiting on the same code.
         std::thread depois([this, &outra] {
-            db::Connection vigia;
-            vigia.open(m_params);
-            for (int i = 0; i < 400; ++i) {
-                const int esperando = vigia
-                                          .scalar(QStringLiteral(
-                                              "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
-                                              "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                              "AND MON$SQL_TEXT CONTAINING 'INSERT INTO NOTA (CODIGOF, EMISSAO'"))
-                                          .toInt();
-                vigia.commit();
-                if (esperando > 0) {
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
+            esperarNoCodigoDaNota(1);
             outra.commit();
         });
         const QString arquivoSic = gravar(QStringLiteral("concorrente.rtx"),
@@ -255,6 +263,47 @@ private slots:
         depois.join();
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF IN (99123, 151226)")), 2);
+    }
+
+    // The same file imported at two workstations at the same moment goes in
+    // once: both pass the check before writing, and the one that writes
+    // second finds the other's lines on the note, reports them and enters
+    // nothing. (Both are held on the note's code by a third workstation's
+    // note until both are waiting, so that they write at the same time.)
+    void mesmoArquivoEmDuasEstacoes()
+    {
+        const QString sic = gravar(QStringLiteral("duas.rtx"),
+                                   arquivo({QStringLiteral("701|7701|Dupla Um|||1||x|2|1,00|x|2,00|x|"),
+                                            QStringLiteral("702|7702|Dupla Dois|||1||x|3|1,00|x|2,00|x|")}));
+        db::Connection outra;
+        outra.open(m_params);
+        outra.startTransaction();
+        outra.execute(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (99124)"));
+        Run r[2];
+        std::thread estacoes[2];
+        for (int i = 0; i < 2; ++i) {
+            estacoes[i] = std::thread([&, i] {
+                r[i] = importar(QStringLiteral("SIC"), sic, {QStringLiteral("--date"), QStringLiteral("16/12/2026")});
+            });
+        }
+        const bool juntas = esperarNoCodigoDaNota(2);
+        outra.commit();
+        for (std::thread &t : estacoes) {
+            t.join();
+        }
+        QVERIFY(juntas);
+        for (const Run &x : r) {
+            QVERIFY2(x.exitCode == 0, qPrintable(x.out + x.err));
+        }
+        QVERIFY2((r[0].out + r[1].out).count(QStringLiteral("não importada: Edição já foi lançada nesta nota")) == 2,
+                 qPrintable(r[0].out + r[1].out));
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA_ITEM I JOIN EDICAO E ON E.ID = I.EDICAO_ID "
+                                        "JOIN PRODUTO P ON P.ID = E.PRODUTO_ID WHERE P.CODIGOF IN (7701, 7702)")),
+                 2);
+        QCOMPARE(escalar(QStringLiteral("SELECT SUM(E.REMESSA) FROM EDICAO E JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+                                        "WHERE P.CODIGOF IN (7701, 7702)")),
+                 5);
+        QCOMPARE(escalar(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE CODIGOF = 161226")), 1);
     }
 
     // A second file the same day goes on the same open note; an edition
