@@ -4,8 +4,12 @@
 #include "data/Rotinas.h"
 #include "data/Regras.h"
 
+#include "db/Connection.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
@@ -143,12 +147,31 @@ QList<QPair<QString, QString>> AvisosPastas(const AlteracoesConfiguracao &altera
 
 void SalvarConfiguracao(TdmA &dm, const AlteracoesConfiguracao &alteracoes)
 {
-    const AtualizacaoConfiguracao a = MontarAtualizacao(alteracoes);
-    if (a.sql.isEmpty()) {
+    AlteracoesConfiguracao colunas = alteracoes;
+    std::optional<QString> senha;
+    if (dm.sessao.VersaoBancoDados >= VersaoSenhaSmtpProtegida && colunas.contains(ColunaConfiguracao::Senha)) {
+        senha = colunas.take(ColunaConfiguracao::Senha);
+    }
+    const AtualizacaoConfiguracao a = MontarAtualizacao(colunas);
+    if (a.sql.isEmpty() && !senha) {
         return;
     }
+    db::Connection &c = dm.Conexao();
     try {
-        dm.Conexao().execute(a.sql, a.parametros);
+        std::optional<db::TransactionGuard> transacao;
+        if (!c.inTransaction()) {
+            transacao.emplace(c);
+        }
+        if (!a.sql.isEmpty()) {
+            c.execute(a.sql, a.parametros);
+        }
+        if (senha) {
+            c.execute(QStringLiteral("EXECUTE PROCEDURE GRAVAR_SENHA_SMTP(:SENHA)"),
+                      {{QStringLiteral("SENHA"), CodificarSenha(*senha)}});
+        }
+        if (transacao) {
+            transacao->commit();
+        }
     } catch (const Erro &e) {
         throw Erro(TraduzirErroGravacao(e, UpdateKind::Modify));
     }
@@ -167,6 +190,11 @@ QString DecodificarSenha(const QString &armazenada)
 {
     const auto senha = QByteArray::fromBase64Encoding(armazenada.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return senha ? QString::fromUtf8(*senha) : QString();
+}
+
+QString LerSenhaSmtp(TdmA &dm)
+{
+    return DecodificarSenha(dm.Conexao().scalar(QStringLiteral("SELECT SENHA FROM SENHA_SMTP")).toString());
 }
 
 QString PastaDocumentosEfetiva(const QString &armazenada)

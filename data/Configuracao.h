@@ -117,10 +117,20 @@ QList<QPair<QString, QString>> AvisosPastas(const AlteracoesConfiguracao &altera
 // they were and the refusal is thrown (Erro) with the server's text.
 void SalvarConfiguracao(TdmA &dm, const AlteracoesConfiguracao &alteracoes);
 
-// The stored form of the SMTP password (Base64 of its UTF-8 bytes), and back
-// (empty when the stored text is not Base64).
+// The stored form of the SMTP password (Base64 of its UTF-8 bytes: an
+// encoding, not a protection), and back (empty when the stored text is not
+// Base64).
 QString CodificarSenha(const QString &senha);
 QString DecodificarSenha(const QString &armazenada);
+
+// From this structure version on the SMTP password is kept out of
+// CONFIGURAR, which every user reads: CONFIGURAR_SMTP is read only through
+// SENHA_SMTP, which gives it to the administrator and to the users allowed
+// to send e-mail (nothing to the others), and written through
+// GRAVAR_SENHA_SMTP. Before it, the column CONFIGURAR.SENHA holds it.
+constexpr int VersaoSenhaSmtpProtegida = 6;
+// The SMTP password the user connected may read (empty when none).
+QString LerSenhaSmtp(TdmA &dm);
 
 // The folder of the documents (PDF copies of reports) for the stored
 // PASTA_DOCUMENTOS: its trimmed text or, when that is empty, the Velto

@@ -157,9 +157,14 @@ QStringList partes(const QString &sql)
 Resultado executar(TdmA &dm, int id)
 {
     db::Connection &conexao = dm.Conexao();
-    // GEN_ID needs only the USAGE every user has on the sequence; SET
-    // GENERATOR and ALTER SEQUENCE would need the right to alter it.
-    conexao.query(QStringLiteral("SELECT GEN_ID(SEQ_POSICAO, -GEN_ID(SEQ_POSICAO, 0)) FROM RDB$DATABASE"));
+    // SET GENERATOR and ALTER SEQUENCE would need the right to alter the
+    // sequence; GEN_ID needs only its USAGE, which REINICIAR_POSICAO holds
+    // from structure version 5 on (and every user before).
+    if (dm.sessao.VersaoBancoDados >= 5) {
+        conexao.execute(QStringLiteral("EXECUTE PROCEDURE REINICIAR_POSICAO"));
+    } else {
+        conexao.query(QStringLiteral("SELECT GEN_ID(SEQ_POSICAO, -GEN_ID(SEQ_POSICAO, 0)) FROM RDB$DATABASE"));
+    }
     const auto lido = dm.Pesquisar(QStringLiteral("SELECT SQL FROM PESQUISA WHERE ID = :ID"), {id});
     if (lido->isEmpty()) {
         throw Erro(QStringLiteral("Pesquisa não encontrada."));

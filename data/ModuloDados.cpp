@@ -157,6 +157,9 @@ void TdmA::CarregarConfiguracao()
     }
     sessao.VersaoBancoDados = v[n].toInt();
     sessao.Data = v[n + 1].toDate();
+    if (sessao.VersaoBancoDados >= VersaoSenhaSmtpProtegida) {
+        config.ServidorSMTPSenha = LerSenhaSmtp(*this);
+    }
     ultimos.zerar(sessao.Data);
 }
 

@@ -58,6 +58,9 @@ public:
     bool DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini);
     // Reads the configuration row into the fields below.
     void CarregarConfiguracao();
+    // The SQL expression that draws the next key of a table's sequence
+    // ("SEQ_NOTA"), as the database's structure lets the user draw it.
+    QString ProximoId(const QString &sequencia) const;
     // Users attached to this database other than the program itself (its own
     // connection open or closed), from the server's monitoring tables (wait
     // cursor meanwhile). Maintenance requires 0.

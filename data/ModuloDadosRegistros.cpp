@@ -215,6 +215,17 @@ void TdmA::aplicarRegras()
     };
 }
 
+QString TdmA::ProximoId(const QString &sequencia) const
+{
+    // From structure version 5 on no user may use a key sequence directly
+    // (one could move it back and make every new key collide): PROXIMO_ID
+    // draws the next key for him.
+    if (sessao.VersaoBancoDados >= 5) {
+        return QStringLiteral("(SELECT ID FROM PROXIMO_ID('%1'))").arg(sequencia);
+    }
+    return QStringLiteral("NEXT VALUE FOR %1").arg(sequencia);
+}
+
 void TdmA::VerificarChave(RecordSet &rs)
 {
     if (rs.state() == DataState::Insert) {
@@ -222,7 +233,7 @@ void TdmA::VerificarChave(RecordSet &rs)
         QString sequencia = rs.objectName();
         sequencia.replace(sequencia.indexOf(QLatin1String("cds")), 3, QStringLiteral("SEQ_"));
         sequencia = sequencia.toUpper();
-        const QVariant id = m_conexao.scalar(QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(sequencia));
+        const QVariant id = m_conexao.scalar(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(ProximoId(sequencia)));
         rs.field(0).setValue(id);
     }
     VerificarObrigatorios(rs);

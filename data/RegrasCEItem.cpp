@@ -269,7 +269,10 @@ void conferirChamada(TdmA &dm, RecordSet &rs)
 void antesDeGravar(TdmA &dm, RecordSet &rs)
 {
     if (Field &id = rs.fieldByName("ID"); falta(id)) {
-        id.setValue(dm.Pesquisar(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CE_ITEM FROM RDB$DATABASE"))->field(0).value());
+        id.setValue(
+            dm.Pesquisar(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(dm.ProximoId(QStringLiteral("SEQ_CE_ITEM"))))
+                ->field(0)
+                .value());
     }
     conferirChamada(dm, rs);
     const Quantidades q = quantidades(rs);

@@ -180,6 +180,11 @@ void RegrasMovimento(TdmA &dm, RecordSet &rs)
 
     // The key and the required fields first, as every record set does.
     rs.beforePost = [&dm](RecordSet &r) {
+        // As the database holds it for everyone but the administrator.
+        if (dm.sessao.Usuario.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0
+            && r.fieldByName("QUANTIDADE").asInteger() < 1) {
+            throw Erro(QStringLiteral("A quantidade deve ser 1 ou mais."));
+        }
         dm.VerificarChave(r);
         verificarFiado(dm, r);
         ConferirDebitoDoMovimento(dm, r);

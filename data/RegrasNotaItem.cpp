@@ -293,7 +293,7 @@ void antesDeGravar(TdmA &dm, RecordSet &rs, EstadoNotaItem &estado)
     QList<QSet<int> *> conjuntos;
     for (const auto &chave : chaves) {
         if (Field &f = linha(chave.nome); falta(f)) {
-            expressoes << QStringLiteral("NEXT VALUE FOR %1").arg(QLatin1String(chave.sequencia));
+            expressoes << dm.ProximoId(QLatin1String(chave.sequencia));
             sorteados << &f;
             conjuntos << chave.novas;
         }

@@ -451,7 +451,11 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             // same account waits for this one (or this one for it, and then
             // sees its balance), so the check and the movements written see
             // the same balance.
-            db::Statement credito(c, sqlCredito + QStringLiteral(" WITH LOCK"));
+            // (From structure version 5 on through CREDITO_CLIENTE, which
+            // holds the right to lock the row that a seller does not.)
+            db::Statement credito(c, m_dm.sessao.VersaoBancoDados >= 5
+                                         ? QStringLiteral("SELECT LIMITE, SALDO, PAGAMENTO, ATIVO FROM CREDITO_CLIENTE(:ID)")
+                                         : sqlCredito + QStringLiteral(" WITH LOCK"));
             credito.setParam(QStringLiteral("ID"), cliente.id);
             credito.execute();
             if (credito.next()) {

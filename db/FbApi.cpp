@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace db::fb {
 
@@ -35,6 +36,15 @@ DbError toError(const Firebird::IStatus *status)
             codes.append(static_cast<long>(v[1]));
         }
         v += (kind == isc_arg_cstring) ? 3 : 2;
+    }
+    // A rule of the database refused the work (EXCEPTION E_VELTO '...'): the
+    // user reads the rule's own words, without the server's "exception N",
+    // the exception's name and the trigger or procedure that raised it.
+    if (codes.contains(isc_except)) {
+        const QStringList linhas = message.split(u'\n');
+        if (linhas.size() >= 3 && linhas.at(1) == QLatin1String("-E_VELTO")) {
+            message = linhas.at(2).mid(1);
+        }
     }
     const int sqlCode = codes.isEmpty() ? 0 : static_cast<int>(isc_sqlcode(status->getErrors()));
     return DbError(message, codes, sqlCode);

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/Services.h"
 
 #include <QFile>
 #include <QTest>
@@ -29,6 +30,14 @@ QString server()
 QString password()
 {
     return required("VELTO_TEST_PASSWORD");
+}
+void apagarUsuario(const QString &nome)
+{
+    try {
+        db::Services(server(), QStringLiteral("SYSDBA"), password()).deleteUser(nome);
+    } catch (const db::DbError &) {
+        // not there
+    }
 }
 QString dataDir()
 {

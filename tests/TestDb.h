@@ -26,6 +26,8 @@ QString dataDir();
 // test; an older one of the same name is dropped first.
 db::ConnectionParams createDatabase(const QString &name);
 void dropDatabase(const db::ConnectionParams &params);
+// Removes a server user a test made, when there is one.
+void apagarUsuario(const QString &nome);
 
 // Answers the log-in window with fixed values.
 class LoginFixo : public LoginUi

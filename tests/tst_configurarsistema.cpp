@@ -123,15 +123,24 @@ class TstConfigurarSistema : public QObject
                 {"EXPURGO", "N"}};
     }
 
-    void gravar(const QVariantMap &valores)
+    // The row's values (the SMTP password: the row of CONFIGURAR_SMTP, where
+    // the program keeps it out of the configuration every user reads).
+    void gravar(QVariantMap valores)
     {
+        if (valores.contains(QStringLiteral("SENHA"))) {
+            m_dm.Conexao().execute(
+                QStringLiteral("UPDATE OR INSERT INTO CONFIGURAR_SMTP (ID, SENHA) VALUES (1, :SENHA) MATCHING (ID)"),
+                {{QStringLiteral("SENHA"), valores.take(QStringLiteral("SENHA"))}});
+        }
         QStringList sets;
         for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
             sets << it.key() + QStringLiteral(" = :") + it.key();
         }
-        m_dm.Conexao().execute(QStringLiteral("UPDATE CONFIGURAR SET ") + sets.join(QStringLiteral(", "))
-                                   + QStringLiteral(" WHERE ID = 1"),
-                               valores);
+        if (!sets.isEmpty()) {
+            m_dm.Conexao().execute(QStringLiteral("UPDATE CONFIGURAR SET ") + sets.join(QStringLiteral(", "))
+                                       + QStringLiteral(" WHERE ID = 1"),
+                                   valores);
+        }
         m_dm.CarregarConfiguracao();
     }
 
@@ -142,6 +151,8 @@ class TstConfigurarSistema : public QObject
         for (int i = 0; i < r.columns.size(); ++i) {
             m.insert(r.columns[i].name, r.rows.at(0).at(i).toString());
         }
+        m.insert(QStringLiteral("SENHA"),
+                 m_outra.scalar(QStringLiteral("SELECT SENHA FROM CONFIGURAR_SMTP WHERE ID = 1")).toString());
         return m;
     }
 

@@ -36,13 +36,7 @@ namespace {
 const QString kUsuario = QStringLiteral("VTG_RESTRITO");
 const QString kSenha = QStringLiteral("senha1");
 
-void apagarUsuario(const QString &nome)
-{
-    try {
-        db::Services(testdb::server(), QStringLiteral("SYSDBA"), testdb::password()).deleteUser(nome);
-    } catch (const db::DbError &) {
-    }
-}
+using testdb::apagarUsuario;
 
 } // namespace
 

@@ -33,13 +33,7 @@ db::Services servicos()
     return db::Services(testdb::server(), QStringLiteral("SYSDBA"), testdb::password());
 }
 
-void apagarUsuario(const QString &nome)
-{
-    try {
-        servicos().deleteUser(nome);
-    } catch (const db::DbError &) {
-    }
-}
+using testdb::apagarUsuario;
 
 bool existeNoServidor(const QString &nome)
 {

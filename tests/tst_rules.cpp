@@ -803,6 +803,10 @@ try {
     }
     const int edition = newEdition();
     const int customer = newCustomer();
+    // A user other than the administrator writes movements with his own seller.
+    const QVariant seller = m_db.scalar(QStringLiteral("UPDATE OR INSERT INTO VENDEDOR (NOME) VALUES ('%1') MATCHING (NOME) "
+                                                       "RETURNING ID")
+                                            .arg(user));
 
     db::ConnectionParams up = m_params;
     up.user = user;
@@ -823,6 +827,7 @@ try {
     const int note = as(QStringLiteral("INSERT INTO NOTA (CODIGOF) VALUES (31) RETURNING ID")).toInt();
     const int call = as(QStringLiteral("INSERT INTO CE (CODIGOF) VALUES (32) RETURNING ID")).toInt();
     QVariantMap q = p;
+    q[QStringLiteral("V")] = seller;
     q[QStringLiteral("N")] = note;
     q[QStringLiteral("CE")] = call;
     const int noteItem =
@@ -834,7 +839,7 @@ try {
                              .toInt();
     const int movement = as(QStringLiteral(
                                 "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
-                                "VALUES (1, :C, :E, 8, 2, 4) RETURNING ID"),
+                                "VALUES (:V, :C, :E, 8, 2, 4) RETURNING ID"),
                             q)
                              .toInt();
 

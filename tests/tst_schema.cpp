@@ -476,19 +476,25 @@ private slots:
         QVERIFY(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUTO WHERE NOME <> UPPER(NOME)")).toInt() > 0);
 
         const QVariantMap auditado{{"ID", c.scalar(QStringLiteral("SELECT MAX(ID) FROM AUDITORIA"))}};
-        QCOMPARE(db::upgradeSchema(c), db::latestSchemaVersion() - 2);
+        QVector<db::SchemaScript> colacao;
+        for (const db::SchemaScript &s : db::schemaScripts()) {
+            if (s.version <= 4) {
+                colacao << s;
+            }
+        }
+        QCOMPARE(db::upgradeSchema(c, colacao), 2);
 
         // The audit trail tells of the version each script recorded, and of
         // nothing else: the copy of the names wrote no row there.
         QStringList versoes;
-        for (int v = 3; v <= db::latestSchemaVersion(); ++v) {
+        for (int v = 3; v <= 4; ++v) {
             versoes << QStringLiteral("CONFIGURAR U");
         }
         QCOMPARE(linhas(c, QStringLiteral("SELECT TABELA, OPERACAO FROM AUDITORIA WHERE ID > :ID ORDER BY ID"), auditado),
                  versoes);
         c.execute(QStringLiteral("DELETE FROM AUDITORIA WHERE ID > :ID"), auditado);
 
-        QCOMPARE(db::schemaVersion(c), db::latestSchemaVersion());
+        QCOMPARE(db::schemaVersion(c), 4);
         QCOMPARE(colacoes(c), colacoesEsperadas());
         QCOMPARE(estrutura(c), estruturaAntes);
         QCOMPARE(dados(c), dadosAntes);
@@ -524,6 +530,18 @@ private slots:
                                           "(SELECT MAX(ID) - 4 FROM AUDITORIA) ORDER BY ID")),
                  (QStringList{"PRODUTO I", "EDICAO I", "EDICAO U", "NOTA_ITEM I"}));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA")).toInt(), auditoria + 4);
+
+        // The rest of the upgrade takes the key sequences from every user
+        // (only the row numbers of the saved queries stay theirs) and moves
+        // the SMTP password out of the configuration row every user reads.
+        c.execute(QStringLiteral("UPDATE CONFIGURAR SET SENHA = 'c2VncmVkbw==' WHERE ID = 1"));
+        c.commit();
+        QCOMPARE(db::upgradeSchema(c), db::latestSchemaVersion() - 4);
+        QCOMPARE(linhas(c, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'PUBLIC' "
+                                          "AND RDB$OBJECT_TYPE = 14")),
+                 QStringList{QStringLiteral("SEQ_POSICAO")});
+        QVERIFY(c.scalar(QStringLiteral("SELECT SENHA FROM CONFIGURAR WHERE ID = 1")).isNull());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT SENHA FROM SENHA_SMTP")).toString(), QStringLiteral("c2VncmVkbw=="));
         c.dropDatabase();
     }
 

@@ -345,12 +345,12 @@ private slots:
 
     void configurationIsLoaded()
     {
-        m_admin.execute(
-            QStringLiteral(
-                "UPDATE CONFIGURAR SET NOME_BANCA = 'Banca da Praça', EMAIL = 'banca@x.example', SERVIDOR_SMTP = 'smtp.x', "
-                "LOGIN = 'l', SENHA = :SENHA, PORTA = '587', SSL = '1', PASTA_DOCUMENTOS = '  ', PASTA_CAPA = '/capas', "
-                "FECHAR_NOTA = 'S', FECHAR_CE = 'N', DICAS = 'N', VERSAO_BANCO_DADOS = 7 WHERE ID = 1"),
-            {{"SENHA", QString::fromLatin1(QStringLiteral("sénha").toUtf8().toBase64())}});
+        m_admin.execute(QStringLiteral(
+            "UPDATE CONFIGURAR SET NOME_BANCA = 'Banca da Praça', EMAIL = 'banca@x.example', SERVIDOR_SMTP = 'smtp.x', "
+            "LOGIN = 'l', PORTA = '587', SSL = '1', PASTA_DOCUMENTOS = '  ', PASTA_CAPA = '/capas', "
+            "FECHAR_NOTA = 'S', FECHAR_CE = 'N', DICAS = 'N', VERSAO_BANCO_DADOS = 7 WHERE ID = 1"));
+        m_admin.execute(QStringLiteral("UPDATE OR INSERT INTO CONFIGURAR_SMTP (ID, SENHA) VALUES (1, :SENHA) MATCHING (ID)"),
+                        {{"SENHA", QString::fromLatin1(QStringLiteral("sénha").toUtf8().toBase64())}});
         TdmA dm;
         FakePrompt prompt;
         QCOMPARE(iniciar(dm, valores(), prompt), QString());
@@ -370,10 +370,18 @@ private slots:
         QVERIFY(!dm.preferencias.RetornarJanelaAnterior);
 
         // A password that is not Base64 leaves the SMTP password empty.
-        m_admin.execute(QStringLiteral("UPDATE CONFIGURAR SET SENHA = '***', PASTA_DOCUMENTOS = '/docs/' WHERE ID = 1"));
+        m_admin.execute(QStringLiteral("UPDATE CONFIGURAR SET PASTA_DOCUMENTOS = '/docs/' WHERE ID = 1"));
+        m_admin.execute(QStringLiteral("UPDATE CONFIGURAR_SMTP SET SENHA = '***' WHERE ID = 1"));
         dm.CarregarConfiguracao();
         QCOMPARE(dm.config.ServidorSMTPSenha, QString());
         QCOMPARE(dm.config.PastaDocumentos, QStringLiteral("/docs/"));
+
+        // A database whose structure was not brought up to date yet still
+        // has the password in the configuration row.
+        m_admin.execute(QStringLiteral("UPDATE CONFIGURAR SET VERSAO_BANCO_DADOS = 4, SENHA = 'dmVsaGE=' WHERE ID = 1"));
+        dm.CarregarConfiguracao();
+        QCOMPARE(dm.config.ServidorSMTPSenha, QStringLiteral("velha"));
+        m_admin.execute(QStringLiteral("UPDATE CONFIGURAR SET VERSAO_BANCO_DADOS = 7, SENHA = NULL WHERE ID = 1"));
 
         // The administrator is attached; the program itself is not counted.
         QCOMPARE(dm.ConexaoAtiva(), 1);
