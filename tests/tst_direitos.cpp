@@ -139,6 +139,18 @@ private slots:
         rs.post();
         QCOMPARE(rs.applyUpdates(0), 0);
         QVERIFY(rs.fieldByName(QStringLiteral("ID")).asInteger() > 0);
+        // The window says it before the server would.
+        rs.append();
+        rs.fieldByName(QStringLiteral("HISTORICO_CODIGO")).setText(QStringLiteral("1"));
+        rs.fieldByName(QStringLiteral("QUANTIDADE")).setText(QStringLiteral("0"));
+        QString recusa;
+        try {
+            rs.post();
+        } catch (const Erro &e) {
+            recusa = e.message();
+        }
+        QCOMPARE(recusa, QStringLiteral("A quantidade deve ser 1 ou mais."));
+        rs.cancel();
         // A counter sale on the customer's account: his row is locked
         // for the limit check by a right the clerk does not hold himself.
         Venda v(dm);
