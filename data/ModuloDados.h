@@ -59,8 +59,10 @@ public:
     // Reads the configuration row into the fields below.
     void CarregarConfiguracao();
     // The SQL expression that draws the next key of a table's sequence
-    // ("SEQ_NOTA"), as the database's structure lets the user draw it.
-    QString ProximoId(const QString &sequencia) const;
+    // ("SEQ_NOTA"), as the database's structure lets the user draw it; with
+    // `quantos` (an SQL expression, 1 to 1000), the last key of a block of
+    // that many.
+    QString ProximoId(const QString &sequencia, const QString &quantos = QString()) const;
     // Users attached to this database other than the program itself (its own
     // connection open or closed), from the server's monitoring tables (wait
     // cursor meanwhile). Maintenance requires 0.

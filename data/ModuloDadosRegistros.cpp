@@ -215,15 +215,17 @@ void TdmA::aplicarRegras()
     };
 }
 
-QString TdmA::ProximoId(const QString &sequencia) const
+QString TdmA::ProximoId(const QString &sequencia, const QString &quantos) const
 {
     // From structure version 5 on no user may use a key sequence directly
     // (one could move it back and make every new key collide): PROXIMO_ID
-    // draws the next key for him.
+    // draws the keys for him.
     if (sessao.VersaoBancoDados >= 5) {
-        return QStringLiteral("(SELECT ID FROM PROXIMO_ID('%1'))").arg(sequencia);
+        return quantos.isEmpty() ? QStringLiteral("(SELECT ID FROM PROXIMO_ID('%1'))").arg(sequencia)
+                                 : QStringLiteral("(SELECT ID FROM PROXIMO_ID('%1', %2))").arg(sequencia, quantos);
     }
-    return QStringLiteral("NEXT VALUE FOR %1").arg(sequencia);
+    return quantos.isEmpty() ? QStringLiteral("NEXT VALUE FOR %1").arg(sequencia)
+                             : QStringLiteral("GEN_ID(%1, %2)").arg(sequencia, quantos);
 }
 
 void TdmA::VerificarChave(RecordSet &rs)

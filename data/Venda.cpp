@@ -13,6 +13,8 @@
 #include "db/Statement.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -444,15 +446,26 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
     const int codigo = rs.fieldByName("EDICAO_CODIGO").index();
     const int nome = rs.fieldByName("PRODUTO_NOME").index();
     const int preco = rs.fieldByName("PRECO").index();
-    EmUmaTransacao(c, [&] {
+    // Each line's movement moves its edition's stock (TR_MOVIMENTO_ESTOQUE),
+    // which holds the edition's row until the sale commits. Written in scan
+    // order, two counters selling the same editions scanned in other orders
+    // could each hold one the other then waits for, until both waits time
+    // out and both sales fail. Written by edition key, the counter that
+    // takes the first shared edition takes the rest after it, and the other
+    // waits only until that sale commits.
+    std::vector<int> ordem(static_cast<std::size_t>(rs.recordCount()));
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return rs.valueAt(a, edicao).toInt() < rs.valueAt(b, edicao).toInt(); });
+    const auto escrever = [&] {
         if (fiado) {
             // Checked again inside the sale's own transaction, on the
-            // customer's row locked first: another counter's sale on the
-            // same account waits for this one (or this one for it, and then
-            // sees its balance), so the check and the movements written see
-            // the same balance.
-            // (From structure version 5 on through CREDITO_CLIENTE, which
-            // holds the right to lock the row that a seller does not.)
+            // customer's row locked first, before any edition: another
+            // counter's sale on the same account waits for this one (or
+            // this one for it, and then sees its balance), so the check
+            // and the movements written see the same balance. (From
+            // structure version 5 on through CREDITO_CLIENTE, which holds
+            // the right to lock the row that a seller does not.)
             db::Statement credito(c, m_dm.sessao.VersaoBancoDados >= 5
                                          ? QStringLiteral("SELECT LIMITE, SALDO, PAGAMENTO, ATIVO FROM CREDITO_CLIENTE(:ID)")
                                          : sqlCredito + QStringLiteral(" WITH LOCK"));
@@ -477,22 +490,41 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             pagamento.execute();
             return;
         }
+        // The customer's and the edition's statements list movements by
+        // date, time and key: the sale's keys are drawn as one block, in
+        // scan order, and its lines share one date and time, so they list
+        // as scanned whatever order they are written in.
+        db::Statement chaves(c, QStringLiteral("SELECT %1, CURRENT_DATE, CURRENT_TIME FROM RDB$DATABASE")
+                                    .arg(m_dm.ProximoId(QStringLiteral("SEQ_MOVIMENTO"),
+                                                        QStringLiteral("CAST(:N AS INTEGER)"))));
+        chaves.setParam(QStringLiteral("N"), rs.recordCount());
+        chaves.execute();
+        chaves.next();
+        const qint64 primeira = chaves.value(0).toLongLong() - rs.recordCount() + 1;
+        const QVariant data = chaves.value(1);
+        const QVariant hora = chaves.value(2);
+        chaves.close();
         db::Statement linha(
-            c, QStringLiteral("INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, VALOR) "
-                              "VALUES (:VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, :QUANTIDADE, :VALOR)"));
-        for (int i = 0; i < rs.recordCount(); ++i) {
+            c, QStringLiteral("INSERT INTO MOVIMENTO (ID, VENDEDOR_ID, CLIENTE_ID, EDICAO_ID, HISTORICO_ID, QUANTIDADE, "
+                              "VALOR, DATA, HORA) VALUES (:ID, :VENDEDOR_ID, :CLIENTE_ID, :EDICAO_ID, :HISTORICO_ID, "
+                              ":QUANTIDADE, :VALOR, :DATA, :HORA)"));
+        for (int i : ordem) {
             if (gravando) {
                 gravando(i, rs.valueAt(i, codigo).toString() + u' ' + rs.valueAt(i, nome).toString());
             }
+            linha.setParam(QStringLiteral("ID"), primeira + i);
             linha.setParam(QStringLiteral("VENDEDOR_ID"), m_dm.sessao.VendedorID);
             linha.setParam(QStringLiteral("CLIENTE_ID"), cliente.id);
             linha.setParam(QStringLiteral("EDICAO_ID"), rs.valueAt(i, edicao));
             linha.setParam(QStringLiteral("HISTORICO_ID"), historico);
             linha.setParam(QStringLiteral("QUANTIDADE"), rs.valueAt(i, qtd));
             linha.setParam(QStringLiteral("VALOR"), rs.valueAt(i, preco));
+            linha.setParam(QStringLiteral("DATA"), data);
+            linha.setParam(QStringLiteral("HORA"), hora);
             linha.execute();
         }
-    });
+    };
+    EmUmaTransacao(c, escrever, insistencia);
     // Kept for "Reimprimir último recibo" until the next sale is written.
     auto escrita = copia();
     d->ultima.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Currency.h"
+#include "data/Transacao.h"
 
 #include <QDate>
 #include <QString>
@@ -58,7 +59,8 @@ public:
     // "<texto> Edição F7" (those editions are then in the data module's
     // edition record set, for the picker).
     std::function<void(const QString &mensagem)> aviso;
-    // Told each line while the sale is written ("<edition code> <product>").
+    // Told each line while the sale is written ("<edition code> <product>"),
+    // with its place in the sale, in the order written (by edition key).
     std::function<void(int linha, const QString &texto)> gravando;
 
     // Posted lines' copies and amount due (each line's copies × its price).
@@ -125,7 +127,24 @@ public:
     // moment; a customer in arrears for more than 30 days is asked about
     // through `prompt`. A refusal is raised and the sale stays as it was,
     // for another try; once written, the sale is cleared.
+    //
+    // The lines are written by edition key, whatever the order they were
+    // scanned in (the customer's row, for "Fiado", locked before them), so
+    // counters selling the same editions queue for them and never hold one
+    // each that the other waits for. Their movements still take keys, date
+    // and time in the order scanned, and the receipt keeps that order.
     Resultado aplicar(Prompt *prompt);
+
+    // How a sale that met another counter's lock is tried again: almost at
+    // once, after a pause of 2 to 6 ms drawn at random and growing to at
+    // most 8 to 24 ms (the sale it waited for has just committed; the
+    // counters it waited with do not all come back at the same moment, and
+    // one that waited long is not left behind by those coming fresh), with
+    // no new try 3 s after the first. A row held through a whole lock wait
+    // (which Firebird 3 ends, in the stock trigger, after about twice the
+    // connection's 2 s) is not another sale: the sale then ends with
+    // "Registro em uso por outra estação" after about 4 s.
+    Insistencia insistencia{1000, std::chrono::milliseconds(4), std::chrono::milliseconds(16), std::chrono::seconds(3)};
 
     // Empties the sale: no lines, the consumer, "Dinheiro", nothing paid.
     void limpar();

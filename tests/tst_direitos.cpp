@@ -61,7 +61,11 @@ class TstDireitos : public testdb::Banco
         db::Connection c;
         c.open(caixa());
         try {
-            c.execute(sql);
+            if (sql.startsWith(QLatin1String("SELECT"))) {
+                c.query(sql); // fetched: a procedure runs as its rows are fetched
+            } else {
+                c.execute(sql);
+            }
             c.commit();
             return QString();
         } catch (const Erro &e) {
@@ -120,6 +124,14 @@ private slots:
                     .contains(QLatin1String("no permission for USAGE")));
         QVERIFY(comoCaixa(QStringLiteral("SELECT NEXT VALUE FOR SEQ_CLIENTE FROM RDB$DATABASE"))
                     .contains(QLatin1String("no permission for USAGE")));
+        // Keys are drawn forward only, a few at a time: a sequence pushed to
+        // the end of the keys' range would refuse every new row as surely.
+        QCOMPARE(comoCaixa(QStringLiteral("SELECT ID FROM PROXIMO_ID('SEQ_MOVIMENTO', 2000000000)")),
+                 QStringLiteral("Quantidade de chaves inválida: 2000000000."));
+        QCOMPARE(comoCaixa(QStringLiteral("SELECT ID FROM PROXIMO_ID('SEQ_MOVIMENTO', -1000)")),
+                 QStringLiteral("Quantidade de chaves inválida: -1000."));
+        QCOMPARE(comoCaixa(QStringLiteral("SELECT ID FROM PROXIMO_ID('RDB$BACKUP_HISTORY')")),
+                 QStringLiteral("Sequência desconhecida: RDB$BACKUP_HISTORY."));
         QCOMPARE(comoCaixa(QStringLiteral("EXECUTE PROCEDURE REINICIAR_POSICAO")), QString());
         QCOMPARE(comoCaixa(QStringLiteral("SELECT GEN_ID(SEQ_POSICAO, 1) FROM RDB$DATABASE")), QString());
 

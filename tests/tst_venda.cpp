@@ -1,7 +1,7 @@
 // The counter sale without its window, on a real server: the look-ups a
 // scan or a typed word runs, the credit checks, and a sale written as one
 // transaction — all of its movements or none, also when the link is cut
-// halfway or another counter sells the same edition at the same moment.
+// halfway or another counter sells the same editions at the same moment.
 
 #include "TcpProxy.h"
 #include "TestDb.h"
@@ -12,12 +12,17 @@
 #include "dataset/Field.h"
 #include "dataset/RecordSet.h"
 #include "db/Connection.h"
+#include "db/DbError.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -372,6 +377,147 @@ private slots:
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QCOMPARE(r, Venda::Resultado::Aplicada);
         QCOMPARE(escalar(QStringLiteral("SELECT VENDA FROM EDICAO WHERE CODIGO = %1").arg(ed)), 5);
+    }
+
+    // Two counters sell the same two editions, scanned in opposite orders,
+    // at the same moment: the second counter starts writing once the first
+    // has written one line, and the first goes on once the second has
+    // written one too (or, when the second is held up by the first, after
+    // a moment). Neither sale waits for a lock to time out (2 s), both
+    // count, and each sale's movements, in the order the statements list
+    // them (date, time, key), and its receipt are its lines as scanned.
+    void ordensOpostas()
+    {
+        const int a = edicao(801, QStringLiteral("7893000000001"), "2", 10);
+        const int b = edicao(802, QStringLiteral("7893000000002"), "3", 10);
+        testdb::Respostas respostasAli;
+        TdmA outra;
+        QVERIFY(testdb::iniciar(outra, respostasAli, m_params));
+        Venda aqui(m_dm);
+        Venda ali(outra);
+        for (int ed : {a, b}) {
+            linha(aqui, "EDICAO_CODIGO", QString::number(ed));
+        }
+        for (int ed : {b, a}) {
+            linha(ali, "EDICAO_CODIGO", QString::number(ed));
+        }
+        ali.clientePorCodigo(QStringLiteral("25")); // a cash sale: tells the two sales apart
+        const int antes = movimentos();
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool aquiEscreveu = false;
+        bool aliComecou = false;
+        bool aliEscreveu = false;
+        const auto sinalizar = [&](bool &sinal) {
+            {
+                std::lock_guard<std::mutex> g(m);
+                sinal = true;
+            }
+            cv.notify_all();
+        };
+        int linhasAqui = 0;
+        aqui.gravando = [&](int, const QString &) {
+            if (++linhasAqui != 2) {
+                return;
+            }
+            sinalizar(aquiEscreveu);
+            std::unique_lock<std::mutex> l(m);
+            cv.wait_for(l, std::chrono::seconds(10), [&] { return aliComecou; });
+            cv.wait_for(l, std::chrono::milliseconds(300), [&] { return aliEscreveu; });
+        };
+        int linhasAli = 0;
+        ali.gravando = [&](int, const QString &) { sinalizar(++linhasAli == 1 ? aliComecou : aliEscreveu); };
+
+        const auto vender = [](Venda &v, Prompt &p, QString &erro) {
+            QElapsedTimer t;
+            t.start();
+            try {
+                if (v.aplicar(&p) != Venda::Resultado::Aplicada) {
+                    erro = QStringLiteral("não aplicada");
+                }
+            } catch (const Erro &e) {
+                erro = e.message();
+            }
+            return t.elapsed();
+        };
+        QString erroAli;
+        qint64 tempoAli = 0;
+        std::thread segunda([&] {
+            {
+                std::unique_lock<std::mutex> l(m);
+                cv.wait_for(l, std::chrono::seconds(10), [&] { return aquiEscreveu; });
+            }
+            tempoAli = vender(ali, respostasAli, erroAli);
+        });
+        QString erroAqui;
+        const qint64 tempoAqui = vender(aqui, m_respostas, erroAqui);
+        segunda.join();
+
+        QVERIFY2(erroAqui.isEmpty(), qPrintable(erroAqui));
+        QVERIFY2(erroAli.isEmpty(), qPrintable(erroAli));
+        QVERIFY2(aliComecou, "the second counter never started writing");
+        QVERIFY2(tempoAqui < 1500 && tempoAli < 1500,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms").arg(tempoAqui).arg(tempoAli)));
+        QCOMPARE(movimentos(), antes + 4);
+        QCOMPARE(escalar(QStringLiteral("SELECT SUM(VENDA) FROM EDICAO WHERE CODIGO IN (%1, %2)").arg(a).arg(b)), 4);
+        for (const auto &[cliente, venda, ordem] :
+             {std::tuple{1, &aqui, QList<int>{a, b}}, std::tuple{25, &ali, QList<int>{b, a}}}) {
+            const auto lidas = m_dm.Pesquisar(
+                QStringLiteral("SELECT E.CODIGO FROM MOVIMENTO M JOIN EDICAO E ON E.ID = M.EDICAO_ID "
+                               "JOIN CLIENTE C ON C.ID = M.CLIENTE_ID WHERE C.CODIGO = %1 "
+                               "AND E.CODIGO IN (%2, %3) ORDER BY M.DATA, M.HORA, M.ID")
+                    .arg(cliente)
+                    .arg(a)
+                    .arg(b));
+            QList<int> escritas;
+            for (lidas->first(); !lidas->eof(); lidas->next()) {
+                escritas << lidas->field(0).asInteger();
+            }
+            QCOMPARE(escritas, ordem);
+            QVERIFY(venda->ultima());
+            const RecordSet &recibo = venda->ultima()->linhas();
+            QList<int> impressas;
+            for (int i = 0; i < recibo.recordCount(); ++i) {
+                impressas << recibo.valueAt(i, recibo.fieldByName("EDICAO_CODIGO").index()).toInt();
+            }
+            QCOMPARE(impressas, ordem);
+        }
+    }
+
+    // An edition's row held by another workstation for longer than any sale
+    // (a transaction left open): the sale gives up within its time bound
+    // with the Portuguese message, writes nothing, and goes through once
+    // the row is free.
+    void edicaoPresa()
+    {
+        const int ed = edicao(803, QStringLiteral("7893000000003"), "4", 10);
+        db::Connection outra;
+        outra.open(m_params);
+        outra.startTransaction();
+        outra.execute(QStringLiteral("UPDATE EDICAO SET PRECO = PRECO WHERE CODIGO = %1").arg(ed));
+        Venda v(m_dm);
+        linha(v, "EDICAO_CODIGO", QString::number(ed));
+        const int antes = movimentos();
+        QElapsedTimer t;
+        t.start();
+        QString erro;
+        try {
+            v.aplicar(&m_respostas);
+        } catch (const Erro &e) {
+            erro = e.message();
+        }
+        const qint64 tempo = t.elapsed();
+        outra.rollback();
+        QCOMPARE(erro, db::recordInUseMessage());
+        // The bound, plus the lock wait under way when it passed (through the
+        // stock trigger, Firebird 3 ends it after about twice the timeout).
+        const auto limite = v.insistencia.prazo + std::chrono::seconds(2 * db::Connection::kLockTimeoutSeconds + 1);
+        QVERIFY2(tempo < limite.count(), qPrintable(QString::number(tempo)));
+        QCOMPARE(movimentos(), antes);
+        QCOMPARE(v.linhas().recordCount(), 1);
+        QCOMPARE(v.aplicar(&m_respostas), Venda::Resultado::Aplicada);
+        QCOMPARE(movimentos(), antes + 1);
     }
 
     // Two counters selling on one customer's account at the same moment:

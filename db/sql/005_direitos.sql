@@ -6,11 +6,11 @@
    backwards by hand (GEN_ID(SEQ_MOVIMENTO, -1000)), after which every new
    row of its table collides with an existing key. The key sequences are now
    used only by the triggers that draw from them (granted in version 1) and by
-   PROXIMO_ID, which draws the next key of one of them for the program: it can
-   only move a sequence forward by one, which never makes a key collide, so
-   every user may run it. SEQ_POSICAO numbers the rows of the saved queries
-   (a saved query may use it, so every user keeps using it); the generic query
-   starts it again through REINICIAR_POSICAO.
+   PROXIMO_ID, which draws the next keys of one of them for the program: it
+   only moves a sequence forward, by at most 1000, which never makes a key
+   collide, so every user may run it. SEQ_POSICAO numbers the rows of the
+   saved queries (a saved query may use it, so every user keeps using it);
+   the generic query starts it again through REINICIAR_POSICAO.
 
    Movements. The windows write a movement with the seller of the user who
    is logged in, with a quantity of 1 or more, and never change a stored one.
@@ -57,35 +57,40 @@ BEGIN
   SUSPEND;
 END^
 
-/* The next key of a table's sequence, by the sequence's name. */
-CREATE PROCEDURE PROXIMO_ID (SEQUENCIA VARCHAR(31))
+/* The next key of a table's sequence, by the sequence's name; with QUANTOS,
+   the last key of a block of that many (a sale draws its lines' keys at
+   once). Never more than 1000 at a time: a sequence pushed to the end of
+   the keys' range would refuse every new row. */
+CREATE PROCEDURE PROXIMO_ID (SEQUENCIA VARCHAR(31), QUANTOS INTEGER = 1)
 RETURNS (ID BIGINT)
 AS
 BEGIN
+  IF (QUANTOS IS NULL OR QUANTOS < 1 OR QUANTOS > 1000) THEN
+    EXCEPTION E_VELTO 'Quantidade de chaves inválida: ' || COALESCE(QUANTOS, '') || '.';
   ID = CASE SEQUENCIA
-         WHEN 'SEQ_ASSUNTO' THEN NEXT VALUE FOR SEQ_ASSUNTO
-         WHEN 'SEQ_AUTOR' THEN NEXT VALUE FOR SEQ_AUTOR
-         WHEN 'SEQ_EDITORA' THEN NEXT VALUE FOR SEQ_EDITORA
-         WHEN 'SEQ_GRUPO' THEN NEXT VALUE FOR SEQ_GRUPO
-         WHEN 'SEQ_HISTORICO' THEN NEXT VALUE FOR SEQ_HISTORICO
-         WHEN 'SEQ_FORNECEDOR' THEN NEXT VALUE FOR SEQ_FORNECEDOR
-         WHEN 'SEQ_CLIENTE' THEN NEXT VALUE FOR SEQ_CLIENTE
-         WHEN 'SEQ_VENDEDOR' THEN NEXT VALUE FOR SEQ_VENDEDOR
-         WHEN 'SEQ_PRODUTO' THEN NEXT VALUE FOR SEQ_PRODUTO
-         WHEN 'SEQ_EDICAO' THEN NEXT VALUE FOR SEQ_EDICAO
-         WHEN 'SEQ_NOTA' THEN NEXT VALUE FOR SEQ_NOTA
-         WHEN 'SEQ_NOTA_ITEM' THEN NEXT VALUE FOR SEQ_NOTA_ITEM
-         WHEN 'SEQ_CE' THEN NEXT VALUE FOR SEQ_CE
-         WHEN 'SEQ_CE_ITEM' THEN NEXT VALUE FOR SEQ_CE_ITEM
-         WHEN 'SEQ_ENCOMENDA' THEN NEXT VALUE FOR SEQ_ENCOMENDA
-         WHEN 'SEQ_MOVIMENTO' THEN NEXT VALUE FOR SEQ_MOVIMENTO
-         WHEN 'SEQ_PESQUISA' THEN NEXT VALUE FOR SEQ_PESQUISA
-         WHEN 'SEQ_PERMISSAO' THEN NEXT VALUE FOR SEQ_PERMISSAO
-         WHEN 'SEQ_CONFIGURAR' THEN NEXT VALUE FOR SEQ_CONFIGURAR
-         WHEN 'SEQ_GENERICO' THEN NEXT VALUE FOR SEQ_GENERICO
+         WHEN 'SEQ_ASSUNTO' THEN GEN_ID(SEQ_ASSUNTO, :QUANTOS)
+         WHEN 'SEQ_AUTOR' THEN GEN_ID(SEQ_AUTOR, :QUANTOS)
+         WHEN 'SEQ_EDITORA' THEN GEN_ID(SEQ_EDITORA, :QUANTOS)
+         WHEN 'SEQ_GRUPO' THEN GEN_ID(SEQ_GRUPO, :QUANTOS)
+         WHEN 'SEQ_HISTORICO' THEN GEN_ID(SEQ_HISTORICO, :QUANTOS)
+         WHEN 'SEQ_FORNECEDOR' THEN GEN_ID(SEQ_FORNECEDOR, :QUANTOS)
+         WHEN 'SEQ_CLIENTE' THEN GEN_ID(SEQ_CLIENTE, :QUANTOS)
+         WHEN 'SEQ_VENDEDOR' THEN GEN_ID(SEQ_VENDEDOR, :QUANTOS)
+         WHEN 'SEQ_PRODUTO' THEN GEN_ID(SEQ_PRODUTO, :QUANTOS)
+         WHEN 'SEQ_EDICAO' THEN GEN_ID(SEQ_EDICAO, :QUANTOS)
+         WHEN 'SEQ_NOTA' THEN GEN_ID(SEQ_NOTA, :QUANTOS)
+         WHEN 'SEQ_NOTA_ITEM' THEN GEN_ID(SEQ_NOTA_ITEM, :QUANTOS)
+         WHEN 'SEQ_CE' THEN GEN_ID(SEQ_CE, :QUANTOS)
+         WHEN 'SEQ_CE_ITEM' THEN GEN_ID(SEQ_CE_ITEM, :QUANTOS)
+         WHEN 'SEQ_ENCOMENDA' THEN GEN_ID(SEQ_ENCOMENDA, :QUANTOS)
+         WHEN 'SEQ_MOVIMENTO' THEN GEN_ID(SEQ_MOVIMENTO, :QUANTOS)
+         WHEN 'SEQ_PESQUISA' THEN GEN_ID(SEQ_PESQUISA, :QUANTOS)
+         WHEN 'SEQ_PERMISSAO' THEN GEN_ID(SEQ_PERMISSAO, :QUANTOS)
+         WHEN 'SEQ_CONFIGURAR' THEN GEN_ID(SEQ_CONFIGURAR, :QUANTOS)
+         WHEN 'SEQ_GENERICO' THEN GEN_ID(SEQ_GENERICO, :QUANTOS)
        END;
   IF (ID IS NULL) THEN
-    EXCEPTION E_VELTO 'Sequência desconhecida: ' || COALESCE(SEQUENCIA, '');
+    EXCEPTION E_VELTO 'Sequência desconhecida: ' || COALESCE(SEQUENCIA, '') || '.';
   SUSPEND;
 END^
 
