@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
+#include <QThread>
 
 #include <algorithm>
 
@@ -155,6 +156,25 @@ public:
             }
         }
         return lines;
+    }
+
+    // Waits (a minute at most) until the started action has ended on the
+    // server, its attachments closed.
+    void waitUntilFinished()
+    {
+        const QByteArray item(1, static_cast<char>(isc_info_svc_running));
+        for (int i = 0; i < 1200; ++i) {
+            try {
+                const QByteArray out = query(item, 64);
+                Answer a(reinterpret_cast<const unsigned char *>(out.constData()), static_cast<int>(out.size()));
+                if (a.atEnd() || a.tag() != isc_info_svc_running || a.integer() == 0) {
+                    return;
+                }
+            } catch (const DbError &) {
+                return;
+            }
+            QThread::msleep(50);
+        }
     }
 
 private:
@@ -447,6 +467,8 @@ bool Services::restoreFrom(QIODevice &in, const QString &database, const Restore
 {
     const auto *file = qobject_cast<QFileDevice *>(&in);
     const QString name = file ? file->fileName() : QString();
+    bool cancelled = false;
+    QString readError;
     {
         Session session(*this);
         // "stdin" is not a file: the server asks the service's client for
@@ -456,52 +478,72 @@ bool Services::restoreFrom(QIODevice &in, const QString &database, const Restore
         items.append(static_cast<char>(isc_info_svc_line));
         items.append(static_cast<char>(isc_info_svc_stdin));
         QByteArray send;
-        for (;;) {
-            if (keepGoing && !keepGoing()) {
-                // Detaching leaves the server without the rest of the
-                // backup: its restore stops, the database unfinished.
-                return false;
-            }
-            const QByteArray answer = session.query(send, items, 16384);
-            send.clear();
-            Answer a(reinterpret_cast<const unsigned char *>(answer.constData()), static_cast<int>(answer.size()));
-            int lineLength = 0;
-            int wanted = 0;
-            bool pending = false;
-            while (!a.atEnd()) {
-                const unsigned char tag = a.tag();
-                if (tag == isc_info_svc_line) {
-                    const QString line = a.string();
-                    lineLength = static_cast<int>(line.size());
-                    if (progress && !line.isEmpty()) {
-                        progress(line);
+        try {
+            for (;;) {
+                if (!cancelled && keepGoing && !keepGoing()) {
+                    // From now on the server is told the backup ended: its
+                    // restore stops, the database unfinished.
+                    cancelled = true;
+                }
+                const QByteArray answer = session.query(send, items, 16384);
+                send.clear();
+                Answer a(reinterpret_cast<const unsigned char *>(answer.constData()), static_cast<int>(answer.size()));
+                int lineLength = 0;
+                int wanted = 0;
+                bool pending = false;
+                while (!a.atEnd()) {
+                    const unsigned char tag = a.tag();
+                    if (tag == isc_info_svc_line) {
+                        const QString line = a.string();
+                        lineLength = static_cast<int>(line.size());
+                        if (progress && !line.isEmpty() && !cancelled) {
+                            progress(line);
+                        }
+                    } else if (tag == isc_info_svc_stdin) {
+                        wanted = a.integer();
+                    } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready || tag == isc_info_svc_timeout) {
+                        pending = true;
+                    } else {
+                        break;
                     }
-                } else if (tag == isc_info_svc_stdin) {
-                    wanted = a.integer();
-                } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready || tag == isc_info_svc_timeout) {
-                    pending = true;
-                } else {
+                }
+                if (wanted > 0) {
+                    // What the server asked for, in pieces a query can carry
+                    // (its length is read as a signed 16-bit number); an
+                    // empty piece tells it the backup ended.
+                    QByteArray piece;
+                    if (!cancelled && readError.isEmpty()) {
+                        piece = in.read(std::min(wanted, 32000));
+                        if (piece.isEmpty() && !in.atEnd()) {
+                            readError = QStringLiteral("Não foi possível ler o arquivo de backup %1: %2")
+                                            .arg(name, in.errorString());
+                        }
+                    }
+                    send.append(static_cast<char>(isc_info_svc_line));
+                    send.append(static_cast<char>(piece.size() & 0xff));
+                    send.append(static_cast<char>((piece.size() >> 8) & 0xff));
+                    send.append(piece);
+                    send.append(static_cast<char>(isc_info_end));
+                }
+                if (lineLength == 0 && wanted == 0 && !pending) {
                     break;
                 }
             }
-            if (wanted > 0) {
-                // What the server asked for, in pieces a query can carry; an
-                // empty piece tells it the backup ended.
-                const QByteArray piece = in.read(std::min(wanted, 32000));
-                if (piece.isEmpty() && !in.atEnd()) {
-                    throw DbError(
-                        QStringLiteral("Não foi possível ler o arquivo de backup %1: %2").arg(name, in.errorString()));
-                }
-                send.append(static_cast<char>(isc_info_svc_line));
-                send.append(static_cast<char>(piece.size() & 0xff));
-                send.append(static_cast<char>((piece.size() >> 8) & 0xff));
-                send.append(piece);
-                send.append(static_cast<char>(isc_info_end));
-            }
-            if (lineLength == 0 && wanted == 0 && !pending) {
-                break;
+        } catch (const DbError &) {
+            // The server reports a failed restore while it may still hold
+            // the database it was writing: whoever drops or writes that
+            // database next must find it released.
+            session.waitUntilFinished();
+            if (!cancelled && readError.isEmpty()) {
+                throw;
             }
         }
+    }
+    if (!readError.isEmpty()) {
+        throw DbError(readError);
+    }
+    if (cancelled) {
+        return false;
     }
     checkRestored(database, name);
     return true;
