@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTime>
 
 #include <algorithm>
@@ -59,6 +61,17 @@ public:
             m_monitor.linha(TraduzirLinhaServico(l));
             linhas << l; // the server's words: an error is told by them
             if (!m_progresso->passo(0, TraduzirLinhaServico(l))) {
+                m_cancelado = true;
+            }
+        };
+    }
+    // A streamed backup reports the bytes received, in the progress window.
+    db::Services::BytesFn bytes()
+    {
+        return [this](qint64 total) {
+            const QString texto = QStringLiteral("Recebendo o backup: %1 MB")
+                                      .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total / 1048576.0, 'f', 1));
+            if (!m_progresso->passo(0, texto)) {
                 m_cancelado = true;
             }
         };
@@ -214,6 +227,69 @@ QMap<QString, qint64> Contagens(db::Connection &c)
         n[tabela] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::quotedIdentifier(tabela)).toLongLong();
     }
     return n;
+}
+
+
+// Whether `inicio` (a file's first bytes) is the header page of a Firebird
+// database: page type 1, then at byte 16 the page size and at byte 18 the
+// on-disk structure version (Firebird sets its high bit), little-endian.
+bool CabecalhoDeBanco(const QByteArray &inicio)
+{
+    if (inicio.size() < 20 || inicio.at(0) != 1) {
+        return false;
+    }
+    const auto palavra = [&](int i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(inicio.at(i)))
+               | (static_cast<unsigned>(static_cast<unsigned char>(inicio.at(i + 1))) << 8);
+    };
+    const unsigned pagina = palavra(16);
+    const unsigned ods = palavra(18) & 0x7fffu;
+    return pagina >= 1024 && pagina <= 32768 && (pagina & (pagina - 1)) == 0 && ods >= 8 && ods < 100;
+}
+
+// A backup is never written over a database: not the one being copied, nor
+// any file that starts as a Firebird database does (another shop's, one the
+// server shares with this computer). A file that cannot be read cannot be
+// told apart and is refused too.
+void RecusarDestino(const QString &origem, const QString &destino)
+{
+    const QString nome = destino.trimmed();
+    if (nome.isEmpty()) {
+        throw Erro(QStringLiteral("Erro Backup\n\nInforme o arquivo de destino do backup."));
+    }
+    const QString naoSobreBanco = QStringLiteral("Erro Backup\n\nO arquivo %1 é um banco de dados: o backup não é "
+                                                 "gravado sobre um banco de dados. Escolha outro arquivo.");
+    if (nome == origem.trimmed()) {
+        throw Erro(naoSobreBanco.arg(destino));
+    }
+    const QFileInfo info(destino);
+    if (!info.exists()) {
+        return;
+    }
+    if (info.isDir()) {
+        throw Erro(QStringLiteral("Erro Backup\n\n%1 é uma pasta: informe o nome do arquivo de backup.").arg(destino));
+    }
+    QFile existente(destino);
+    if (!existente.open(QIODevice::ReadOnly)) {
+        throw Erro(QStringLiteral("Erro Backup\n\nO arquivo %1 já existe e não pôde ser lido para conferir o que ele é:\n%2")
+                       .arg(destino, existente.errorString()));
+    }
+    if (CabecalhoDeBanco(existente.read(20))) {
+        throw Erro(naoSobreBanco.arg(destino));
+    }
+}
+
+// Restores the backup file `arquivo` of this computer into `banco`.
+bool RestaurarArquivo(db::Services &servicos, const QString &arquivo, const QString &banco,
+                      const db::RestoreSettings &ajustes, const db::Services::LineFn &linha,
+                      const db::Services::KeepGoingFn &seguir = {})
+{
+    QFile backup(arquivo);
+    if (!backup.open(QIODevice::ReadOnly)) {
+        throw db::DbError(
+            QStringLiteral("Não foi possível abrir o arquivo de backup %1:\n%2").arg(arquivo, backup.errorString()));
+    }
+    return servicos.restoreFrom(backup, banco, ajustes, linha, seguir);
 }
 
 } // namespace
@@ -507,8 +583,10 @@ void VerificarUsuariosConectados(TdmA &dm, bool contarPropria)
 bool Backup(const db::ConnectionParams &params, const QString &origem, const QString &destino, unsigned opcoes,
             Prompt &prompt, Monitor &monitor)
 {
-    // The server writes over an existing file without a word: where this
-    // computer sees the file, the user decides first.
+    // The server hands the backup over and this computer writes it: the
+    // file named is this computer's (a relative name is in its working
+    // folder), and what is checked here is what gets written.
+    RecusarDestino(origem, destino);
     if (QFileInfo::exists(destino)
         && prompt.mensagem(QStringLiteral("Backup"), QStringLiteral("O arquivo já existe:\n%1\n\nSubstituir?").arg(destino),
                            Prompt::Icone::Pergunta, Prompt::Sim | Prompt::Nao)
@@ -516,26 +594,38 @@ bool Backup(const db::ConnectionParams &params, const QString &origem, const QSt
         monitor.linha(QStringLiteral("Backup não feito: o arquivo já existe."));
         return false;
     }
+    // Written beside it under another name and put in its place only when
+    // whole: a failed or cancelled backup leaves an existing file as it was.
+    QSaveFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly)) {
+        throw Erro(
+            QStringLiteral("Erro Backup\n\nNão foi possível gravar o arquivo %1:\n%2").arg(destino, arquivo.errorString()));
+    }
+    // A backup holds the whole shop (customers, users' rights): readable by
+    // its owner only, as the database file is.
+    arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Execucao execucao(monitor, QStringLiteral("Backup"));
     bool feito = false;
     try {
         ui::CursorEspera espera;
-        feito = Servicos(params).backup(origem, destino, execucao.linha(), opcoes, execucao.seguir());
+        feito = Servicos(params).backupTo(origem, arquivo, execucao.bytes(), opcoes, execucao.seguir());
     } catch (const db::DbError &e) {
+        arquivo.cancelWriting();
         throw Erro(QStringLiteral("Erro Backup\n\n") + e.message());
     }
     if (!feito) {
-        monitor.linha(QStringLiteral("Backup cancelado: o arquivo incompleto foi apagado."));
+        arquivo.cancelWriting();
+        monitor.linha(QStringLiteral("Backup cancelado: nenhum arquivo foi gravado."));
         return false;
     }
-    if (MencionaErro(execucao.linhas)) {
-        throw Erro(QStringLiteral("Erro Backup"));
+    const qint64 tamanho = arquivo.size();
+    if (!arquivo.commit()) {
+        throw Erro(
+            QStringLiteral("Erro Backup\n\nNão foi possível gravar o arquivo %1:\n%2").arg(destino, arquivo.errorString()));
     }
-    // A backup written on this computer holds the whole shop (customers,
-    // users' rights): readable by its owner only, as the database file is.
-    if (params.isEmbedded() && QFileInfo::exists(destino)) {
-        QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    monitor.linha(QStringLiteral("Backup gravado em %1: %2 bytes")
+                      .arg(QFileInfo(destino).absoluteFilePath(),
+                           QLocale(QLocale::Portuguese, QLocale::Brazil).toString(tamanho)));
     return true;
 }
 
@@ -574,7 +664,7 @@ bool Restaurar(const db::ConnectionParams &params, const QString &origem, const 
         }
         monitor.linha(QStringLiteral("Restaurando primeiro em ") + *teste);
         try {
-            if (!servicos.restore(origem, *teste, ajustes, execucao.linha(), execucao.seguir())) {
+            if (!RestaurarArquivo(servicos, origem, *teste, ajustes, execucao.linha(), execucao.seguir())) {
                 monitor.linha(QStringLiteral("Restauração cancelada: o banco de dados %1 não foi alterado.").arg(destino));
                 Descartar(params, *teste); // a later restore replaces what the server still writes
                 return false;
@@ -593,10 +683,14 @@ bool Restaurar(const db::ConnectionParams &params, const QString &origem, const 
     }
     try {
         // Without a trial (nothing to replace) the user may still cancel.
-        const bool feito = teste ? servicos.restore(origem, destino, ajustes, execucao.linhaSemCancelar())
-                                 : servicos.restore(origem, destino, ajustes, execucao.linha(), execucao.seguir());
+        const bool feito = teste ? RestaurarArquivo(servicos, origem, destino, ajustes, execucao.linhaSemCancelar())
+                                 : RestaurarArquivo(servicos, origem, destino, ajustes, execucao.linha(), execucao.seguir());
         if (!feito) {
-            monitor.linha(QStringLiteral("Restauração cancelada: o servidor termina de gravar %1 sozinho.").arg(destino));
+            // The server stopped without the rest of the backup: what it
+            // wrote where nothing was before is no one's database.
+            Descartar(params, destino);
+            monitor.linha(
+                QStringLiteral("Restauração cancelada: o banco de dados incompleto %1 foi descartado.").arg(destino));
             return false;
         }
     } catch (const db::DbError &e) {
@@ -632,7 +726,8 @@ void VerificarBackup(const db::ConnectionParams &params, const QString &arquivo,
     try {
         db::RestoreSettings ajustes;
         ajustes.options = db::RestoreReplace;
-        Servicos(params).restore(arquivo, teste, ajustes);
+        db::Services servicos = Servicos(params);
+        RestaurarArquivo(servicos, arquivo, teste, ajustes, {});
     } catch (const db::DbError &e) {
         Descartar(params, teste);
         throw Erro(QStringLiteral("O backup não pôde ser restaurado:\n%1\n\n%2").arg(arquivo, e.message()));

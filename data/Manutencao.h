@@ -94,12 +94,16 @@ int UsuariosConectados(TdmA &dm, bool contarPropria = true);
 // usuários devem sair do Velto" unless nobody is attached.
 void VerificarUsuariosConectados(TdmA &dm, bool contarPropria = true);
 
-// Backup of `origem` into `destino` (server paths) with the BackupOption
-// bits, verbose into the log with the progress window's "Cancelar". An
+// Backup of the database `origem` (its path on the server) into the file
+// `destino` of this computer: the server streams the backup through its
+// service manager and this computer writes it, under another name until it
+// is whole, readable by its owner only. The progress window shows the bytes
+// received and has "Cancelar". A target that is the database itself or any
+// file that starts as a Firebird database is refused (Erro); another
 // existing file is replaced only when the user says so (Yes/No through
 // `prompt`). False when the user kept the file or cancelled (no file is
-// left then). A failure of the server raises "Erro Backup" with its text, as
-// does a log that mentions an error.
+// left then, an existing one stays as it was). A failure of the server or
+// of the writing raises "Erro Backup" with its text.
 bool Backup(const db::ConnectionParams &params, const QString &origem, const QString &destino, unsigned opcoes,
             Prompt &prompt, Monitor &monitor);
 
@@ -110,7 +114,9 @@ struct OpcoesRestauracao {
     bool validar = false; // validate the database once restored
 };
 
-// Restores `origem` into `destino`. With replacing, the backup is first
+// Restores the backup file `origem` of this computer (the server reads it
+// through its service manager) into the database `destino` (its path on the
+// server). With replacing, the backup is first
 // restored into a trial database beside `destino` ("<destino>.restaurando"):
 // a backup that is missing, damaged or incomplete fails there and the
 // database being replaced is not touched. Only after the trial worked is
@@ -121,7 +127,8 @@ struct OpcoesRestauracao {
 bool Restaurar(const db::ConnectionParams &params, const QString &origem, const QString &destino,
                const OpcoesRestauracao &opcoes, Monitor &monitor);
 
-// A backup is good once it has been restored: restores `arquivo` into a
+// A backup is good once it has been restored: restores `arquivo` (a file of
+// this computer, as Backup writes it) into a
 // temporary database beside `banco`, compares the row count of every user
 // table with `banco`, and drops it. Raises with the differences.
 void VerificarBackup(const db::ConnectionParams &params, const QString &arquivo, Monitor &monitor);

@@ -4,6 +4,11 @@
 #include "db/LocalLogin.h"
 
 #include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QThread>
+
+#include <algorithm>
 
 #include <ibase.h>
 
@@ -55,7 +60,7 @@ public:
     }
     int shortLength()
     {
-        const int v = readInt(m_p, 2);
+        const int v = readInt(m_p, 2) & 0xffff; // unsigned: a piece of a streamed backup may pass 32767 bytes
         m_p += 2;
         return v;
     }
@@ -109,13 +114,16 @@ public:
         fb::call([&](auto *s) { m_svc->start(s, spb.length(), spb.buffer()); });
     }
 
-    QByteArray query(const QByteArray &items, int size = 65000)
+    QByteArray query(const QByteArray &items, int size = 65000) { return query({}, items, size); }
+    // With `send`: what the server asked the client for (isc_info_svc_stdin).
+    QByteArray query(const QByteArray &send, const QByteArray &items, int size)
     {
         QByteArray out(size, '\0');
         fb::call([&](auto *s) {
-            m_svc->query(s, 0, nullptr, static_cast<unsigned>(items.size()),
-                         reinterpret_cast<const unsigned char *>(items.constData()), static_cast<unsigned>(out.size()),
-                         reinterpret_cast<unsigned char *>(out.data()));
+            m_svc->query(s, static_cast<unsigned>(send.size()),
+                         send.isEmpty() ? nullptr : reinterpret_cast<const unsigned char *>(send.constData()),
+                         static_cast<unsigned>(items.size()), reinterpret_cast<const unsigned char *>(items.constData()),
+                         static_cast<unsigned>(out.size()), reinterpret_cast<unsigned char *>(out.data()));
         });
         return out;
     }
@@ -148,6 +156,25 @@ public:
             }
         }
         return lines;
+    }
+
+    // Waits (a minute at most) until the started action has ended on the
+    // server, its attachments closed.
+    void waitUntilFinished()
+    {
+        const QByteArray item(1, static_cast<char>(isc_info_svc_running));
+        for (int i = 0; i < 1200; ++i) {
+            try {
+                const QByteArray out = query(item, 64);
+                Answer a(reinterpret_cast<const unsigned char *>(out.constData()), static_cast<int>(out.size()));
+                if (a.atEnd() || a.tag() != isc_info_svc_running || a.integer() == 0) {
+                    return;
+                }
+            } catch (const DbError &) {
+                return;
+            }
+            QThread::msleep(50);
+        }
     }
 
 private:
@@ -269,6 +296,39 @@ const QString kServiceAttachments = QStringLiteral(
 
 } // namespace
 
+void Services::startBackup(Session &session, const QString &database, const QString &file, unsigned options, bool verbose)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup);
+    spb.string(isc_spb_dbname, database.toUtf8());
+    spb.string(isc_spb_bkp_file, file.toUtf8());
+    if (options != 0) {
+        spb.integer(isc_spb_options, static_cast<int>(options));
+    }
+    if (verbose) {
+        spb.tag(isc_spb_verbose);
+    }
+    session.start(spb);
+}
+
+void Services::stopBackup(Session &session, Connection &watcher, const QVariant &before)
+{
+    // Detached, the server would finish the backup by itself. Removing its
+    // attachment makes it stop with an error (a file of its own it then
+    // deletes). Only a single candidate is removed: another service started
+    // at the same moment must not be hit.
+    const QueryResult found = watcher.query(kServiceAttachments, {{QStringLiteral("DESDE"), before.toLongLong()}});
+    if (found.rows.size() == 1) {
+        watcher.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"),
+                        {{QStringLiteral("ID"), found.rows[0][0]}});
+        try {
+            session.readLines({}); // until the server gives up
+        } catch (const DbError &) {
+            // its report of the interruption
+        }
+    }
+}
+
 bool Services::backup(const QString &database, const QString &file, const LineFn &progress, unsigned options,
                       const KeepGoingFn &keepGoing)
 {
@@ -281,70 +341,96 @@ bool Services::backup(const QString &database, const QString &file, const LineFn
         before = watcher.scalar(QStringLiteral("SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS"));
     }
     Session session(*this);
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_backup);
-    spb.string(isc_spb_dbname, database.toUtf8());
-    spb.string(isc_spb_bkp_file, file.toUtf8());
-    if (options != 0) {
-        spb.integer(isc_spb_options, static_cast<int>(options));
-    }
-    spb.tag(isc_spb_verbose);
-    session.start(spb);
+    startBackup(session, database, file, options, true);
     bool cancelled = false;
     session.readLines(progress, keepGoing, &cancelled);
     if (!cancelled) {
         return true;
     }
-    // Detached, the server would finish the backup by itself. Removing its
-    // attachment makes it stop with an error, and it deletes its unfinished
-    // file. Only a single candidate is removed: another service started at
-    // the same moment must not be hit.
-    const QueryResult found = watcher.query(kServiceAttachments, {{QStringLiteral("DESDE"), before.toLongLong()}});
-    if (found.rows.size() == 1) {
-        watcher.execute(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"),
-                        {{QStringLiteral("ID"), found.rows[0][0]}});
-        try {
-            session.readLines({}); // until the server gives up
-        } catch (const DbError &) {
-            // its report of the interruption
-        }
-    }
+    stopBackup(session, watcher, before);
     // Where this computer sees the file, nothing of it may stay.
     QFile::remove(file);
     return false;
 }
 
-bool Services::restore(const QString &file, const QString &database, const RestoreSettings &settings, const LineFn &progress,
-                       const KeepGoingFn &keepGoing)
+bool Services::backupTo(const QString &database, QIODevice &out, const BytesFn &progress, unsigned options,
+                        const KeepGoingFn &keepGoing)
 {
-    {
-        Session session(*this);
-        fb::Xpb spb(IXpbBuilder::SPB_START);
-        spb.tag(isc_action_svc_restore);
-        spb.string(isc_spb_bkp_file, file.toUtf8());
-        spb.string(isc_spb_dbname, database.toUtf8());
-        const unsigned bits = settings.options & kRestoreServiceBits;
-        spb.integer(isc_spb_options, static_cast<int>((bits & RestoreReplace) ? bits : (bits | isc_spb_res_create)));
-        if (settings.pageSize > 0) {
-            spb.integer(isc_spb_res_page_size, settings.pageSize);
-        }
-        if (settings.pageBuffers > 0) {
-            spb.integer(isc_spb_res_buffers, settings.pageBuffers);
-        }
-        if (settings.options & RestoreFixFssData) {
-            spb.string(isc_spb_res_fix_fss_data, settings.fssCharset.toUtf8());
-        }
-        if (settings.options & RestoreFixFssMetadata) {
-            spb.string(isc_spb_res_fix_fss_metadata, settings.fssCharset.toUtf8());
-        }
-        spb.tag(isc_spb_verbose);
-        session.start(spb);
-        bool cancelled = false;
-        session.readLines(progress, keepGoing, &cancelled);
-        if (cancelled) {
+    Connection watcher;
+    QVariant before;
+    if (keepGoing) {
+        watcher.open(connectionTo(database));
+        before = watcher.scalar(QStringLiteral("SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS"));
+    }
+    Session session(*this);
+    // "stdout" is not a file: the server hands the backup to the service's
+    // client, as the output of the action.
+    startBackup(session, database, QStringLiteral("stdout"), options, false);
+    const QByteArray item(1, static_cast<char>(isc_info_svc_to_eof));
+    qint64 total = 0;
+    for (;;) {
+        if (keepGoing && !keepGoing()) {
+            stopBackup(session, watcher, before);
             return false;
         }
+        const QByteArray answer = session.query(item, 65000);
+        Answer a(reinterpret_cast<const unsigned char *>(answer.constData()), static_cast<int>(answer.size()));
+        int received = 0;
+        bool pending = false; // the server has more, not ready yet
+        while (!a.atEnd()) {
+            const unsigned char tag = a.tag();
+            if (tag == isc_info_svc_to_eof) {
+                received = a.shortLength();
+                if (out.write(reinterpret_cast<const char *>(a.pos()), received) != received) {
+                    const QString why = out.errorString();
+                    if (keepGoing) {
+                        stopBackup(session, watcher, before);
+                    }
+                    throw DbError(QStringLiteral("Não foi possível gravar o backup: ") + why);
+                }
+                a.skip(received);
+            } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready || tag == isc_info_svc_timeout) {
+                pending = true;
+            } else {
+                break;
+            }
+        }
+        if (received == 0 && !pending) {
+            return true; // the output ended: the backup is whole
+        }
+        total += received;
+        if (progress && received > 0) {
+            progress(total);
+        }
     }
+}
+
+void Services::startRestore(Session &session, const QString &file, const QString &database, const RestoreSettings &settings)
+{
+    fb::Xpb spb(IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_restore);
+    spb.string(isc_spb_bkp_file, file.toUtf8());
+    spb.string(isc_spb_dbname, database.toUtf8());
+    const unsigned bits = settings.options & kRestoreServiceBits;
+    spb.integer(isc_spb_options, static_cast<int>((bits & RestoreReplace) ? bits : (bits | isc_spb_res_create)));
+    if (settings.pageSize > 0) {
+        spb.integer(isc_spb_res_page_size, settings.pageSize);
+    }
+    if (settings.pageBuffers > 0) {
+        spb.integer(isc_spb_res_buffers, settings.pageBuffers);
+    }
+    if (settings.options & RestoreFixFssData) {
+        spb.string(isc_spb_res_fix_fss_data, settings.fssCharset.toUtf8());
+    }
+    if (settings.options & RestoreFixFssMetadata) {
+        spb.string(isc_spb_res_fix_fss_metadata, settings.fssCharset.toUtf8());
+    }
+    spb.tag(isc_spb_verbose);
+    session.start(spb);
+}
+
+void Services::checkRestored(const QString &database, const QString &file)
+{
     // A finished restore brings the database online; one that stopped
     // early leaves it shut down for maintenance (or not there at all).
     int shutdownMode = -1;
@@ -358,6 +444,108 @@ bool Services::restore(const QString &file, const QString &database, const Resto
         throw DbError(QStringLiteral("A restauração não terminou: o arquivo de backup está incompleto ou danificado.\n")
                       + file);
     }
+}
+
+bool Services::restore(const QString &file, const QString &database, const RestoreSettings &settings, const LineFn &progress,
+                       const KeepGoingFn &keepGoing)
+{
+    {
+        Session session(*this);
+        startRestore(session, file, database, settings);
+        bool cancelled = false;
+        session.readLines(progress, keepGoing, &cancelled);
+        if (cancelled) {
+            return false;
+        }
+    }
+    checkRestored(database, file);
+    return true;
+}
+
+bool Services::restoreFrom(QIODevice &in, const QString &database, const RestoreSettings &settings, const LineFn &progress,
+                           const KeepGoingFn &keepGoing)
+{
+    const auto *file = qobject_cast<QFileDevice *>(&in);
+    const QString name = file ? file->fileName() : QString();
+    bool cancelled = false;
+    QString readError;
+    {
+        Session session(*this);
+        // "stdin" is not a file: the server asks the service's client for
+        // the backup, piece by piece, while it reports its lines.
+        startRestore(session, QStringLiteral("stdin"), database, settings);
+        QByteArray items;
+        items.append(static_cast<char>(isc_info_svc_line));
+        items.append(static_cast<char>(isc_info_svc_stdin));
+        QByteArray send;
+        try {
+            for (;;) {
+                if (!cancelled && keepGoing && !keepGoing()) {
+                    // From now on the server is told the backup ended: its
+                    // restore stops, the database unfinished.
+                    cancelled = true;
+                }
+                const QByteArray answer = session.query(send, items, 16384);
+                send.clear();
+                Answer a(reinterpret_cast<const unsigned char *>(answer.constData()), static_cast<int>(answer.size()));
+                int lineLength = 0;
+                int wanted = 0;
+                bool pending = false;
+                while (!a.atEnd()) {
+                    const unsigned char tag = a.tag();
+                    if (tag == isc_info_svc_line) {
+                        const QString line = a.string();
+                        lineLength = static_cast<int>(line.size());
+                        if (progress && !line.isEmpty() && !cancelled) {
+                            progress(line);
+                        }
+                    } else if (tag == isc_info_svc_stdin) {
+                        wanted = a.integer();
+                    } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready || tag == isc_info_svc_timeout) {
+                        pending = true;
+                    } else {
+                        break;
+                    }
+                }
+                if (wanted > 0) {
+                    // What the server asked for, in pieces a query can carry
+                    // (its length is read as a signed 16-bit number); an
+                    // empty piece tells it the backup ended.
+                    QByteArray piece;
+                    if (!cancelled && readError.isEmpty()) {
+                        piece = in.read(std::min(wanted, 32000));
+                        if (piece.isEmpty() && !in.atEnd()) {
+                            readError = QStringLiteral("Não foi possível ler o arquivo de backup %1: %2")
+                                            .arg(name, in.errorString());
+                        }
+                    }
+                    send.append(static_cast<char>(isc_info_svc_line));
+                    send.append(static_cast<char>(piece.size() & 0xff));
+                    send.append(static_cast<char>((piece.size() >> 8) & 0xff));
+                    send.append(piece);
+                    send.append(static_cast<char>(isc_info_end));
+                }
+                if (lineLength == 0 && wanted == 0 && !pending) {
+                    break;
+                }
+            }
+        } catch (const DbError &) {
+            // The server reports a failed restore while it may still hold
+            // the database it was writing: whoever drops or writes that
+            // database next must find it released.
+            session.waitUntilFinished();
+            if (!cancelled && readError.isEmpty()) {
+                throw;
+            }
+        }
+    }
+    if (!readError.isEmpty()) {
+        throw DbError(readError);
+    }
+    if (cancelled) {
+        return false;
+    }
+    checkRestored(database, name);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
+
 #include <functional>
 
 namespace db {
@@ -102,6 +104,7 @@ class Services
 public:
     using LineFn = std::function<void(const QString &line)>;
     using KeepGoingFn = std::function<bool()>;
+    using BytesFn = std::function<void(qint64 bytesSoFar)>;
 
     Services(QString server, QString user, QString password);
     // The services of the server the connection goes to, or of the engine of
@@ -128,6 +131,19 @@ public:
     bool restore(const QString &file, const QString &database, const RestoreSettings &settings, const LineFn &progress = {},
                  const KeepGoingFn &keepGoing = {});
     void restore(const QString &file, const QString &database, bool replace, const LineFn &progress = {});
+
+    // The same two, with the backup on this computer: the server streams the
+    // backup of `database` (its path) to `out`, or reads the backup from `in`,
+    // and never opens a file of its own for it. A streamed backup has no
+    // verbose log (the server refuses one on that channel): `progress` is
+    // told the bytes received after each piece. A device that fails to take
+    // or give the bytes raises DbError. A cancelled backup is ended as
+    // above; a cancelled restore leaves the server without the rest of the
+    // backup, so its restore stops and the database is left unfinished.
+    bool backupTo(const QString &database, QIODevice &out, const BytesFn &progress = {}, unsigned options = 0,
+                  const KeepGoingFn &keepGoing = {});
+    bool restoreFrom(QIODevice &in, const QString &database, const RestoreSettings &settings, const LineFn &progress = {},
+                     const KeepGoingFn &keepGoing = {});
     // The repair service with RepairOption bits; its output lines. Mending
     // runs as a pass of its own after the validation (the server refuses the
     // two together).
@@ -150,6 +166,12 @@ public:
 private:
     class Session;
     ConnectionParams connectionTo(const QString &database) const;
+    void startBackup(Session &session, const QString &database, const QString &file, unsigned options, bool verbose);
+    void startRestore(Session &session, const QString &file, const QString &database, const RestoreSettings &settings);
+    // Ends the work of a backup the user cancelled (see backup()).
+    void stopBackup(Session &session, Connection &watcher, const QVariant &before);
+    // Raises DbError unless the restored `database` was brought online.
+    void checkRestored(const QString &database, const QString &file);
     void setProperty(const QString &database, const std::function<void(fb::Xpb &)> &fill);
     // Where the users live: the database of a connection on this computer,
     // "" for the server's security database.

@@ -20,10 +20,14 @@ struct ExecucaoVeltoDb {
     QString err;
 };
 
-// ISC_USER unset; ISC_PASSWORD the given one (none: unset).
-inline ExecucaoVeltoDb veltoDb(const QStringList &args, const QString &senha)
+// ISC_USER unset; ISC_PASSWORD the given one (none: unset); in the working
+// folder `pasta` (none: the test's).
+inline ExecucaoVeltoDb veltoDb(const QStringList &args, const QString &senha, const QString &pasta = QString())
 {
     QProcess p;
+    if (!pasta.isEmpty()) {
+        p.setWorkingDirectory(pasta);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("ISC_USER"));
     if (senha.isEmpty()) {

@@ -183,7 +183,10 @@ private slots:
         QVERIFY2(m_respostas.vistas.isEmpty(), qPrintable(m_respostas.vistas.join(u'\n')));
         QVERIFY(QFileInfo::exists(arquivo));
         QCOMPARE(log(w).first(), QStringLiteral("Backup"));
-        QVERIFY(log(w).size() > 20);
+        // The server streams the backup without a log of its own: the log
+        // says where it went.
+        QVERIFY2(!log(w).filter(QStringLiteral("Backup gravado em ") + arquivo + QStringLiteral(": ")).isEmpty(),
+                 qPrintable(log(w).join(u'\n')));
 
         // The backup just made is the one to restore.
         QCOMPARE(w.eRestaurarOrigem->text(), arquivo);

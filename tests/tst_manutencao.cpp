@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -326,8 +327,11 @@ private slots:
             }
             return linhas.join(u'\n');
         };
-        QVERIFY(m_log.contains(QStringLiteral("    gravando a tabela EDICAO")));
-        QVERIFY(m_log.contains(QStringLiteral("    gravando os dados da tabela EDICAO")));
+        // The server streams the backup without a log of its own: the log
+        // says where it went and how big it is.
+        QVERIFY2(m_log.contains(QStringLiteral("Backup gravado em %1: %2 bytes")
+                                    .arg(fbk, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(QFileInfo(fbk).size()))),
+                 qPrintable(m_log.join(u'\n')));
         QCOMPARE(emIngles(), QString());
         VerificarBackup(m_params, fbk, m_monitor);
         QVERIFY(!QFileInfo::exists(m_params.database + QStringLiteral(".verificando")));
@@ -367,6 +371,27 @@ private slots:
         prompt.planejadas = {Prompt::Sim};
         QVERIFY(Backup(m_params, m_params.database, fbk, 0, prompt, m_monitor));
         QVERIFY(QFileInfo(fbk).lastModified() > antes);
+    }
+
+    // A backup is never written over a database, even when the user would
+    // say Yes to replacing the file: he is not asked, the database stays whole.
+    void backupNuncaSobreUmBanco()
+    {
+        const QString copia = arquivo(QStringLiteral("tst_manutencao_copia.fdb"));
+        backupECopia();
+        testdb::Respostas prompt;
+        prompt.planejadas = {Prompt::Sim};
+        for (const QString &alvo : {copia, m_params.database}) {
+            try {
+                Backup(m_params, m_params.database, alvo, 0, prompt, m_monitor);
+                QFAIL("a backup was written over a database");
+            } catch (const Erro &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("é um banco de dados")), qPrintable(e.message()));
+            }
+        }
+        QVERIFY(prompt.vistas.isEmpty());
+        QCOMPARE(contagens(banco(copia)), m_linhas);
+        QCOMPARE(contagens(m_params), m_linhas);
     }
 
     // A damaged, incomplete or missing backup never costs the database it

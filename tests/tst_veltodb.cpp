@@ -198,6 +198,81 @@ private slots:
         testdb::dropDatabase(p);
     }
 
+    // The backup is written by this computer: the file named is this
+    // computer's (a relative name is in its working folder, not the
+    // server's), and it never lands on a database, whichever one and
+    // whatever --replace says.
+    void backupIsWrittenHere()
+    {
+        const auto novoBanco = [](const db::ConnectionParams &p) {
+            testdb::dropDatabase(p);
+            db::Connection c;
+            c.create(p);
+            c.execute(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+            c.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        };
+        const auto linhas = [](db::Connection &c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(); };
+        const db::ConnectionParams origem = testdb::params(QStringLiteral("tst_veltodb_origem.fdb"));
+        const db::ConnectionParams outro = testdb::params(QStringLiteral("tst_veltodb_outro.fdb"));
+        novoBanco(origem);
+        novoBanco(outro);
+        db::Connection sessao; // someone working on the other database
+        sessao.open(outro);
+        for (const QString &alvo : {origem.database, outro.database}) {
+            const Run r = veltoDb({"backup", "--database", origem.attachString(), "--file", alvo, "--replace"},
+                                  testdb::password());
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("é um banco de dados")), qPrintable(r.err));
+        }
+        QCOMPARE(linhas(sessao), 1);
+        sessao.close();
+        {
+            db::Connection c;
+            c.open(origem);
+            QCOMPARE(linhas(c), 1);
+        }
+
+        // A live database in the server's working folder under the name
+        // given: a server writing the backup would put it there.
+        QFile pid(QFileInfo(testdb::dataDir()).absolutePath() + QStringLiteral("/server.pid"));
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const QString pastaServidor =
+            QFileInfo(QStringLiteral("/proc/%1/cwd").arg(QString::fromLatin1(pid.readAll().trimmed()))).symLinkTarget();
+        QVERIFY(!pastaServidor.isEmpty());
+        const QString nome = QStringLiteral("tst_veltodb_relativo.fdb");
+        db::ConnectionParams la = outro;
+        la.database = pastaServidor + u'/' + nome;
+        novoBanco(la);
+        QTemporaryDir aqui;
+        Run r = testdb::veltoDb({"backup", "--database", origem.attachString(), "--file", nome}, testdb::password(),
+                                aqui.path());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(aqui.filePath(nome)));
+        {
+            db::Connection c;
+            c.open(la);
+            QCOMPARE(linhas(c), 1);
+            c.dropDatabase();
+        }
+        // Its own backup is not a database: a second run asks for --replace.
+        r = testdb::veltoDb({"backup", "--database", origem.attachString(), "--file", nome}, testdb::password(), aqui.path());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("já existe")), qPrintable(r.err));
+        // And it restores, read from this computer.
+        const db::ConnectionParams copia = testdb::params(QStringLiteral("tst_veltodb_relativo_copia.fdb"));
+        testdb::dropDatabase(copia);
+        r = testdb::veltoDb({"restore", "--file", nome, "--database", copia.attachString()}, testdb::password(), aqui.path());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        {
+            db::Connection c;
+            c.open(copia);
+            QCOMPARE(linhas(c), 1);
+            c.dropDatabase();
+        }
+        testdb::dropDatabase(outro);
+        testdb::dropDatabase(origem);
+    }
+
     // The demonstration newsstand: every stock figure and balance follows
     // from its items and movements, as the database's rules keep them.
     void demoDataIsConsistent()

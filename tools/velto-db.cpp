@@ -25,8 +25,10 @@
 // editions' figures.
 //
 // backup and restore are those of the maintenance window ("Banco Dados"):
-// FILE is a path as the server sees it. backup refuses an existing FILE
-// unless --replace; --verify then restores the backup into a temporary
+// FILE is a file of this computer (a relative name is in the working
+// folder): the server streams the backup to it and reads it back from it.
+// backup never writes over a database (DB itself or any Firebird database
+// file) and refuses another existing FILE unless --replace; --verify then restores the backup into a temporary
 // database beside DB, compares the row count of every table with DB and
 // drops it: a backup is only called good once it has been restored. restore
 // refuses an existing DB unless --replace, and then restores into a trial
@@ -331,7 +333,7 @@ int main(int argc, char *argv[])
                                    QStringLiteral("N"));
     const QCommandLineOption call(QStringLiteral("call"), QStringLiteral("Código da chamada de encalhe."),
                                   QStringLiteral("CODE"));
-    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo a gravar ou a importar."),
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo deste computador a gravar ou a ler."),
                                   QStringLiteral("FILE"));
     const QCommandLineOption kind(QStringLiteral("kind"),
                                   QStringLiteral("Tipo do arquivo: Lumentra, SIC, Transbanca ou Distrib."),
