@@ -99,7 +99,8 @@ bool ContinuarImportacao(TdmA &dm, const QString &titulo, const QString &texto)
            && dm.prompt()->mensagem(titulo, texto, Prompt::Icone::Pergunta, Prompt::Ok | Prompt::Cancelar) == Prompt::Ok;
 }
 
-void VerificarLeitura(const distribuidor::LeituraNota &leitura, distribuidor::Tipo tipo, const QString &oque)
+void VerificarLeitura(const distribuidor::LeituraNota &leitura, qsizetype linhas, distribuidor::Tipo tipo,
+                      const QString &oque)
 {
     if (leitura.vazio) {
         throw Erro(QStringLiteral("Arquivo vazio"));
@@ -108,7 +109,7 @@ void VerificarLeitura(const distribuidor::LeituraNota &leitura, distribuidor::Ti
         throw Erro(QStringLiteral("O arquivo tem linhas inválidas; nada foi importado.\n\n")
                    + TextoErrosLinha(leitura.erros));
     }
-    if (leitura.itens.isEmpty()) {
+    if (linhas == 0) {
         throw Erro(QStringLiteral("O arquivo não tem linhas de %1 do tipo %2; nada foi importado.")
                        .arg(oque, distribuidor::NomeTipo(tipo)));
     }
@@ -176,55 +177,93 @@ void PrepararImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento)
     importar.setIndexFieldNames(QString());
 }
 
-void CarregarImportacaoArquivo(RecordSet &importar, const QVector<distribuidor::ItemNota> &itens)
+namespace {
+
+using distribuidor::ItemNota;
+
+QVariant texto(const QString &t)
 {
-    importar.disableControls();
-    struct Religar {
-        RecordSet &rs;
-        ~Religar() { rs.enableControls(); }
-    } religar{importar};
-    const auto texto = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    using distribuidor::ItemNota;
-    const std::pair<const char *, std::function<QVariant(const ItemNota &)>> valores[] = {
-        {"ITEM", [](const ItemNota &i) { return QVariant(i.item); }},
-        {"FORNECEDOR_CODIGO", [](const ItemNota &i) { return QVariant(i.fornecedor); }},
-        {"NOTA_CODIGOF", [](const ItemNota &i) { return QVariant(i.notaCodigof); }},
-        {"CE_CODIGOF", [](const ItemNota &i) { return QVariant(i.ceCodigof); }},
-        {"PRODUTO_CODIGOF", [](const ItemNota &i) { return QVariant(i.produtoCodigof); }},
-        {"PRODUTO_NOME", [](const ItemNota &i) { return QVariant(i.produtoNome); }},
-        {"EDICAO_CODIGO", [](const ItemNota &) { return QVariant(0); }}, // found by the check
-        {"EDICAO_CODIGOF", [](const ItemNota &i) { return QVariant(i.edicaoCodigof); }},
-        {"EDICAO_CAPA", [](const ItemNota &i) { return QVariant(i.edicaoCapa); }},
-        {"TITULO_CAPA", [texto](const ItemNota &i) { return texto(i.tituloCapa); }},
-        {"REMESSA", [](const ItemNota &i) { return QVariant(i.remessa); }},
-        {"PRECO", [](const ItemNota &i) { return QVariant::fromValue(i.preco); }},
-        {"DESCONTO", [](const ItemNota &i) { return QVariant::fromValue(i.desconto); }},
-        {"LANCAMENTO", [](const ItemNota &i) { return QVariant(i.lancamento); }},
-        {"RECOLHIMENTO", [](const ItemNota &i) { return QVariant(i.recolhimento); }},
-        {"TIPO_RECOLHIMENTO", [](const ItemNota &i) { return QVariant(i.tipoRecolhimento); }},
-        {"CODIGO_BARRAS", [texto](const ItemNota &i) { return texto(i.codigoBarras); }},
-        {"ASSUNTO_CODIGO", [](const ItemNota &i) { return i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant(); }},
-        {"ASSUNTO_NOME", [texto](const ItemNota &i) { return texto(i.assuntoNome); }},
-        {"ASSUNTO_CADASTRADO", [](const ItemNota &) { return QVariant(QStringLiteral("N")); }}, // set by the check
-        {"CAPA", [texto](const ItemNota &i) { return texto(i.capa); }},
-        {"ERRO", [texto](const ItemNota &i) { return texto(i.erro); }},
-        {"LINHA", [](const ItemNota &i) { return QVariant(i.linha); }},
-    };
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+const std::pair<const char *, QVariant (*)(const ItemNota &)> ValoresImportacao[] = {
+    {"ITEM", [](const ItemNota &i) { return QVariant(i.item); }},
+    {"FORNECEDOR_CODIGO", [](const ItemNota &i) { return QVariant(i.fornecedor); }},
+    {"NOTA_CODIGOF", [](const ItemNota &i) { return QVariant(i.notaCodigof); }},
+    {"CE_CODIGOF", [](const ItemNota &i) { return QVariant(i.ceCodigof); }},
+    {"PRODUTO_CODIGOF", [](const ItemNota &i) { return QVariant(i.produtoCodigof); }},
+    {"PRODUTO_NOME", [](const ItemNota &i) { return QVariant(i.produtoNome); }},
+    {"EDICAO_CODIGO", [](const ItemNota &) { return QVariant(0); }}, // found by the check
+    {"EDICAO_CODIGOF", [](const ItemNota &i) { return QVariant(i.edicaoCodigof); }},
+    {"EDICAO_CAPA", [](const ItemNota &i) { return QVariant(i.edicaoCapa); }},
+    {"TITULO_CAPA", [](const ItemNota &i) { return texto(i.tituloCapa); }},
+    {"REMESSA", [](const ItemNota &i) { return QVariant(i.remessa); }},
+    {"PRECO", [](const ItemNota &i) { return QVariant::fromValue(i.preco); }},
+    {"DESCONTO", [](const ItemNota &i) { return QVariant::fromValue(i.desconto); }},
+    {"LANCAMENTO", [](const ItemNota &i) { return QVariant(i.lancamento); }},
+    {"RECOLHIMENTO", [](const ItemNota &i) { return QVariant(i.recolhimento); }},
+    {"TIPO_RECOLHIMENTO", [](const ItemNota &i) { return QVariant(i.tipoRecolhimento); }},
+    {"CODIGO_BARRAS", [](const ItemNota &i) { return texto(i.codigoBarras); }},
+    {"ASSUNTO_CODIGO", [](const ItemNota &i) { return i.assuntoCodigo ? QVariant(*i.assuntoCodigo) : QVariant(); }},
+    {"ASSUNTO_NOME", [](const ItemNota &i) { return texto(i.assuntoNome); }},
+    {"ASSUNTO_CADASTRADO", [](const ItemNota &) { return QVariant(QStringLiteral("N")); }}, // set by the check
+    {"CAPA", [](const ItemNota &i) { return texto(i.capa); }},
+    {"ERRO", [](const ItemNota &i) { return texto(i.erro); }},
+    {"LINHA", [](const ItemNota &i) { return QVariant(i.linha); }},
+};
+
+} // namespace
+
+CargaImportacao::CargaImportacao(RecordSet &importar) : m_importar(importar)
+{
     // The fields looked up once: a file has thousands of rows.
-    QVector<std::pair<Field *, const std::function<QVariant(const ItemNota &)> *>> campos;
-    for (const auto &[nome, valor] : valores) {
+    for (const auto &[nome, valor] : ValoresImportacao) {
         if (Field *f = importar.findField(QString::fromLatin1(nome))) {
-            campos.append({f, &valor});
+            m_campos.append({f, valor});
         }
     }
-    for (const ItemNota &i : itens) {
-        importar.append();
-        for (const auto &[f, valor] : std::as_const(campos)) {
-            f->setValue((*valor)(i));
+    importar.disableControls();
+}
+
+CargaImportacao::~CargaImportacao()
+{
+    m_importar.enableControls();
+}
+
+void CargaImportacao::adicionar(const ItemNota &item)
+{
+    m_importar.append();
+    for (const auto &[f, valor] : std::as_const(m_campos)) {
+        f->setValue(valor(item));
+    }
+    m_importar.post();
+}
+
+bool CarregarImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento,
+                               const std::function<distribuidor::LeituraNota(const distribuidor::Contexto &)> &ler,
+                               const distribuidor::Contexto &contexto,
+                               const std::function<bool(const distribuidor::LeituraNota &, qsizetype linhas)> &verificar)
+{
+    bool aceito = false;
+    try {
+        distribuidor::LeituraNota leitura;
+        {
+            CargaImportacao carga(importar);
+            distribuidor::Contexto c = contexto;
+            c.entregar = carga.entrega();
+            leitura = ler(c);
         }
-        importar.post();
+        aceito = verificar(leitura, importar.recordCount());
+    } catch (...) {
+        PrepararImportacaoArquivo(importar, documento);
+        throw;
+    }
+    if (!aceito) {
+        PrepararImportacaoArquivo(importar, documento);
+        return false;
     }
     importar.first();
+    return true;
 }
 
 namespace {

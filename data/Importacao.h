@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class Field;
 class TdmA;
 namespace ui {
 class Progresso;
@@ -82,10 +83,11 @@ inline void MostrarLegenda(const Legenda &legenda, const QString &texto)
 // say yes, so the import stops.
 bool ContinuarImportacao(TdmA &dm, const QString &titulo, const QString &texto);
 
-// The checks of what a reader gave before anything is staged: "Arquivo
+// The checks of what a reader gave, `linhas` the rows it staged: "Arquivo
 // vazio", the lines that do not convert (each named), a file without rows
 // of the kind (`oque`: "nota", "chamada encalhe"). Raises Erro.
-void VerificarLeitura(const distribuidor::LeituraNota &leitura, distribuidor::Tipo tipo, const QString &oque);
+void VerificarLeitura(const distribuidor::LeituraNota &leitura, qsizetype linhas, distribuidor::Tipo tipo,
+                      const QString &oque);
 
 // The point code a file should carry: the chosen supplier's CODIGOF, else
 // that of the supplier of a "Lumentra" file's first line (0: unknown).
@@ -101,8 +103,40 @@ int PontoEsperado(TdmA &dm, const distribuidor::LeituraNota &leitura, const std:
 // number (LINHA, hidden).
 enum class DocumentoArquivo { Nota, Chamada };
 void PrepararImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento);
-// Appends the rows read, each value into the field of its name the set has.
-void CarregarImportacaoArquivo(RecordSet &importar, const QVector<distribuidor::ItemNota> &itens);
+// Appends rows to the staging set one at a time, as a reader gives them
+// (Contexto::entregar), each value into the field of its name the set has:
+// a file's rows are held once, as the set's compact rows. The set's views
+// hear of them when the load ends; the first row is then current.
+class CargaImportacao
+{
+public:
+    explicit CargaImportacao(RecordSet &importar);
+    ~CargaImportacao();
+    CargaImportacao(const CargaImportacao &) = delete;
+    CargaImportacao &operator=(const CargaImportacao &) = delete;
+
+    void adicionar(const distribuidor::ItemNota &item);
+    // For a reader's context.
+    std::function<void(distribuidor::ItemNota &&, distribuidor::LeituraNota &)> entrega()
+    {
+        return [this](distribuidor::ItemNota &&item, distribuidor::LeituraNota &) { adicionar(item); };
+    }
+
+private:
+    RecordSet &m_importar;
+    // The fields the set has, found once, with the value of each.
+    QVector<std::pair<Field *, QVariant (*)(const distribuidor::ItemNota &)>> m_campos;
+};
+
+// Reads a file into the staging set prepared for `documento`
+// (PrepararImportacaoArquivo) as the reader `ler` gives its rows, and runs
+// `verificar` on the reading (the checks and questions of the file, before
+// anything else is done with it): the set keeps the rows when it returns
+// true; when it returns false or anything raises, the set is left empty.
+bool CarregarImportacaoArquivo(RecordSet &importar, DocumentoArquivo documento,
+                               const std::function<distribuidor::LeituraNota(const distribuidor::Contexto &)> &ler,
+                               const distribuidor::Contexto &contexto,
+                               const std::function<bool(const distribuidor::LeituraNota &, qsizetype linhas)> &verificar);
 
 // A row whose code the server draws (MAX + 1 in its insert trigger) can
 // collide with another workstation drawing the same code at that moment:

@@ -49,31 +49,32 @@ bool LerArquivoCE(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::optio
     MostrarLegenda(legenda, QStringLiteral("Carregando arquivo..."));
     const distribuidor::Contexto contexto{dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
-    const distribuidor::LeituraNota leitura = distribuidor::LerChamada(tipo, dados, contexto);
-    VerificarLeitura(leitura, tipo, QStringLiteral("chamada encalhe"));
-
-    if (tipo == Tipo::Lumentra && leitura.registro == u"1"
-        && !ContinuarImportacao(dm, QStringLiteral("Estoque"), QStringLiteral("Arquivo de estoque.\r\rContinuar?"))) {
-        return false;
-    }
-    if (tipo == Tipo::Lumentra && leitura.registro == u"2"
-        && !ContinuarImportacao(dm, QStringLiteral("Nota"), QStringLiteral("Arquivo de nota.\r\rContinuar?"))) {
-        return false;
-    }
-    if (tipo != Tipo::Sic) {
-        const int esperado = PontoEsperado(dm, leitura, fornecedor);
-        if (distribuidor::PontoDiferente(leitura.ponto, esperado)) {
-            const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
-                                                          : QStringLiteral("Chamada encalhe é do ponto ");
-            if (!ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"),
-                                     inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"))) {
+    // The rows go into the staging set as the file is read; the file's
+    // checks and questions then decide whether they stay.
+    return CarregarImportacaoArquivo(
+        importar, DocumentoArquivo::Chamada,
+        [&](const distribuidor::Contexto &c) { return distribuidor::LerChamada(tipo, dados, c); }, contexto,
+        [&](const distribuidor::LeituraNota &leitura, qsizetype linhas) {
+            VerificarLeitura(leitura, linhas, tipo, QStringLiteral("chamada encalhe"));
+            if (tipo == Tipo::Lumentra && leitura.registro == u"1"
+                && !ContinuarImportacao(dm, QStringLiteral("Estoque"), QStringLiteral("Arquivo de estoque.\r\rContinuar?"))) {
                 return false;
             }
-        }
-    }
-
-    CarregarImportacaoArquivo(importar, leitura.itens);
-    return true;
+            if (tipo == Tipo::Lumentra && leitura.registro == u"2"
+                && !ContinuarImportacao(dm, QStringLiteral("Nota"), QStringLiteral("Arquivo de nota.\r\rContinuar?"))) {
+                return false;
+            }
+            if (tipo != Tipo::Sic) {
+                const int esperado = PontoEsperado(dm, leitura, fornecedor);
+                if (distribuidor::PontoDiferente(leitura.ponto, esperado)) {
+                    const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
+                                                                  : QStringLiteral("Chamada encalhe é do ponto ");
+                    return ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"),
+                                               inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"));
+                }
+            }
+            return true;
+        });
 }
 
 int VerificarImportacaoCE(TdmA &dm, const Legenda &legenda)

@@ -124,26 +124,26 @@ bool LerArquivoNota(TdmA &dm, Tipo tipo, const QByteArray &dados, const std::opt
     MostrarLegenda(legenda, QStringLiteral("Carregando arquivo..."));
     const distribuidor::Contexto contexto{dm.sessao.Data.isValid() ? dm.sessao.Data : QDate::currentDate(),
                                           fornecedor ? fornecedor->codigo : 0};
-    const distribuidor::LeituraNota leitura = distribuidor::LerNota(tipo, dados, contexto);
-    VerificarLeitura(leitura, tipo, QStringLiteral("nota"));
-
-    // The questions of the file, before anything is staged.
-    if (tipo == Tipo::Lumentra && leitura.chamadaEncalhe
-        && !ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"),
-                                QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
-        return false;
-    }
-    if (tipo != Tipo::Sic) {
-        if (distribuidor::PontoDiferente(leitura.ponto, PontoEsperado(dm, leitura, fornecedor))) {
-            const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
-                                                          : QStringLiteral("Nota é do ponto ");
-            if (!ContinuarImportacao(dm, QStringLiteral("Nota"), inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"))) {
+    // The rows go into the staging set as the file is read; the file's
+    // checks and questions then decide whether they stay.
+    return CarregarImportacaoArquivo(
+        importar, DocumentoArquivo::Nota,
+        [&](const distribuidor::Contexto &c) { return distribuidor::LerNota(tipo, dados, c); }, contexto,
+        [&](const distribuidor::LeituraNota &leitura, qsizetype linhas) {
+            VerificarLeitura(leitura, linhas, tipo, QStringLiteral("nota"));
+            if (tipo == Tipo::Lumentra && leitura.chamadaEncalhe
+                && !ContinuarImportacao(dm, QStringLiteral("Chamada Encalhe"),
+                                        QStringLiteral("Arquivo de chamada encalhe.\r\rContinuar?"))) {
                 return false;
             }
-        }
-    }
-    CarregarImportacaoArquivo(importar, leitura.itens);
-    return true;
+            if (tipo != Tipo::Sic && distribuidor::PontoDiferente(leitura.ponto, PontoEsperado(dm, leitura, fornecedor))) {
+                const QString inicio = tipo == Tipo::Lumentra ? QStringLiteral("Arquivo é do ponto ")
+                                                              : QStringLiteral("Nota é do ponto ");
+                return ContinuarImportacao(dm, QStringLiteral("Nota"),
+                                           inicio + leitura.ponto + QStringLiteral("\n\nContinuar?"));
+            }
+            return true;
+        });
 }
 
 int VerificarImportacaoNota(TdmA &dm, const Legenda &legenda)

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-translations-l10n libqt6sql6-ibase libcurl4-openssl-dev libssl-dev
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
     fonts-dejavu-core fonts-liberation2 xvfb xauth openbox
-    python3-aiosmtpd openssl poppler-utils
+    python3-aiosmtpd openssl poppler-utils time
 )
 
 missing=()

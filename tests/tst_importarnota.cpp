@@ -477,6 +477,71 @@ private slots:
         QCOMPARE(contagem(), antes);
     }
 
+    // A large file costs memory in proportion to its rows, not several copies
+    // of its text: velto-db reads and stages a Distrib file of 3.7 MB (71,000
+    // rows, the names with accents, each product met several times)
+    // addressed to another point, whose question then stops it. Its peak
+    // resident size, taken by /usr/bin/time, may grow over that of a file of
+    // one row by at most 9 times the file's size: the bytes read and about
+    // 250 bytes for each staged row take under 6; reading the whole text
+    // into a list of lines and a list of rows first took 17.
+    void memoriaArquivoGrande()
+    {
+        const QString time = QStringLiteral("/usr/bin/time");
+        QVERIFY2(QFile::exists(time), "falta /usr/bin/time (pacote time, scripts/deps.sh)");
+        const auto arquivoDe = [](int linhas) {
+            static const char *const palavras[] = {"Revista", "Ação",  "Coleção",   "Cães", "Palavras", "Cruzadas",
+                                                   "Guia",    "Praia", "Almanaque", "Gibi", "Música",   "Saúde"};
+            QString texto = QStringLiteral("1;801;Distrib Leste\r\n");
+            for (int n = 0; n < linhas; ++n) {
+                const int produto = n % 9973;
+                const QString nome = QStringLiteral("%1 %2 %3")
+                                         .arg(QString::fromUtf8(palavras[produto % 12]),
+                                              QString::fromUtf8(palavras[produto / 12 % 12]))
+                                         .arg(produto);
+                texto += QStringLiteral("2;801;X;%1;%2;%3;%4;X;25,5;%5\r\n")
+                             .arg(100000 + produto)
+                             .arg(n / 9973 + 1, 4, 10, QLatin1Char('0'))
+                             .arg(nome)
+                             .arg(150 + n % 4000)
+                             .arg(1 + n % 19);
+            }
+            return cp1252(texto + QStringLiteral("9;%1\r\n").arg(linhas));
+        };
+        // KB, the peak resident size of the import of the file, which must
+        // stop at the question.
+        const auto pico = [&](const QString &nome, const QByteArray &dados) {
+            const QString medida = m_pasta.filePath(nome + QStringLiteral(".rss"));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("ISC_USER"));
+            env.insert(QStringLiteral("ISC_PASSWORD"), testdb::password());
+            p.setProcessEnvironment(env);
+            p.start(time,
+                    {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), medida, QStringLiteral(VELTO_DB_BIN),
+                     QStringLiteral("import-delivery"), QStringLiteral("--database"), m_params.attachString(),
+                     QStringLiteral("--kind"), QStringLiteral("Distrib"), QStringLiteral("--file"), gravar(nome, dados),
+                     QStringLiteral("--date"), QStringLiteral("11/12/2026")});
+            if (!p.waitForFinished(120000) || p.exitCode() != 1) {
+                return -1LL;
+            }
+            if (!QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("Nota é do ponto 801"))) {
+                return -2LL;
+            }
+            // The last line: time writes the exit status before it.
+            QFile f(medida);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().split('\n').last().toLongLong() : -3LL;
+        };
+        const QByteArray grande = arquivoDe(71000);
+        const qint64 base = pico(QStringLiteral("pequeno.txt"), arquivoDe(1));
+        const qint64 maior = pico(QStringLiteral("grande.txt"), grande);
+        QVERIFY2(base > 0 && maior > 0, qPrintable(QStringLiteral("%1 / %2").arg(base).arg(maior)));
+        const qint64 crescimento = (maior - base) * 1024;
+        QVERIFY2(crescimento < 9 * grande.size(), qPrintable(QStringLiteral("%1 MB a mais para um arquivo de %2 MB")
+                                                                 .arg(crescimento / 1048576.0, 0, 'f', 1)
+                                                                 .arg(grande.size() / 1048576.0, 0, 'f', 1)));
+    }
+
     // A failure part-way (the server refuses the third line) and "Cancelar"
     // leave neither the database nor the delivery lines with any part of the
     // file; the message names the file's line. Fixed, the same file goes in.

@@ -2,6 +2,7 @@
 
 #include "data/Rotinas.h"
 #include "base/Formatos.h"
+#include "db/Win1252.h"
 
 #include <algorithm>
 
@@ -52,14 +53,84 @@ std::optional<Tipo> TipoPorNome(const QString &nome)
     return std::nullopt;
 }
 
-QStringList Linhas(Tipo tipo, const QByteArray &dados)
+qsizetype CadaLinha(Tipo tipo, const QByteArray &dados, const std::function<void(int numero, const QString &linha)> &cada)
 {
+    int numero = 0;
     bool marca = false;
     const QString texto = TextoPelaMarca(dados, &marca);
     if (marca) {
-        return DividirLinhas(texto);
+        // Decoded whole (UTF-16 and UTF-32 cannot be split at bytes), then
+        // split as DividirLinhas does, a line at a time.
+        const qsizetype n = texto.size();
+        qsizetype inicio = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = texto.at(i);
+            if (c != u'\r' && c != u'\n') {
+                continue;
+            }
+            cada(++numero, texto.mid(inicio, i - inicio));
+            if (c == u'\r' && i + 1 < n && texto.at(i + 1) == u'\n') {
+                ++i;
+            }
+            inicio = i + 1;
+        }
+        if (inicio < n) {
+            cada(++numero, texto.mid(inicio));
+        }
+        return numero;
     }
-    return tipo == Tipo::Distrib ? LinhasPorByte(dados) : LinhasDeTexto(dados);
+
+    // One byte a character: the line breaks are the bytes CR and LF. A
+    // "Distrib" file's zero bytes are not there at all: a CR, zeros and a LF
+    // are one break, and a last piece of nothing but zeros is no line.
+    const bool semZeros = tipo == Tipo::Distrib;
+    const char *b = dados.constData();
+    const qsizetype n = dados.size();
+    const auto linha = [&](qsizetype de, qsizetype ate) {
+        if (!semZeros) {
+            return fromWin1252(b + de, ate - de);
+        }
+        QString t(ate - de, Qt::Uninitialized);
+        QChar *d = t.data();
+        qsizetype k = 0;
+        for (qsizetype i = de; i < ate; ++i) {
+            if (b[i] != '\0') {
+                d[k++] = QChar(static_cast<unsigned char>(b[i])); // byte n is the character of code n
+            }
+        }
+        t.truncate(k);
+        return t;
+    };
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (b[i] != '\r' && b[i] != '\n') {
+            continue;
+        }
+        cada(++numero, linha(inicio, i));
+        if (b[i] == '\r') {
+            qsizetype j = i + 1;
+            while (semZeros && j < n && b[j] == '\0') {
+                ++j;
+            }
+            if (j < n && b[j] == '\n') {
+                i = j;
+            }
+        }
+        inicio = i + 1;
+    }
+    if (inicio < n && (!semZeros || std::any_of(b + inicio, b + n, [](char c) { return c != '\0'; }))) {
+        cada(++numero, linha(inicio, n));
+    }
+    return numero;
+}
+
+void Entregar(const Contexto &contexto, ItemNota &&item, LeituraNota &leitura)
+{
+    if (contexto.entregar) {
+        contexto.entregar(std::move(item), leitura);
+    } else {
+        leitura.itens.append(std::move(item));
+    }
 }
 
 std::optional<int> Ddmmyy(const QDate &data)
@@ -194,57 +265,43 @@ bool PontoDiferente(const QString &ponto, int codigof)
 namespace {
 
 // Control characters (NUL, escapes, line breaks inside a field) never reach
-// a name stored or printed.
+// a name stored or printed. A text without any comes back as it is, shared.
 QString semControles(const QString &texto)
 {
+    const auto controle = [](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; };
+    if (std::none_of(texto.begin(), texto.end(), controle)) {
+        return texto;
+    }
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) {
+        if (!controle(c)) {
             r.append(c);
         }
     }
     return r;
 }
 
-void limparTextos(LeituraNota &l)
+void limparTextos(ItemNota &i)
 {
-    for (ItemNota &i : l.itens) {
-        for (QString *t : {&i.produtoNome, &i.tituloCapa, &i.edicaoCapa, &i.assuntoNome, &i.capa, &i.codigoBarras}) {
-            *t = semControles(*t);
-        }
+    for (QString *t : {&i.produtoNome, &i.tituloCapa, &i.edicaoCapa, &i.assuntoNome, &i.capa, &i.codigoBarras}) {
+        *t = semControles(*t);
     }
 }
 
 // A delivery line's price is never negative and its discount is a
 // percentage from 0 to 100, whatever the kind of file (some compute the
 // discount from a cost): a line that breaks this is refused like any other
-// bad value, naming the field.
-void conferirValores(LeituraNota &l)
+// bad value, naming the field. Empty when the values are right.
+QString valorRecusado(const ItemNota &i)
 {
-    QVector<ItemNota> aceitos;
-    aceitos.reserve(l.itens.size());
-    bool recusou = false;
-    for (ItemNota &i : l.itens) {
-        QString erro;
-        if (i.preco < Currency()) {
-            erro = QStringLiteral("Preço: valor inválido \"%1\" (não pode ser negativo)")
-                       .arg(fmt::numero(u"0.00##", i.preco));
-        } else if (i.desconto < Currency() || i.desconto > Currency::fromInt(100)) {
-            erro = QStringLiteral("Desconto: valor inválido \"%1\" (de 0 a 100)").arg(fmt::numero(u"0.00##", i.desconto));
-        }
-        if (erro.isEmpty()) {
-            aceitos.append(std::move(i));
-        } else {
-            l.erros.append({i.linha, erro});
-            recusou = true;
-        }
+    if (i.preco < Currency()) {
+        return QStringLiteral("Preço: valor inválido \"%1\" (não pode ser negativo)").arg(fmt::numero(u"0.00##", i.preco));
     }
-    l.itens = std::move(aceitos);
-    if (recusou) {
-        std::stable_sort(l.erros.begin(), l.erros.end(),
-                         [](const ErroLinha &a, const ErroLinha &b) { return a.linha < b.linha; });
+    if (i.desconto < Currency() || i.desconto > Currency::fromInt(100)) {
+        return QStringLiteral("Desconto: valor inválido \"%1\" (de 0 a 100)").arg(fmt::numero(u"0.00##", i.desconto));
     }
+    return QString();
 }
 
 LeituraNota lerNotaDoTipo(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
@@ -279,19 +336,31 @@ LeituraNota lerChamadaDoTipo(Tipo tipo, const QByteArray &dados, const Contexto 
 
 } // namespace
 
+// Each row is cleaned (and a delivery row's values checked) as soon as its
+// line is read, then goes where the caller's context sends it. A refused
+// value's error joins those of the lines in line order.
 LeituraNota LerNota(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
 {
-    LeituraNota l = lerNotaDoTipo(tipo, dados, contexto);
-    limparTextos(l);
-    conferirValores(l);
-    return l;
+    Contexto c = contexto;
+    c.entregar = [&contexto](ItemNota &&i, LeituraNota &l) {
+        limparTextos(i);
+        if (QString erro = valorRecusado(i); !erro.isEmpty()) {
+            l.erros.append({i.linha, std::move(erro)});
+            return;
+        }
+        Entregar(contexto, std::move(i), l);
+    };
+    return lerNotaDoTipo(tipo, dados, c);
 }
 
 LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &contexto)
 {
-    LeituraNota l = lerChamadaDoTipo(tipo, dados, contexto);
-    limparTextos(l);
-    return l;
+    Contexto c = contexto;
+    c.entregar = [&contexto](ItemNota &&i, LeituraNota &l) {
+        limparTextos(i);
+        Entregar(contexto, std::move(i), l);
+    };
+    return lerChamadaDoTipo(tipo, dados, c);
 }
 
 void AssuntoECapaPadrao(ItemNota &i)

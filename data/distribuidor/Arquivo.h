@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 // The files distributors send: delivery notes and return calls, in four
@@ -24,10 +25,19 @@ QString NomeTipo(Tipo tipo);
 // The kind of a name, in any case; none for another name.
 std::optional<Tipo> TipoPorNome(const QString &nome);
 
+struct ItemNota;
+struct LeituraNota;
+
 // What a reader needs besides the bytes.
 struct Contexto {
+    Contexto(const QDate &data = QDate(), int fornecedor = 0) : data(data), fornecedor(fornecedor) {}
+
     QDate data;         // the working date
     int fornecedor = 0; // CODIGO of the chosen supplier; 0: none chosen (a "Lumentra" line names its own)
+    // Where each row goes as soon as its line is read; none: into
+    // LeituraNota::itens. An import hands the rows straight to its staging
+    // record set, so that a large file is never held as a list of rows too.
+    std::function<void(ItemNota &&item, LeituraNota &leitura)> entregar;
 };
 
 // A line the reader refused: its number in the file (from 1) and why.
@@ -71,7 +81,7 @@ void AssuntoECapaPadrao(ItemNota &item);
 
 // What a delivery or return-call file holds.
 struct LeituraNota {
-    QVector<ItemNota> itens;
+    QVector<ItemNota> itens; // empty when the context's `entregar` took the rows
     QVector<ErroLinha> erros;
     bool vazio = false; // the file has no lines at all
     // The point code the file is addressed to, as written ("" when the kind
@@ -102,20 +112,26 @@ LeituraNota LerChamada(Tipo tipo, const QByteArray &dados, const Contexto &conte
 // ---- What the readers share ----------------------------------------------------------
 
 struct Recusa;
-QStringList Linhas(Tipo tipo, const QByteArray &dados);
 
 // The loop of every reader: each non-blank line of the file goes, with the
 // reading so far, to `ler`, which returns the row it gives (its `linha` is
 // set here) or none to skip the line, or throws Recusa to refuse it; a
-// refusal is recorded with the line's number and the reading goes on.
+// refusal is recorded with the line's number and the reading goes on. The
+// row goes where the context sends it (Entregar).
 template <class Ler>
-LeituraNota LerCadaLinha(Tipo tipo, const QByteArray &dados, Ler &&ler);
+LeituraNota LerCadaLinha(Tipo tipo, const QByteArray &dados, const Contexto &contexto, Ler &&ler);
 
-// The lines of a file of the kind: with a byte-order mark, in the encoding
-// it names (the mark dropped); without one, "Distrib" one byte a character
-// with zero bytes dropped, the others in Windows-1252. A line break at the
-// end adds no empty line.
-QStringList Linhas(Tipo tipo, const QByteArray &dados);
+// The lines of a file of the kind, handed to `cada` one at a time with
+// their numbers (from 1): with a byte-order mark, in the encoding it names
+// (the mark dropped); without one, "Distrib" one byte a character with zero
+// bytes dropped, the others in Windows-1252. A line break at the end adds no
+// empty line. Without a mark each line is decoded from the bytes only when
+// its turn comes: a file is never held as text whole, nor as a list of
+// lines. Returns how many lines there are.
+qsizetype CadaLinha(Tipo tipo, const QByteArray &dados, const std::function<void(int numero, const QString &linha)> &cada);
+
+// A row read goes to the context's `entregar`, else into the reading's rows.
+void Entregar(const Contexto &contexto, ItemNota &&item, LeituraNota &leitura);
 
 // The working date's day, month and two-digit year written one after the
 // other and read as one number (11 December 2026: 111226); none for an
@@ -164,25 +180,26 @@ QString Cortar(const QString &texto, int tamanho);
 bool PontoDiferente(const QString &ponto, int codigof);
 
 template <class Ler>
-LeituraNota LerCadaLinha(Tipo tipo, const QByteArray &dados, Ler &&ler)
+LeituraNota LerCadaLinha(Tipo tipo, const QByteArray &dados, const Contexto &contexto, Ler &&ler)
 {
     LeituraNota leitura;
-    const QStringList linhas = Linhas(tipo, dados);
-    leitura.vazio = linhas.isEmpty();
-    for (int n = 0; n < linhas.size(); ++n) {
-        const QString &linha = linhas.at(n);
+    const qsizetype linhas = CadaLinha(tipo, dados, [&](int numero, const QString &linha) {
         if (linha.trimmed().isEmpty()) {
-            continue;
+            return;
         }
+        std::optional<ItemNota> item;
         try {
-            if (std::optional<ItemNota> item = ler(linha, leitura)) {
-                item->linha = n + 1;
-                leitura.itens.append(*item);
-            }
+            item = ler(linha, leitura);
         } catch (const Recusa &r) {
-            leitura.erros.append({n + 1, r.texto});
+            leitura.erros.append({numero, r.texto});
+            return;
         }
-    }
+        if (item) {
+            item->linha = numero;
+            Entregar(contexto, std::move(*item), leitura);
+        }
+    });
+    leitura.vazio = linhas == 0;
     return leitura;
 }
 

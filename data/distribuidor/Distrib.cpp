@@ -15,21 +15,22 @@ LeituraNota ler(const QByteArray &dados, const Contexto &contexto, Mapear &&mape
 {
     int item = 0;
     bool primeira = true;
-    return LerCadaLinha(Tipo::Distrib, dados, [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
-        if (std::exchange(primeira, false)) {
-            leitura.ponto = Campo(linha, 2, u';');
-        }
-        if (Campo(linha, 1, u';') != u"2") {
-            return std::nullopt;
-        }
-        ItemNota i;
-        i.item = ++item;
-        i.fornecedor = contexto.fornecedor;
-        mapear(
-            i, [&linha](int c) { return Campo(linha, c, u';'); }, linha);
-        AssuntoECapaPadrao(i);
-        return i;
-    });
+    return LerCadaLinha(Tipo::Distrib, dados, contexto,
+                        [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
+                            if (std::exchange(primeira, false)) {
+                                leitura.ponto = Campo(linha, 2, u';');
+                            }
+                            if (Campo(linha, 1, u';') != u"2") {
+                                return std::nullopt;
+                            }
+                            ItemNota i;
+                            i.item = ++item;
+                            i.fornecedor = contexto.fornecedor;
+                            mapear(
+                                i, [&linha](int c) { return Campo(linha, c, u';'); }, linha);
+                            AssuntoECapaPadrao(i);
+                            return i;
+                        });
 }
 
 } // namespace

@@ -51,51 +51,52 @@ QString registro(const QString &linha)
 LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
 {
     int item = 0;
-    return LerCadaLinha(Tipo::Lumentra, dados, [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
-        const QString tipo = registro(linha);
-        if (tipo.isEmpty()) {
-            return std::nullopt;
-        }
-        ++item;
-        if (item == 1) {
-            leitura.chamadaEncalhe = tipo == u"3";
-            leitura.registro = tipo;
-            leitura.ponto = campo(linha, Ponto);
-            const QString fornecedor = campo(linha, Fornecedor);
-            leitura.fornecedorPrimeiraLinha = fornecedor.toInt();
-        }
-        ItemNota i;
-        i.item = item;
-        i.fornecedor = contexto.fornecedor > 0 ? contexto.fornecedor
-                                               : Inteiro(campo(linha, Fornecedor), QStringLiteral("Fornecedor"));
-        i.notaCodigof = Inteiro(campo(linha, Nota), QStringLiteral("Nota"));
-        if (chamada) {
-            i.ceCodigof = Inteiro(campo(linha, Chamada), QStringLiteral("Chamada encalhe"));
-            i.item = Inteiro(campo(linha, Item), QStringLiteral("Item"));
-        }
-        i.produtoCodigof = Inteiro(campo(linha, Produto), QStringLiteral("Produto"));
-        i.produtoNome = Cortar(Obrigatorio(campo(linha, ProdutoNome), QStringLiteral("Nome do produto")), 30);
-        i.edicaoCodigof = Inteiro(campo(linha, Edicao), QStringLiteral("Edição"));
-        i.edicaoCapa = Cortar(Obrigatorio(campo(linha, EdicaoCapa), QStringLiteral("Edição capa")), 6);
-        i.tituloCapa = Cortar(campo(linha, TituloCapa), 30);
-        i.remessa = Inteiro(campo(linha, Remessa), QStringLiteral("Remessa"));
-        i.preco = Decimal(campo(linha, Preco), QStringLiteral("Preço"));
-        i.desconto = Decimal(campo(linha, Desconto), QStringLiteral("Desconto"));
-        i.lancamento = DataBarra(campo(linha, Lancamento), QStringLiteral("Lançamento"));
-        i.recolhimento = DataBarra(campo(linha, Recolhimento), QStringLiteral("Recolhimento"));
-        i.tipoRecolhimento = campo(linha, TipoRecolhimento).toUpper();
-        if (i.tipoRecolhimento != u"P" && i.tipoRecolhimento != u"T") {
-            throw Recusa{
-                QStringLiteral("Tipo de recolhimento inválido: \"%1\" (P ou T)").arg(campo(linha, TipoRecolhimento))};
-        }
-        i.codigoBarras = Cortar(campo(linha, CodigoBarras), 18);
-        if (const QString assunto = campo(linha, Assunto); !assunto.isEmpty()) {
-            i.assuntoCodigo = Inteiro(assunto, QStringLiteral("Assunto"));
-        }
-        i.assuntoNome = Cortar(campo(linha, AssuntoNome), 30);
-        i.capa = Cortar(campo(linha, Capa), 30);
-        return i;
-    });
+    return LerCadaLinha(
+        Tipo::Lumentra, dados, contexto, [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
+            const QString tipo = registro(linha);
+            if (tipo.isEmpty()) {
+                return std::nullopt;
+            }
+            ++item;
+            if (item == 1) {
+                leitura.chamadaEncalhe = tipo == u"3";
+                leitura.registro = tipo;
+                leitura.ponto = campo(linha, Ponto);
+                const QString fornecedor = campo(linha, Fornecedor);
+                leitura.fornecedorPrimeiraLinha = fornecedor.toInt();
+            }
+            ItemNota i;
+            i.item = item;
+            i.fornecedor = contexto.fornecedor > 0 ? contexto.fornecedor
+                                                   : Inteiro(campo(linha, Fornecedor), QStringLiteral("Fornecedor"));
+            i.notaCodigof = Inteiro(campo(linha, Nota), QStringLiteral("Nota"));
+            if (chamada) {
+                i.ceCodigof = Inteiro(campo(linha, Chamada), QStringLiteral("Chamada encalhe"));
+                i.item = Inteiro(campo(linha, Item), QStringLiteral("Item"));
+            }
+            i.produtoCodigof = Inteiro(campo(linha, Produto), QStringLiteral("Produto"));
+            i.produtoNome = Cortar(Obrigatorio(campo(linha, ProdutoNome), QStringLiteral("Nome do produto")), 30);
+            i.edicaoCodigof = Inteiro(campo(linha, Edicao), QStringLiteral("Edição"));
+            i.edicaoCapa = Cortar(Obrigatorio(campo(linha, EdicaoCapa), QStringLiteral("Edição capa")), 6);
+            i.tituloCapa = Cortar(campo(linha, TituloCapa), 30);
+            i.remessa = Inteiro(campo(linha, Remessa), QStringLiteral("Remessa"));
+            i.preco = Decimal(campo(linha, Preco), QStringLiteral("Preço"));
+            i.desconto = Decimal(campo(linha, Desconto), QStringLiteral("Desconto"));
+            i.lancamento = DataBarra(campo(linha, Lancamento), QStringLiteral("Lançamento"));
+            i.recolhimento = DataBarra(campo(linha, Recolhimento), QStringLiteral("Recolhimento"));
+            i.tipoRecolhimento = campo(linha, TipoRecolhimento).toUpper();
+            if (i.tipoRecolhimento != u"P" && i.tipoRecolhimento != u"T") {
+                throw Recusa{
+                    QStringLiteral("Tipo de recolhimento inválido: \"%1\" (P ou T)").arg(campo(linha, TipoRecolhimento))};
+            }
+            i.codigoBarras = Cortar(campo(linha, CodigoBarras), 18);
+            if (const QString assunto = campo(linha, Assunto); !assunto.isEmpty()) {
+                i.assuntoCodigo = Inteiro(assunto, QStringLiteral("Assunto"));
+            }
+            i.assuntoNome = Cortar(campo(linha, AssuntoNome), 30);
+            i.capa = Cortar(campo(linha, Capa), 30);
+            return i;
+        });
 }
 
 } // namespace

@@ -10,7 +10,7 @@ LeituraNota LerNotaSic(const QByteArray &dados, const Contexto &contexto)
 {
     const int nota = Ddmmyy(contexto.data).value_or(1);
     int item = 0;
-    return LerCadaLinha(Tipo::Sic, dados, [&](const QString &linha, LeituraNota &) -> std::optional<ItemNota> {
+    return LerCadaLinha(Tipo::Sic, dados, contexto, [&](const QString &linha, LeituraNota &) -> std::optional<ItemNota> {
         ++item;
         const auto campo = [&linha](int c) { return Campo(linha, c, u'|'); };
         campo(14); // every line has all of its fields
@@ -46,7 +46,7 @@ LeituraNota LerChamadaSic(const QByteArray &dados, const Contexto &contexto)
 {
     const int chamada = Ddmmyy(contexto.data).value_or(1);
     int item = 0;
-    return LerCadaLinha(Tipo::Sic, dados, [&](const QString &linha, LeituraNota &) -> std::optional<ItemNota> {
+    return LerCadaLinha(Tipo::Sic, dados, contexto, [&](const QString &linha, LeituraNota &) -> std::optional<ItemNota> {
         ++item;
         const auto campo = [&linha](int c) { return Campo(linha, c, u'|'); };
         campo(13); // every line has all of its fields

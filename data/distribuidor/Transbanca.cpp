@@ -35,40 +35,41 @@ Currency valor(const QString &linha, int unidades, const QString &campo)
 LeituraNota ler(const QByteArray &dados, const Contexto &contexto, bool chamada)
 {
     int item = 0;
-    return LerCadaLinha(Tipo::Transbanca, dados, [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
-        ++item;
-        if (item == 1) {
-            leitura.ponto = Posicoes(linha, 23, 27);
-        }
-        Posicoes(linha, 189, 196); // the whole line is there
-        ItemNota i;
-        i.item = item;
-        i.fornecedor = contexto.fornecedor;
-        if (chamada) {
-            i.ceCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Chamada encalhe"));
-        } else {
-            i.notaCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Nota"));
-        }
-        i.produtoCodigof = Inteiro(Posicoes(linha, 36, 43), QStringLiteral("Produto"));
-        i.edicaoCodigof = Inteiro(Posicoes(linha, 44, 47), QStringLiteral("Edição"));
-        i.edicaoCapa = Obrigatorio(Posicoes(linha, 44, 47), QStringLiteral("Edição capa"));
-        i.codigoBarras = codigoBarras(Posicoes(linha, 48, 65));
-        i.produtoNome = Obrigatorio(Posicoes(linha, 66, 95), QStringLiteral("Nome do produto")).replace(u';', u' ');
-        i.remessa = Inteiro(Posicoes(linha, 96, 103), QStringLiteral("Remessa"));
-        i.preco = valor(linha, 139, QStringLiteral("Preço"));
-        i.desconto = DescontoInteiro(i.preco, valor(linha, 149, QStringLiteral("Custo")));
-        i.tituloCapa = Posicoes(linha, 159, 188).replace(u';', u' ');
-        if (chamada) {
-            i.recolhimento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Recolhimento"));
-            i.lancamento = QDate(1899, 12, 30); // the file has none
-        } else {
-            i.lancamento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Lançamento"));
-            i.recolhimento = i.lancamento.addDays(30);
-        }
-        i.tipoRecolhimento = QStringLiteral("T");
-        AssuntoECapaPadrao(i);
-        return i;
-    });
+    return LerCadaLinha(
+        Tipo::Transbanca, dados, contexto, [&](const QString &linha, LeituraNota &leitura) -> std::optional<ItemNota> {
+            ++item;
+            if (item == 1) {
+                leitura.ponto = Posicoes(linha, 23, 27);
+            }
+            Posicoes(linha, 189, 196); // the whole line is there
+            ItemNota i;
+            i.item = item;
+            i.fornecedor = contexto.fornecedor;
+            if (chamada) {
+                i.ceCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Chamada encalhe"));
+            } else {
+                i.notaCodigof = Inteiro(Posicoes(linha, 28, 35), QStringLiteral("Nota"));
+            }
+            i.produtoCodigof = Inteiro(Posicoes(linha, 36, 43), QStringLiteral("Produto"));
+            i.edicaoCodigof = Inteiro(Posicoes(linha, 44, 47), QStringLiteral("Edição"));
+            i.edicaoCapa = Obrigatorio(Posicoes(linha, 44, 47), QStringLiteral("Edição capa"));
+            i.codigoBarras = codigoBarras(Posicoes(linha, 48, 65));
+            i.produtoNome = Obrigatorio(Posicoes(linha, 66, 95), QStringLiteral("Nome do produto")).replace(u';', u' ');
+            i.remessa = Inteiro(Posicoes(linha, 96, 103), QStringLiteral("Remessa"));
+            i.preco = valor(linha, 139, QStringLiteral("Preço"));
+            i.desconto = DescontoInteiro(i.preco, valor(linha, 149, QStringLiteral("Custo")));
+            i.tituloCapa = Posicoes(linha, 159, 188).replace(u';', u' ');
+            if (chamada) {
+                i.recolhimento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Recolhimento"));
+                i.lancamento = QDate(1899, 12, 30); // the file has none
+            } else {
+                i.lancamento = DataCompacta(Posicoes(linha, 189, 196), QStringLiteral("Lançamento"));
+                i.recolhimento = i.lancamento.addDays(30);
+            }
+            i.tipoRecolhimento = QStringLiteral("T");
+            AssuntoECapaPadrao(i);
+            return i;
+        });
 }
 
 } // namespace
