@@ -491,6 +491,7 @@ void RecordSet::close()
     esquecerChaves();
     m_order.clear();
     m_log.clear();
+    logRemoved();
     m_buffer.clear();
     m_bufferDrawn.clear();
     m_drawn.clear();
@@ -705,6 +706,15 @@ void RecordSet::gotoBookmark(Bookmark b)
 {
     checkBrowse();
     const int index = rowIndexOf(b);
+    // A walk through rows in their order (an import entering its lines) asks
+    // for the row next to the current one: found without a search.
+    for (const int perto : {m_pos, m_pos + 1, m_pos - 1}) {
+        if (index >= 0 && perto >= 0 && perto < recordCount() && m_order[static_cast<std::size_t>(perto)] == index) {
+            m_bof = m_eof = false;
+            setPosition(perto);
+            return;
+        }
+    }
     const auto it = index < 0 ? m_order.end() : std::find(m_order.begin(), m_order.end(), index);
     if (it == m_order.end()) {
         throw Erro(QStringLiteral("Registro não encontrado"));
@@ -880,12 +890,13 @@ void RecordSet::edit()
 
 int RecordSet::logIndexOf(quint32 row) const
 {
-    for (int i = 0; i < m_log.size(); ++i) {
-        if (m_log[i].row == row) {
-            return i;
-        }
+    if (m_logIndexed > m_log.size()) {
+        logRemoved(); // removed without saying so: start again
     }
-    return -1;
+    for (; m_logIndexed < m_log.size(); ++m_logIndexed) {
+        m_logIndex.insert(m_log[m_logIndexed].row, m_logIndexed);
+    }
+    return m_logIndex.value(row, -1);
 }
 
 void RecordSet::addEditor(QObject *owner, std::function<bool()> flush)
@@ -1081,6 +1092,7 @@ void RecordSet::remove()
     const int logged = logIndexOf(r.id);
     if (logged >= 0 && m_log[logged].kind == UpdateKind::Insert) {
         m_log.removeAt(logged); // never reached the server: nothing to send
+        logRemoved();
     } else if (logged >= 0) {
         m_log[logged].kind = UpdateKind::Delete;
     } else {
@@ -1129,6 +1141,7 @@ void RecordSet::cancelUpdates()
         r.deleted = false;
     }
     m_log.clear();
+    logRemoved();
     reordenarVivas();
 }
 
@@ -1150,27 +1163,29 @@ void RecordSet::reordenarVivas()
 void RecordSet::discardRows(const QVector<Bookmark> &rows)
 {
     checkBrowse();
-    bool any = false;
+    QSet<Bookmark> gone;
     for (const Bookmark b : rows) {
         const int index = rowIndexOf(b);
         if (index < 0) {
             continue;
         }
         m_rows[static_cast<std::size_t>(index)].deleted = true;
-        esquecerChaves();
         m_drawn.remove(b);
-        m_log.removeIf([b](const LogEntry &e) { return e.row == b; });
-        any = true;
+        gone.insert(b);
     }
-    if (!any) {
+    if (gone.isEmpty()) {
         return;
     }
+    esquecerChaves();
+    m_log.removeIf([&gone](const LogEntry &e) { return gone.contains(e.row); });
+    logRemoved();
     reordenarVivas();
 }
 
 void RecordSet::mergeChangeLog()
 {
     m_log.clear();
+    logRemoved();
     m_drawn.clear();
 }
 
@@ -1226,6 +1241,7 @@ void RecordSet::commitChange(Bookmark row)
     const int i = logIndexOf(row);
     if (i >= 0) {
         m_log.removeAt(i);
+        logRemoved();
     }
 }
 
@@ -1242,6 +1258,7 @@ void RecordSet::commitChanges(const QVector<Bookmark> &rows)
         }
     }
     m_log.swap(kept);
+    logRemoved();
 }
 
 void RecordSet::markDrawn(int field)

@@ -260,6 +260,17 @@ private:
     std::vector<Row> m_rows;  // physical order; a row's index is its id - 1
     std::vector<int> m_order; // current order: indexes into m_rows
     QVector<LogEntry> m_log;
+    // Where each row stands in m_log, for its first m_logIndexed entries
+    // (entries appended since are indexed when next looked up; a removal
+    // starts it again): looking a row up costs the same with 10 changes or
+    // 100,000, so an import that edits every row is not quadratic.
+    mutable QHash<quint32, int> m_logIndex;
+    mutable int m_logIndexed = 0;
+    void logRemoved() const
+    {
+        m_logIndex.clear();
+        m_logIndexed = 0;
+    }
     QVector<IndexDef> m_indexes;
     QString m_indexName;
     QString m_indexFieldNames;

@@ -95,6 +95,46 @@ private slots:
         QCOMPARE(rs->changeCount(), 0);
     }
 
+    // The change log after entries left it from the middle: each row still
+    // finds its own entry (its original values, one entry a row), and
+    // cancelling brings every row back as it was.
+    void theChangeLogAfterRemovals()
+    {
+        auto rs = make();
+        for (int id = 1; id <= 5; ++id) {
+            add(*rs, id, QStringLiteral("n%1").arg(id), "1");
+        }
+        rs->mergeChangeLog();
+        add(*rs, 10, QStringLiteral("novo"), "1"); // the log's first entry
+        const auto editar = [&rs](int pos, const QString &nome) {
+            rs->gotoBookmark(rs->bookmarkAt(pos));
+            rs->edit();
+            rs->fieldByName(QStringLiteral("NOME")).setValue(nome);
+            rs->post();
+        };
+        editar(0, QStringLiteral("a"));
+        editar(1, QStringLiteral("b"));
+        editar(2, QStringLiteral("c"));
+        rs->gotoBookmark(rs->bookmarkAt(5));
+        rs->remove();                               // never sent: its entry leaves the log, the others move up
+        add(*rs, 11, QStringLiteral("outro"), "1"); // and a new one comes last
+        QCOMPARE(rs->changeCount(), 4);
+        const RecordSet::Bookmark segunda = rs->bookmarkAt(1);
+        QCOMPARE(rs->originalValues(segunda).value(1).toString(), QStringLiteral("n2"));
+        editar(1, QStringLiteral("bb"));
+        QCOMPARE(rs->changeCount(), 4);
+        QCOMPARE(rs->originalValues(segunda).value(1).toString(), QStringLiteral("n2"));
+        rs->gotoBookmark(rs->bookmarkAt(2));
+        rs->remove(); // its modification becomes the deletion, in its own entry
+        QCOMPARE(rs->changeCount(), 4);
+        rs->commitChange(rs->bookmarkAt(0));
+        QCOMPARE(rs->changeCount(), 3);
+        rs->discardRows({rs->bookmarkAt(rs->recordCount() - 1)});
+        QCOMPARE(rs->changeCount(), 2);
+        rs->cancelUpdates();
+        QCOMPARE(names(*rs), (QStringList{"a", "n2", "n3", "n4", "n5"}));
+    }
+
     void cancelAndRefusedValues()
     {
         auto rs = make();
