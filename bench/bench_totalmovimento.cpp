@@ -11,6 +11,15 @@
 //   bench_totalmovimento --database DB [--user U] [--password P] [--runs N] [--pdf FILE]
 //
 // Reads only; --pdf keeps the report path's PDF to look at.
+//
+//   bench_totalmovimento --database DB --periodos [--runs N]
+//
+// instead times the report as the dialog opens it (grouped by "Histórico",
+// every seller) for the last whole month with movements and for the whole
+// history: the report path into a PDF in memory, against the same statement
+// read by a plain loop of the client (execute, then every row fetched and
+// its values taken: what no report can go below), and against the earlier
+// form of the statement that joined the seller's table to every movement.
 
 #include "Apoio.h"
 #include "ApoioPdf.h"
@@ -123,6 +132,115 @@ Resultado Direto(TdmA &dm, const QString &sql, QBuffer &destino)
     return r;
 }
 
+// The statement run and every row read, each value taken.
+qint64 Laco(db::Connection &c, const QString &sql, const QVariantMap &parametros)
+{
+    db::Statement st(c, sql);
+    st.setParams(parametros);
+    st.execute();
+    qint64 linhas = 0;
+    while (st.next()) {
+        for (int i = 0; i < st.columnCount(); ++i) {
+            st.value(i);
+        }
+        ++linhas;
+    }
+    st.close();
+    return linhas;
+}
+
+// One month and the whole history, grouped by "Histórico" over every seller.
+int Periodos(TdmA &dm, int vezes, QTextStream &out)
+{
+    db::Connection &c = dm.Conexao();
+    const QDate ultimo = c.scalar(QStringLiteral("SELECT MAX(DATA) FROM MOVIMENTO")).toDate();
+    const QDate mes = QDate(ultimo.year(), ultimo.month(), 1).addMonths(-1);
+    struct Caso {
+        QString nome;
+        totalmov::Filtro filtro;
+        qint64 movimentos = 0;
+        std::vector<double> relatorio, laco, antigo;
+    };
+    std::vector<Caso> casos(2);
+    casos[0].nome = QStringLiteral("one month (%1)").arg(mes.toString(QStringLiteral("MM/yyyy")));
+    casos[0].filtro.inicio = mes;
+    casos[0].filtro.fim = mes.addMonths(1).addDays(-1);
+    casos[1].nome = QStringLiteral("whole history");
+    for (Caso &k : casos) {
+        QString contar = QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO M");
+        if (k.filtro.inicio) {
+            contar += QStringLiteral(" WHERE M.DATA BETWEEN :INICIO AND :FIM");
+        }
+        k.movimentos = c.query(contar, totalmov::Parametros(k.filtro)).rows.value(0).value(0).toLongLong();
+    }
+    // The statement as it was: the seller's table joined after the history's.
+    const auto antigo = [](const totalmov::Filtro &f) {
+        QString sql = totalmov::Sql(f);
+        const QString historico = QStringLiteral("JOIN HISTORICO H ON H.ID = M.HISTORICO_ID ");
+        return sql.replace(historico, historico + QStringLiteral("JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID "));
+    };
+    const auto peloRelatorio = [&](Caso &k) {
+        QElapsedTimer t;
+        t.start();
+        AbrirRelatorio(dm, totalmov::Sql(k.filtro), totalmov::Parametros(k.filtro), QStringLiteral("CODIGO"));
+        RecordSet &rs = *dm.cdsRelatorio;
+        rel::Documento doc;
+        {
+            TdmR dmR(dm);
+            PrepararTotalMovimento(dmR, rs, QStringLiteral("Histórico"), QString(), QString());
+            doc = dmR.Gerar();
+        }
+        QBuffer b;
+        b.open(QIODevice::WriteOnly);
+        rel::GravarPdf(doc, b);
+        rs.close();
+        k.relatorio.push_back(t.nsecsElapsed() / 1e6);
+    };
+    const auto peloLaco = [&](Caso &k) {
+        QElapsedTimer t;
+        t.start();
+        Laco(c, totalmov::Sql(k.filtro), totalmov::Parametros(k.filtro));
+        k.laco.push_back(t.nsecsElapsed() / 1e6);
+    };
+    const auto peloAntigo = [&](Caso &k) {
+        QElapsedTimer t;
+        t.start();
+        Laco(c, antigo(k.filtro), totalmov::Parametros(k.filtro));
+        k.antigo.push_back(t.nsecsElapsed() / 1e6);
+    };
+    for (Caso &k : casos) {
+        // Warm-up: the server's cache and the fonts.
+        peloRelatorio(k);
+        peloLaco(k);
+        k.relatorio.clear();
+        k.laco.clear();
+        for (int i = 0; i < vezes; ++i) {
+            if (i % 2 == 0) {
+                peloRelatorio(k);
+                peloLaco(k);
+                peloAntigo(k);
+            } else {
+                peloAntigo(k);
+                peloLaco(k);
+                peloRelatorio(k);
+            }
+        }
+    }
+    out << QStringLiteral("grouped by Histórico, every seller; median of %1 runs each, alternating\n").arg(vezes);
+    out << QStringLiteral("case | movements | report path ms | plain loop ms | ratio | earlier statement, plain loop ms\n");
+    for (const Caso &k : casos) {
+        const double r = Mediana(k.relatorio), l = Mediana(k.laco), a = Mediana(k.antigo);
+        out << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6\n")
+                   .arg(k.nome)
+                   .arg(k.movimentos)
+                   .arg(r, 0, 'f', 1)
+                   .arg(l, 0, 'f', 1)
+                   .arg(r / l, 0, 'f', 2)
+                   .arg(a, 0, 'f', 1);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -138,7 +256,8 @@ int main(int argc, char *argv[])
                                       qEnvironmentVariable("ISC_PASSWORD", SenhaPadrao()));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption guardar(QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("FILE"));
-    parser.addOptions({database, user, password, runs, guardar});
+    const QCommandLineOption periodos(QStringLiteral("periodos"), QStringLiteral("One month and the whole history."));
+    parser.addOptions({database, user, password, runs, guardar, periodos});
     parser.addHelpOption();
     parser.process(app);
     QTextStream out(stdout);
@@ -150,6 +269,9 @@ int main(int argc, char *argv[])
     try {
         apoio::iniciar(dm, caixas, parser.value(database), parser.value(user), parser.value(password));
         const int vezes = std::max(1, parser.value(runs).toInt());
+        if (parser.isSet(periodos)) {
+            return Periodos(dm, vezes, out);
+        }
         totalmov::Filtro f;
         f.agrupar = 8; // Produto
         const QString sql = totalmov::Sql(f);

@@ -33,21 +33,21 @@ const QList<Agrupamento> &Agrupamentos()
 {
     static const QList<Agrupamento> lista = {
         {QStringLiteral("Assunto"), QStringLiteral("A.CODIGO, A.NOME"),
-         Historico + EdicaoProduto + QStringLiteral("JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ") + Vendedor},
+         Historico + EdicaoProduto + QStringLiteral("JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID ")},
         {QStringLiteral("Autor"), QStringLiteral("U.CODIGO, U.NOME"),
-         Historico + EdicaoProduto + QStringLiteral("JOIN AUTOR U ON U.ID = P.AUTOR_ID ") + Vendedor},
+         Historico + EdicaoProduto + QStringLiteral("JOIN AUTOR U ON U.ID = P.AUTOR_ID ")},
         {QStringLiteral("Cliente"), QStringLiteral("L.CODIGO, L.NOME"),
-         Historico + QStringLiteral("JOIN CLIENTE L ON L.ID = M.CLIENTE_ID ") + Vendedor + EdicaoProdutoSeHouver},
-        {QStringLiteral("Edição"), QStringLiteral("E.CODIGO, P.NOME"), Historico + EdicaoProduto + Vendedor},
+         Historico + QStringLiteral("JOIN CLIENTE L ON L.ID = M.CLIENTE_ID ") + EdicaoProdutoSeHouver},
+        {QStringLiteral("Edição"), QStringLiteral("E.CODIGO, P.NOME"), Historico + EdicaoProduto},
         {QStringLiteral("Editora"), QStringLiteral("D.CODIGO, D.NOME"),
-         Historico + EdicaoProduto + QStringLiteral("JOIN EDITORA D ON D.ID = P.EDITORA_ID ") + Vendedor},
+         Historico + EdicaoProduto + QStringLiteral("JOIN EDITORA D ON D.ID = P.EDITORA_ID ")},
         {QStringLiteral("Fornecedor"), QStringLiteral("F.CODIGO, F.NOME"),
-         Historico + EdicaoProduto + QStringLiteral("JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ") + Vendedor},
+         Historico + EdicaoProduto + QStringLiteral("JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID ")},
         {QStringLiteral("Grupo"), QStringLiteral("G.CODIGO, G.NOME"),
-         Historico + EdicaoProduto + QStringLiteral("JOIN GRUPO G ON G.ID = P.GRUPO_ID ") + Vendedor},
-        {QStringLiteral("Histórico"), QStringLiteral("H.CODIGO, H.NOME"), Historico + Vendedor + EdicaoProdutoSeHouver},
-        {QStringLiteral("Produto"), QStringLiteral("P.CODIGO, P.NOME"), Historico + EdicaoProduto + Vendedor},
-        {QStringLiteral("Vendedor"), QStringLiteral("V.CODIGO, V.NOME"), Historico + Vendedor + EdicaoProdutoSeHouver},
+         Historico + EdicaoProduto + QStringLiteral("JOIN GRUPO G ON G.ID = P.GRUPO_ID ")},
+        {QStringLiteral("Histórico"), QStringLiteral("H.CODIGO, H.NOME"), Historico + EdicaoProdutoSeHouver},
+        {QStringLiteral("Produto"), QStringLiteral("P.CODIGO, P.NOME"), Historico + EdicaoProduto},
+        {QStringLiteral("Vendedor"), QStringLiteral("V.CODIGO, V.NOME"), Historico + Vendedor + EdicaoProdutoSeHouver, true},
     };
     return lista;
 }
@@ -55,11 +55,16 @@ const QList<Agrupamento> &Agrupamentos()
 QString Sql(const Filtro &f)
 {
     const Agrupamento &a = Agrupamentos().at(f.agrupar);
+    // The seller's table only when the seller is chosen: joined to every
+    // movement it would drive the plan from the seller table, each
+    // movement then read through the seller's index instead of in a row
+    // (every movement has a seller, so the join leaves none out).
+    const QString de = f.vendedor && !a.juntaVendedor ? a.de + Vendedor : a.de;
     QString onde;
     AdicionarCondicao(f.vendedor.has_value(), onde, QStringLiteral("V.CODIGO = :VENDEDOR_CODIGO "));
     AdicionarCondicao(f.inicio.has_value(), onde, QStringLiteral("M.DATA >= :INICIO "));
     AdicionarCondicao(f.fim.has_value(), onde, QStringLiteral("M.DATA <= :FIM "));
-    return QStringLiteral("SELECT ") + a.codigoNome + QStringLiteral(", ") + Medidas + a.de + onde
+    return QStringLiteral("SELECT ") + a.codigoNome + QStringLiteral(", ") + Medidas + de + onde
            + QStringLiteral("GROUP BY 1, 2");
 }
 

@@ -19,11 +19,13 @@ class RecordSet;
 namespace totalmov {
 
 // A dimension to group by: its caption in the dialog and on paper, and the
-// fixed pieces of the statement (the group's code and name, the FROM part).
+// fixed pieces of the statement (the group's code and name, the FROM part,
+// whether that part already joins the seller as V).
 struct Agrupamento {
     QString rotulo;
     QString codigoNome;
     QString de;
+    bool juntaVendedor = false;
 };
 
 // The ten dimensions in the dialog's order: "Assunto", "Autor", "Cliente",

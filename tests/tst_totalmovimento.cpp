@@ -198,6 +198,139 @@ private slots:
         QVERIFY(totalmov::Sql(f).contains(u"V.CODIGO = :VENDEDOR_CODIGO"));
     }
 
+    // Every dimension under every choice of seller and period gives the
+    // groups and sums of a plain reading of the movements, summed here:
+    // leaving out a join that a choice does not need (the seller's table,
+    // above all) must change neither which movements count nor where.
+    void igualAosMovimentos_data()
+    {
+        QTest::addColumn<int>("vendedor"); // 0: none, 1: the busiest seller, 2: seller 900
+        QTest::addColumn<bool>("inicio");
+        QTest::addColumn<bool>("fim");
+        const char *vendedores[] = {"todos", "o que mais vende", "900"};
+        for (int v = 0; v < 3; ++v) {
+            for (const bool inicio : {false, true}) {
+                for (const bool fim : {false, true}) {
+                    QTest::addRow("%s, %s, %s", vendedores[v], inicio ? "com início" : "sem início",
+                                  fim ? "com fim" : "sem fim")
+                        << v << inicio << fim;
+                }
+            }
+        }
+    }
+
+    void igualAosMovimentos()
+    {
+        QFETCH(int, vendedor);
+        QFETCH(bool, inicio);
+        QFETCH(bool, fim);
+        db::Connection &c = m_dm.Conexao();
+        // One row a movement with every dimension it can be grouped by (null
+        // when it has none), in the order of Agrupamentos().
+        const db::QueryResult movimentos = c.query(QStringLiteral(
+            "SELECT M.DATA, V.CODIGO AS VENDEDOR, H.CREDITO_DEBITO, M.HISTORICO_ID, M.EDICAO_ID, M.QUANTIDADE, "
+            "M.VALOR, P.DESCONTO, "
+            "A.CODIGO, A.NOME, U.CODIGO, U.NOME, L.CODIGO, L.NOME, E.CODIGO, P.NOME, D.CODIGO, D.NOME, "
+            "F.CODIGO, F.NOME, G.CODIGO, G.NOME, H.CODIGO, H.NOME, P.CODIGO, P.NOME, V.CODIGO, V.NOME "
+            "FROM MOVIMENTO M LEFT JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID "
+            "LEFT JOIN HISTORICO H ON H.ID = M.HISTORICO_ID LEFT JOIN CLIENTE L ON L.ID = M.CLIENTE_ID "
+            "LEFT JOIN EDICAO E ON E.ID = M.EDICAO_ID LEFT JOIN PRODUTO P ON P.ID = E.PRODUTO_ID "
+            "LEFT JOIN ASSUNTO A ON A.ID = P.ASSUNTO_ID LEFT JOIN AUTOR U ON U.ID = P.AUTOR_ID "
+            "LEFT JOIN EDITORA D ON D.ID = P.EDITORA_ID LEFT JOIN FORNECEDOR F ON F.ID = P.FORNECEDOR_ID "
+            "LEFT JOIN GRUPO G ON G.ID = P.GRUPO_ID"));
+        constexpr int PrimeiraDimensao = 8;
+        QVERIFY(movimentos.rows.size() > 100);
+
+        // The seller with most movements, and a period inside the days that have any.
+        const QVariant maisVende = c.scalar(
+            QStringLiteral("SELECT FIRST 1 V.CODIGO FROM MOVIMENTO M JOIN VENDEDOR V ON V.ID = M.VENDEDOR_ID "
+                           "WHERE V.CODIGO <> 900 GROUP BY V.CODIGO ORDER BY COUNT(*) DESC"));
+        const QDate primeiro = c.scalar(QStringLiteral("SELECT MIN(DATA) FROM MOVIMENTO")).toDate();
+        const QDate ultimo = c.scalar(QStringLiteral("SELECT MAX(DATA) FROM MOVIMENTO")).toDate();
+        QVERIFY(primeiro.daysTo(ultimo) > 2);
+        totalmov::Filtro f;
+        if (vendedor == 1) {
+            f.vendedor = maisVende.toLongLong();
+        } else if (vendedor == 2) {
+            f.vendedor = 900;
+        }
+        if (inicio) {
+            f.inicio = primeiro.addDays(primeiro.daysTo(ultimo) / 3);
+        }
+        if (fim) {
+            f.fim = ultimo.addDays(-primeiro.daysTo(ultimo) / 3);
+        }
+
+        // The rounding of the supplier's part and the profit to four
+        // decimals, half away from zero, from ten decimals.
+        const auto arredondar = [](qint64 dezCasas) {
+            const qint64 m = 1'000'000;
+            const qint64 r = ((dezCasas < 0 ? -dezCasas : dezCasas) + m / 2) / m;
+            return dezCasas < 0 ? -r : r;
+        };
+        int comparados = 0;
+        for (int a = 0; a < totalmov::Agrupamentos().size(); ++a) {
+            struct Soma {
+                qint64 lancamento = 0, quantidade = 0, caixa = 0, fiado = 0, fornecedor = 0, lucro = 0;
+            };
+            QMap<QPair<QString, QString>, Soma> esperado;
+            for (const QVector<QVariant> &m : movimentos.rows) {
+                const QVariant codigo = m[PrimeiraDimensao + 2 * a];
+                const QDate data = m[0].toDate();
+                if (codigo.isNull() || (f.vendedor && m[1].toLongLong() != *f.vendedor)
+                    || (f.inicio && (data.isNull() || data < *f.inicio)) || (f.fim && (data.isNull() || data > *f.fim))) {
+                    continue;
+                }
+                Soma &s = esperado[{codigo.toString(), m[PrimeiraDimensao + 2 * a + 1].toString()}];
+                const int historico = m[3].toInt();
+                const qint64 quantidade = m[5].toLongLong();
+                const bool temValor = !m[6].isNull();
+                const qint64 valor = m[6].value<Currency>().raw();
+                ++s.lancamento;
+                s.quantidade += quantidade;
+                if (temValor) {
+                    s.caixa += quantidade * valor * (m[2].toString() == u"C" ? 1 : -1);
+                    s.fiado += historico == 8 ? quantidade * valor : 0;
+                    if (historico < 9 && m[4].toLongLong() > 0) {
+                        const qint64 desconto = m[7].value<Currency>().raw(); // four decimals of a percentage
+                        const qint64 base = quantidade * valor;
+                        s.fornecedor += arredondar(base * (1'000'000 - desconto));
+                        s.lucro += arredondar(base * desconto);
+                    }
+                }
+            }
+            QStringList linhasEsperadas;
+            for (auto i = esperado.cbegin(); i != esperado.cend(); ++i) {
+                const Soma &s = i.value();
+                linhasEsperadas << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                       .arg(i.key().first, i.key().second)
+                                       .arg(s.lancamento)
+                                       .arg(s.quantidade)
+                                       .arg(s.caixa)
+                                       .arg(s.fiado)
+                                       .arg(s.fornecedor)
+                                       .arg(s.lucro);
+            }
+            f.agrupar = a;
+            QStringList linhas;
+            for (const QVector<QVariant> &r : c.query(totalmov::Sql(f), totalmov::Parametros(f)).rows) {
+                linhas << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                              .arg(r[0].toString(), r[1].toString())
+                              .arg(r[2].toLongLong())
+                              .arg(r[3].toLongLong())
+                              .arg(r[4].value<Currency>().raw())
+                              .arg(r[5].value<Currency>().raw())
+                              .arg(r[6].value<Currency>().raw())
+                              .arg(r[7].value<Currency>().raw());
+            }
+            linhasEsperadas.sort();
+            linhas.sort();
+            QCOMPARE(linhas, linhasEsperadas);
+            comparados += int(linhas.size());
+        }
+        QVERIFY(comparados > 10);
+    }
+
     // The pages: the seller under the header, the columns at their offsets,
     // the separator after the second row, and the cash total with the copies
     // sold on the account (21 + 8).
