@@ -21,7 +21,8 @@ struct CampoCalculado {
 // `base` is the SELECT without a WHERE clause. It ends with a blank, so the
 // search panels append their "WHERE ... AND ..." text directly to it, and the
 // applied rows are re-read from it with a condition on the key. `vazia()` is
-// the statement the record set is opened with when no rows are wanted.
+// the statement the record set is opened with when no rows are wanted
+// (RecordSet::openEmpty: prepared for its columns, never run).
 //
 // Joined record sets return the table's own columns under their own names
 // and every column of a joined table either under an alias (P.NOME

@@ -26,8 +26,10 @@ void EntrarEmUmaTransacao(TdmA &dm, RecordSet &rs, const QString &titulo, int to
     if (!rs.active()) {
         if (const Consulta *c = consulta(rs.objectName())) {
             rs.commandText = c->vazia();
+            rs.openEmpty();
+        } else {
+            rs.open();
         }
-        rs.open();
     }
     if (rs.state() != DataState::Browse) {
         rs.post();

@@ -80,13 +80,15 @@ void TdmA::CriarRegistros()
     cdsRelatorio = ptr("cdsRelatorio");
     aplicarRegras();
 
-    // Opening the empty statements defines every field now. A table the user
-    // may not read is left for later: its fields are defined (and their rules
-    // attached) when a window first opens it, where the refusal then shows.
+    // Every field is defined now, from the statements' descriptions: nothing
+    // is run, so the time does not grow with the tables. A table the user may
+    // not read (the server refuses to prepare its statement) is left for
+    // later: its fields are defined (and their rules attached) when a window
+    // first opens it, where the refusal then shows.
     for (const Consulta &c : consultas()) {
         RecordSet &rs = registro(QString::fromLatin1(c.nome));
         try {
-            rs.open();
+            rs.openEmpty();
             rs.close();
         } catch (const db::DbError &) {
         }

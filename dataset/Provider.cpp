@@ -127,7 +127,7 @@ void Provider::defineFields(RecordSet &rs, const QVector<db::Column> &columns)
     }
 }
 
-void Provider::open(RecordSet &rs, const QVariantList &positional)
+db::Statement &Provider::prepared(const RecordSet &rs)
 {
     // The statement stays prepared for the next open of the same text (a
     // look-up typed again and again, a search run once more).
@@ -135,23 +135,11 @@ void Provider::open(RecordSet &rs, const QVariantList &positional)
         m_select.reset();
         m_select = std::make_unique<db::Statement>(m_conn, rs.commandText);
     }
-    db::Statement &st = *m_select;
-    const auto fechar = qScopeGuard([&st] {
-        try {
-            st.close();
-        } catch (const Erro &) {
-        }
-    });
-    st.clearParams();
-    for (auto it = rs.params.begin(); it != rs.params.end(); ++it) {
-        if (st.hasParam(it.key())) {
-            st.setParam(it.key(), it.value());
-        }
-    }
-    for (int i = 0; i < positional.size() && i < st.paramCount(); ++i) {
-        st.setParam(i, positional[i]);
-    }
-    st.execute();
+    return *m_select;
+}
+
+QVector<int> Provider::adoptColumns(RecordSet &rs, const db::Statement &st)
+{
     const QVector<db::Column> &columns = st.columns();
 
     // Keep the fields (and the rules, labels and events attached to them)
@@ -182,6 +170,29 @@ void Provider::open(RecordSet &rs, const QVariantList &positional)
             map[i] = i;
         }
     }
+    return map;
+}
+
+void Provider::open(RecordSet &rs, const QVariantList &positional)
+{
+    db::Statement &st = prepared(rs);
+    const auto fechar = qScopeGuard([&st] {
+        try {
+            st.close();
+        } catch (const Erro &) {
+        }
+    });
+    st.clearParams();
+    for (auto it = rs.params.begin(); it != rs.params.end(); ++it) {
+        if (st.hasParam(it.key())) {
+            st.setParam(it.key(), it.value());
+        }
+    }
+    for (int i = 0; i < positional.size() && i < st.paramCount(); ++i) {
+        st.setParam(i, positional[i]);
+    }
+    st.execute();
+    const QVector<int> map = adoptColumns(rs, st);
 
     rs.beginLoad(0);
     QVector<QVariant> values(rs.fieldCount());
@@ -191,6 +202,16 @@ void Provider::open(RecordSet &rs, const QVariantList &positional)
         }
         rs.loadRow(values);
     }
+    rs.endLoad();
+}
+
+void Provider::openEmpty(RecordSet &rs)
+{
+    // The prepared statement already describes its columns; running it
+    // would only cost time (the server may read the whole table to find that
+    // a condition such as "1 = 2" holds for no row).
+    adoptColumns(rs, prepared(rs));
+    rs.beginLoad(0);
     rs.endLoad();
 }
 

@@ -58,6 +58,9 @@ public:
 
     // Positional values bind the statement's parameters in order.
     void open(RecordSet &rs, const QVariantList &positional = {});
+    // Opens with no rows, the fields defined from the prepared statement's
+    // description as open() would define them; the statement is not run.
+    void openEmpty(RecordSet &rs);
     int apply(RecordSet &rs, int maxErrors);
     void refreshRow(RecordSet &rs, RecordSet::Bookmark row);
     void refreshRows(RecordSet &rs, const QVector<RecordSet::Bookmark> &rows);
@@ -69,6 +72,10 @@ public:
     static int scaleOf(const db::Column &column);
 
 private:
+    db::Statement &prepared(const RecordSet &rs);
+    // Maps the record set's fields to the statement's columns, defining the
+    // fields anew when the columns differ from them.
+    QVector<int> adoptColumns(RecordSet &rs, const db::Statement &st);
     void defineFields(RecordSet &rs, const QVector<db::Column> &columns);
     int applyOnce(RecordSet &rs, int maxErrors, bool ownTransaction);
     void write(RecordSet &rs, const RecordSet::Change &change);

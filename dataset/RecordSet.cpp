@@ -482,8 +482,19 @@ void RecordSet::open()
     provider->open(*this);
 }
 
+void RecordSet::openEmpty()
+{
+    if (!provider) {
+        throw Erro(QStringLiteral("%1: sem provedor de dados.").arg(m_name));
+    }
+    close();
+    provider->openEmpty(*this);
+    m_openedEmpty = true;
+}
+
 void RecordSet::close()
 {
+    m_openedEmpty = false;
     if (m_state == DataState::Inactive) {
         return;
     }

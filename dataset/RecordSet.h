@@ -73,8 +73,14 @@ public:
     Provider *provider = nullptr;
 
     void open();
+    // Active and empty, with the fields open() would give: the statement is
+    // prepared for the description of its columns and never run. For a set
+    // opened only to have its fields (a window with no rows chosen yet).
+    void openEmpty();
     void close();
     bool active() const { return m_state != DataState::Inactive; }
+    // Opened by openEmpty() and no row read since.
+    bool openedEmpty() const { return m_openedEmpty; }
     // Re-reads the current row from the server (the navigator's refresh).
     void refreshRecord();
     // Re-reads these rows from the server (the provider's statement by key).
@@ -279,6 +285,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     bool m_modified = false;
+    bool m_openedEmpty = false;
     int m_disabled = 0;
     quint32 m_nextId = 1;
 

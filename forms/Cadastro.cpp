@@ -344,6 +344,7 @@ bool temLinhas(const RecordSet *rs)
 TRegistrosDeVolta::TRegistrosDeVolta(RecordSet &rs)
     : m_rs(rs)
     , m_ativo(rs.active())
+    , m_vazio(rs.openedEmpty())
     , m_sql(rs.commandText)
     , m_params(rs.params)
     , m_ordem(rs.indexFieldNames())
@@ -373,7 +374,11 @@ TRegistrosDeVolta::~TRegistrosDeVolta()
             m_rs.close();
             m_rs.commandText = m_sql;
             m_rs.params = m_params;
-            m_rs.open();
+            if (m_vazio) {
+                m_rs.openEmpty();
+            } else {
+                m_rs.open();
+            }
         }
         if (m_rs.indexFieldNames() != m_ordem) {
             m_rs.setIndexFieldNames(m_ordem);
@@ -632,8 +637,12 @@ void TfCadastro::showEvent(QShowEvent *event)
             m_rs.commandText = SelectInicial;
             m_rs.params = ParametrosIniciais;
             m_rs.open();
+        } else if (!m_rs.active() && !SelectNenhum.isEmpty()) {
+            // No rows wanted: the columns come from the prepared statement.
+            m_rs.commandText = SelectNenhum;
+            m_rs.params.clear();
+            m_rs.openEmpty();
         } else if (!m_rs.active()) {
-            m_rs.commandText = SelectNenhum.isEmpty() ? m_rs.commandText : SelectNenhum;
             m_rs.params.clear();
             m_rs.open();
         }

@@ -71,6 +71,7 @@ public:
 private:
     RecordSet &m_rs;
     bool m_ativo;
+    bool m_vazio; // opened only for its fields: opened so again
     QString m_sql;
     QVariantMap m_params;
     QString m_ordem;

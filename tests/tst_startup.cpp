@@ -1,7 +1,9 @@
 #include "TestDb.h"
 
 #include "data/ModuloDados.h"
+#include "data/Consultas.h"
 #include "data/Rotinas.h"
+#include "dataset/RecordSet.h"
 #include "base/Prompt.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -101,6 +103,58 @@ class TstStartup : public QObject
         c.execute(QStringLiteral("INSERT INTO VENDEDOR (NOME, UF, ATIVO, NASCIMENTO, CADASTRO, PAGAMENTO, COMISSAO) "
                                  "VALUES (:NOME, 'SP', 'S', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, 0)"),
                   {{"NOME", nome}});
+    }
+
+    // Rows of the shop's tables (not the system's) this connection has read
+    // so far, through an index or not.
+    static qint64 linhasLidas(db::Connection &c)
+    {
+        return c
+            .scalar(
+                QStringLiteral("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS), 0) "
+                               "FROM MON$ATTACHMENTS A JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID "
+                               "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+                               "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                               "AND T.MON$TABLE_NAME NOT STARTING WITH 'RDB$' AND T.MON$TABLE_NAME NOT STARTING WITH 'MON$'"))
+            .toLongLong();
+    }
+
+    // Everything a window, a rule or a save sees of a record set's fields.
+    static QStringList campos(const RecordSet &rs)
+    {
+        QStringList l;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const Field &f = rs.field(i);
+            l << QStringList{rs.objectName(),
+                             f.name(),
+                             QString::number(int(f.type())),
+                             QString::number(f.size()),
+                             QString::number(f.scale),
+                             f.displayLabel,
+                             QString::number(f.displayWidth),
+                             f.displayFormat,
+                             f.editFormat,
+                             f.editMask,
+                             f.pickList.join(u'/'),
+                             f.defaultValue.toString(),
+                             f.origin,
+                             QStringLiteral("req%1 ro%2 calc%3 int%4 vis%5 w%6 key%7 srv%8")
+                                 .arg(f.required)
+                                 .arg(f.readOnly)
+                                 .arg(f.calculated)
+                                 .arg(f.internal)
+                                 .arg(f.visible)
+                                 .arg(f.written)
+                                 .arg(f.key)
+                                 .arg(f.serverFilled),
+                             QStringLiteral("validate%1 settext%2 gettext%3 draw%4")
+                                 .arg(bool(f.onValidate))
+                                 .arg(bool(f.onSetText))
+                                 .arg(bool(f.onGetText))
+                                 .arg(bool(f.drawValue))}
+                     .join(u'|');
+        }
+        return l;
     }
 
     static void dropUser(db::Services &s, const QString &name)
@@ -586,6 +640,50 @@ private slots:
             QCOMPARE(iniciar(dm, {QString(), banco.database, QString::fromLatin1(usuario), QString::fromLatin1(senha)},
                              prompt),
                      QString());
+        }
+    }
+
+    // The log-in learns every record set's columns without reading a row of
+    // any table: the time it takes does not grow with the shop's history.
+    void logInReadsNoRowOfTheTables()
+    {
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, valores(), prompt), QString());
+        db::Connection &c = dm.Conexao();
+        const qint64 antes = linhasLidas(c);
+        dm.CriarRegistros();
+        QCOMPARE(linhasLidas(c), antes);
+        QVERIFY(dm.cdsVendedor->fieldCount() > 0 && dm.cdsMovimento->fieldCount() > 0);
+        // The count does see a statement that reads the sellers.
+        c.query(QStringLiteral("SELECT ID FROM VENDEDOR"));
+        QVERIFY(linhasLidas(c) > antes);
+    }
+
+    // Opened empty, every record set of the data module has the fields a
+    // run of its statement gives (with the data module's rules on them), is
+    // active with no row, takes a new row, and keeps its fields when the
+    // same statement then runs.
+    void fieldsOfAnEmptyOpenAreThoseOfARun()
+    {
+        TdmA dm;
+        FakePrompt prompt;
+        QCOMPARE(iniciar(dm, valores(), prompt), QString());
+        for (const Consulta &c : consultas()) {
+            RecordSet &rs = dm.registro(QString::fromLatin1(c.nome));
+            rs.commandText = c.vazia();
+            rs.openEmpty();
+            QVERIFY2(rs.state() == DataState::Browse && rs.isEmpty() && rs.eof(), c.nome);
+            const QStringList descritos = campos(rs);
+            rs.append();
+            QCOMPARE(rs.state(), DataState::Insert);
+            rs.cancel();
+            const Field *primeiro = &rs.field(0);
+            rs.open();
+            QVERIFY2(&rs.field(0) == primeiro, c.nome);
+            rs.clearFields();
+            rs.open();
+            QCOMPARE(campos(rs), descritos);
         }
     }
 
