@@ -1,11 +1,9 @@
 #include "data/DemoData.h"
 
 #include "base/Currency.h"
-#include "data/Manutencao.h"
 #include "data/Rotinas.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "db/Services.h"
 #include "db/Statement.h"
 
 #include <QDate>
@@ -670,45 +668,6 @@ DemoSummary Filler::run()
     return m_sum;
 }
 
-// With forced writes every page the fill writes out waits for the disk. The
-// fill runs with them off and puts the database's setting back when it ends,
-// also when it fails; without the services (a user who may not change the
-// setting) it runs as the database is.
-class BufferedWrites
-{
-public:
-    explicit BufferedWrites(db::Connection &c) : m_params(c.params())
-    {
-        try {
-            if (c.scalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt() == 1) {
-                manutencao::Servicos(m_params).setForcedWrites(manutencao::BancoNoServidor(m_params), false);
-                m_changed = true;
-            }
-        } catch (const db::DbError &) {
-        }
-    }
-    ~BufferedWrites()
-    {
-        try {
-            restore();
-        } catch (const db::DbError &) {
-        }
-    }
-    BufferedWrites(const BufferedWrites &) = delete;
-    BufferedWrites &operator=(const BufferedWrites &) = delete;
-    void restore()
-    {
-        if (m_changed) {
-            m_changed = false;
-            manutencao::Servicos(m_params).setForcedWrites(manutencao::BancoNoServidor(m_params), true);
-        }
-    }
-
-private:
-    db::ConnectionParams m_params;
-    bool m_changed = false;
-};
-
 } // namespace
 
 DemoSummary fillDemoData(db::Connection &connection, int scale, const std::function<void(const QString &)> &progress,
@@ -720,7 +679,6 @@ DemoSummary fillDemoData(db::Connection &connection, int scale, const std::funct
     if (years < 0) {
         throw db::DbError(QStringLiteral("Os anos de movimento devem ser 0 ou mais."));
     }
-    BufferedWrites writes(connection);
     db::TransactionGuard transaction(connection);
     Filler filler(connection, scale, years, progress);
     const DemoSummary summary = filler.run();
@@ -736,6 +694,5 @@ DemoSummary fillDemoData(db::Connection &connection, int scale, const std::funct
     for (const auto &row : indexes.rows) {
         connection.execute(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(row[0].toString()));
     }
-    writes.restore();
     return summary;
 }
