@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QStringList>
 #include <QTime>
 
@@ -100,11 +101,12 @@ QString ean13(const QString &twelve)
 class Filler
 {
 public:
-    Filler(db::Connection &c, int scale, const std::function<void(const QString &)> &progress)
+    Filler(db::Connection &c, int scale, int years, const std::function<void(const QString &)> &progress)
         : m_conn(c)
         , m_scale(scale)
+        , m_years(years)
         , m_progress(progress)
-        , m_rng(20261213u + static_cast<unsigned>(scale))
+        , m_rng(20261213u + static_cast<unsigned>(scale) + 7919u * static_cast<unsigned>(years))
     {
     }
 
@@ -135,6 +137,24 @@ private:
     {
         return m_conn.scalar(QStringLiteral("SELECT ID FROM %1 WHERE CODIGO = 1").arg(table)).toInt();
     }
+    // The code the table's insert trigger would give the next row. The
+    // generator counts on from it itself: the trigger looks the highest code
+    // up for every row, which is most of the cost of a large fill.
+    int lastCode(const QString &table)
+    {
+        return m_conn.scalar(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM %1").arg(table)).toInt();
+    }
+    // Commits what is written so far and goes on in a new transaction. One
+    // transaction for millions of rows keeps an undo log that grows with
+    // them and makes every row dearer than the one before.
+    void checkpoint()
+    {
+        m_conn.commit();
+        m_conn.startTransaction();
+    }
+    QDate saleDay(const QDate &first, int days);
+    QTime saleTime();
+    void accountPayments(db::Statement &payment);
     QList<int> catalogue(const QString &table, const QStringList &names);
     void suppliers();
     void people();
@@ -144,13 +164,17 @@ private:
 
     db::Connection &m_conn;
     int m_scale;
+    int m_years;
     std::function<void(const QString &)> m_progress;
     std::mt19937 m_rng;
     QDate m_today;
+    QDate m_opening; // the first day of the years asked, m_today without
     DemoSummary m_sum;
     QList<Supplier> m_suppliers;
     QList<int> m_publishers, m_authors, m_subjects, m_groups, m_sellers, m_customers;
-    QHash<int, Currency> m_customerDebt;
+    QMap<int, Currency> m_customerDebt;           // customer: bought on credit (in order, for the same data)
+    QMap<int, QMap<int, Currency>> m_monthlyDebt; // customer: month (year * 12 + month): bought on credit
+    int m_productCode = 0, m_editionCode = 0, m_noteCode = 0, m_callCode = 0, m_customerCode = 0, m_orderCode = 0;
 };
 
 QList<int> Filler::catalogue(const QString &table, const QStringList &names)
@@ -250,11 +274,12 @@ void Filler::people()
 
     m_customers.append(1); // the anonymous consumer of counter sales
     db::Statement customer(
-        m_conn, QStringLiteral(
-                    "INSERT INTO CLIENTE (NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, CNPJ, IE, ATIVO, "
-                    "NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, EMAIL, OBSERVACAO) VALUES (:NOME, :ENDERECO, :NUMERO, "
-                    ":BAIRRO, 'São Paulo', 'SP', :CEP, :FONE1, :FONE2, :CNPJ, 'ISENTO', :ATIVO, :NASCIMENTO, :CADASTRO, "
-                    ":CADASTRO, :LIMITE, 0, :EMAIL, :OBS) RETURNING ID"));
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO CLIENTE (CODIGO, NOME, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP, FONE1, FONE2, CNPJ, IE, ATIVO, "
+            "NASCIMENTO, CADASTRO, PAGAMENTO, LIMITE, SALDO, EMAIL, OBSERVACAO) VALUES (:CODIGO, :NOME, :ENDERECO, "
+            ":NUMERO, :BAIRRO, 'São Paulo', 'SP', :CEP, :FONE1, :FONE2, :CNPJ, 'ISENTO', :ATIVO, :NASCIMENTO, :CADASTRO, "
+            ":CADASTRO, :LIMITE, 0, :EMAIL, :OBS) RETURNING ID"));
     const int count = 40 * m_scale;
     for (int i = 0; i < count; ++i) {
         const QString first = pick(kFirstNames);
@@ -263,6 +288,7 @@ void Filler::people()
         m_customers.append(insert(
             customer,
             {
+                {QStringLiteral("CODIGO"), ++m_customerCode},
                 {QStringLiteral("NOME"), name},
                 {QStringLiteral("ENDERECO"), pick(kStreets)},
                 {QStringLiteral("NUMERO"), QString::number(between(1, 3000))},
@@ -273,7 +299,7 @@ void Filler::people()
                 {QStringLiteral("CNPJ"), DigitosCPF(QString::number(between(100000000, 999999999)))},
                 {QStringLiteral("ATIVO"), chance(95) ? QStringLiteral("S") : QStringLiteral("N")},
                 {QStringLiteral("NASCIMENTO"), m_today.addYears(-between(16, 80)).addDays(-between(0, 364))},
-                {QStringLiteral("CADASTRO"), m_today.addDays(-between(30, 1500))},
+                {QStringLiteral("CADASTRO"), m_today.addDays(-between(30, qMax<int>(1500, m_opening.daysTo(m_today))))},
                 {QStringLiteral("LIMITE"), QVariant::fromValue(Currency::fromInt(50 * between(1, 8)))},
                 {QStringLiteral("EMAIL"),
                  chance(70) ? QVariant(QStringLiteral("cliente%1@correio.example").arg(i + 1)) : QVariant()},
@@ -288,28 +314,29 @@ void Filler::catalogueAndStock()
     db::Statement product(
         m_conn,
         QStringLiteral(
-            "INSERT INTO PRODUTO (CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
-            "CODIGO_BARRAS, PRECO, DESCONTO, MINIMO, LOCALIZACAO) VALUES (:CODIGOF, :NOME, :FORNECEDOR_ID, "
+            "INSERT INTO PRODUTO (CODIGO, CODIGOF, NOME, FORNECEDOR_ID, EDITORA_ID, AUTOR_ID, ASSUNTO_ID, GRUPO_ID, "
+            "CODIGO_BARRAS, PRECO, DESCONTO, MINIMO, LOCALIZACAO) VALUES (:CODIGO, :CODIGOF, :NOME, :FORNECEDOR_ID, "
             ":EDITORA_ID, :AUTOR_ID, :ASSUNTO_ID, :GRUPO_ID, :CODIGO_BARRAS, :PRECO, :DESCONTO, :MINIMO, :LOCALIZACAO) "
             "RETURNING ID"));
     db::Statement edition(
         m_conn,
-        QStringLiteral("INSERT INTO EDICAO (CODIGOF, TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
-                       "RECOLHIMENTO, TIPO_RECOLHIMENTO, CAPA) VALUES (:CODIGOF, :TITULO_CAPA, :PRODUTO_ID, :EDICAO_CAPA, "
-                       ":CODIGO_BARRAS, :PRECO, :LANCAMENTO, :RECOLHIMENTO, :TIPO_RECOLHIMENTO, :CAPA) RETURNING ID"));
+        QStringLiteral(
+            "INSERT INTO EDICAO (CODIGO, CODIGOF, TITULO_CAPA, PRODUTO_ID, EDICAO_CAPA, CODIGO_BARRAS, PRECO, LANCAMENTO, "
+            "RECOLHIMENTO, TIPO_RECOLHIMENTO, CAPA) VALUES (:CODIGO, :CODIGOF, :TITULO_CAPA, :PRODUTO_ID, :EDICAO_CAPA, "
+            ":CODIGO_BARRAS, :PRECO, :LANCAMENTO, :RECOLHIMENTO, :TIPO_RECOLHIMENTO, :CAPA) RETURNING ID"));
     db::Statement note(
-        m_conn, QStringLiteral(
-                    "INSERT INTO NOTA (CODIGOF, EMISSAO, ALTERACAO, FECHADA) VALUES (:CODIGOF, :EMISSAO, :EMISSAO, :FECHADA) "
-                    "RETURNING ID"));
+        m_conn,
+        QStringLiteral("INSERT INTO NOTA (CODIGO, CODIGOF, EMISSAO, ALTERACAO, FECHADA) VALUES (:CODIGO, :CODIGOF, :EMISSAO, "
+                       ":EMISSAO, :FECHADA) RETURNING ID"));
     db::Statement noteItem(
         m_conn,
         QStringLiteral(
             "INSERT INTO NOTA_ITEM (ITEM, REMESSA, NOTA_ID, EDICAO_ID) VALUES (:ITEM, :REMESSA, :NOTA_ID, :EDICAO_ID) "
             "RETURNING ID"));
     db::Statement returnCall(
-        m_conn, QStringLiteral(
-                    "INSERT INTO CE (CODIGOF, EMISSAO, ALTERACAO, VENCIMENTO, FECHADA) VALUES (:CODIGOF, :EMISSAO, :EMISSAO, "
-                    ":VENCIMENTO, 'S') RETURNING ID"));
+        m_conn,
+        QStringLiteral("INSERT INTO CE (CODIGO, CODIGOF, EMISSAO, ALTERACAO, VENCIMENTO, FECHADA) VALUES (:CODIGO, :CODIGOF, "
+                       ":EMISSAO, :EMISSAO, :VENCIMENTO, 'S') RETURNING ID"));
     db::Statement returnItem(
         m_conn,
         QStringLiteral(
@@ -331,9 +358,13 @@ void Filler::catalogueAndStock()
     const int products = 1000 * m_scale;
     const int bases = static_cast<int>(kTitleBases.size());
     const int qualifiers = static_cast<int>(kTitleQualifiers.size());
+    const int openDays = static_cast<int>(m_opening.daysTo(m_today));
     for (int p = 0; p < products; ++p) {
         if (p % 500 == 0) {
             say(QStringLiteral("Produtos e edições: %1 de %2").arg(p).arg(products));
+        }
+        if (p % 200 == 0 && p > 0) {
+            checkpoint();
         }
         QString name = kTitleBases[p % bases];
         const QString qualifier = kTitleQualifiers[(p / bases) % qualifiers];
@@ -351,6 +382,7 @@ void Filler::catalogueAndStock()
         const int productId = insert(
             product,
             {
+                {QStringLiteral("CODIGO"), ++m_productCode},
                 {QStringLiteral("CODIGOF"), 20000 + p},
                 {QStringLiteral("NOME"), name},
                 {QStringLiteral("FORNECEDOR_ID"), supplier.id},
@@ -366,9 +398,18 @@ void Filler::catalogueAndStock()
             });
         ++m_sum.products;
 
-        const int editions = between(5, 15);
+        int editions = between(5, 15);
         const int firstNumber = between(1, 900);
-        const int offset = between(0, period.interval - 1);
+        int offset = between(0, period.interval - 1);
+        if (m_years > 0) {
+            // Over the years: one title in ten still runs, the others
+            // ceased on a day of the years asked. All start within them.
+            editions = qMax(1, qMin(editions, (openDays - period.interval - 1) / period.interval + 1));
+            const int latest = openDays - 1 - (editions - 1) * period.interval;
+            if (!chance(10) && latest > offset) {
+                offset = between(offset, latest - 1);
+            }
+        }
         for (int k = 0; k < editions; ++k) {
             const QDate launch = m_today.addDays(-((editions - 1 - k) * period.interval + offset) - 1);
             const QDate recall = launch.addDays(period.recall);
@@ -376,6 +417,7 @@ void Filler::catalogueAndStock()
             const bool partial = chance(10);
             const int editionId = insert(
                 edition, {
+                             {QStringLiteral("CODIGO"), ++m_editionCode},
                              {QStringLiteral("CODIGOF"), 300000 + m_sum.editions},
                              {QStringLiteral("TITULO_CAPA"), pick(kHeadlines)},
                              {QStringLiteral("PRODUTO_ID"), productId},
@@ -395,6 +437,7 @@ void Filler::catalogueAndStock()
             auto nit = notes.find(noteKey);
             if (nit == notes.end()) {
                 const int noteId = insert(note, {
+                                                    {QStringLiteral("CODIGO"), ++m_noteCode},
                                                     {QStringLiteral("CODIGOF"), 500000 + static_cast<int>(notes.size())},
                                                     {QStringLiteral("EMISSAO"), launch},
                                                     {QStringLiteral("FECHADA"),
@@ -403,7 +446,10 @@ void Filler::catalogueAndStock()
                 nit = notes.insert(noteKey, {noteId, 0});
                 ++m_sum.notes;
             }
-            const int copies = between(period.minCopies, period.maxCopies);
+            int copies = between(period.minCopies, period.maxCopies);
+            if (m_years > 0) {
+                copies = copies * 5 / 3; // a busy shop
+            }
             insert(noteItem, {
                                  {QStringLiteral("ITEM"), ++nit->items},
                                  {QStringLiteral("REMESSA"), copies},
@@ -419,6 +465,7 @@ void Filler::catalogueAndStock()
                                                                             / qMax(1, period.recall)));
             int sold = 0;
             int toSell = copies * between(10, 95) / 100 * elapsedShare / 100;
+
             while (toSell > 0) {
                 const int qty = qMin(toSell, chance(80) ? 1 : 2);
                 toSell -= qty;
@@ -428,8 +475,11 @@ void Filler::catalogueAndStock()
                 if (history == 8 || chance(15)) {
                     customerId = m_customers[between(1, static_cast<int>(m_customers.size()) - 1)];
                 }
+                const QDate day = m_years > 0 ? saleDay(launch, daysOnSale) : launch.addDays(between(0, daysOnSale - 1));
+                const QTime time = m_years > 0 ? saleTime() : QTime(between(7, 21), between(0, 59), between(0, 59));
                 if (history == 8) {
                     m_customerDebt[customerId] += price * qty;
+                    m_monthlyDebt[customerId][day.year() * 12 + day.month() - 1] += price * qty;
                 }
                 insert(sale, {
                                  {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
@@ -438,8 +488,8 @@ void Filler::catalogueAndStock()
                                  {QStringLiteral("HISTORICO_ID"), history},
                                  {QStringLiteral("QUANTIDADE"), qty},
                                  {QStringLiteral("VALOR"), QVariant::fromValue(price)},
-                                 {QStringLiteral("DATA"), launch.addDays(between(0, daysOnSale - 1))},
-                                 {QStringLiteral("HORA"), QTime(between(7, 21), between(0, 59), between(0, 59))},
+                                 {QStringLiteral("DATA"), day},
+                                 {QStringLiteral("HORA"), time},
                              });
                 ++m_sum.movements;
                 sold += qty;
@@ -454,6 +504,7 @@ void Filler::catalogueAndStock()
                 if (cit == returns.end()) {
                     const int ceId = insert(returnCall,
                                             {
+                                                {QStringLiteral("CODIGO"), ++m_callCode},
                                                 {QStringLiteral("CODIGOF"), 700000 + static_cast<int>(returns.size())},
                                                 {QStringLiteral("EMISSAO"), week},
                                                 {QStringLiteral("VENCIMENTO"), week.addDays(6)},
@@ -475,6 +526,80 @@ void Filler::catalogueAndStock()
     }
 }
 
+// A day of the `days` from `first` on which a copy sold: an edition sells
+// most in its first days, on weekdays more than on Saturdays, on Sundays
+// least.
+QDate Filler::saleDay(const QDate &first, int days)
+{
+    for (;;) {
+        const QDate day = first.addDays(qMin(between(0, days - 1), between(0, days - 1)));
+        const int weekday = day.dayOfWeek();
+        if (chance(weekday <= 5 ? 100 : weekday == 6 ? 70 : 35)) {
+            return day;
+        }
+    }
+}
+
+// The hour of a sale: the shop opens at six; the morning, when the papers
+// come, is the busiest, then the lunch hour and the way home.
+QTime Filler::saleTime()
+{
+    static const int kWeights[] = {5, 10, 14, 13, 11, 9, 9, 6, 5, 5, 6, 8, 7, 4, 2, 1}; // 6h to 21h
+    int roll = between(1, 115);
+    int hour = 6;
+    for (const int w : kWeights) {
+        if (roll <= w) {
+            break;
+        }
+        roll -= w;
+        ++hour;
+    }
+    return QTime(qMin(hour, 21), between(0, 59), between(0, 59));
+}
+
+// Over the years the customers on account pay at the start of a month what
+// they owe up to then, most of them all of it, some part, a few skip a month.
+void Filler::accountPayments(db::Statement &payment)
+{
+    int customers = 0;
+    for (auto it = m_monthlyDebt.cbegin(); it != m_monthlyDebt.cend(); ++it) {
+        if (++customers % 100 == 0) {
+            checkpoint();
+        }
+        Currency owed;
+        const auto &months = it.value();
+        const int first = months.firstKey();
+        const int current = m_today.year() * 12 + m_today.month() - 1;
+        for (int month = first; month < current; ++month) {
+            owed += months.value(month);
+            if (owed.isZero() || chance(10)) {
+                continue;
+            }
+            const Currency paid = Currency::fromScaled((chance(70) ? owed : owed * between(30, 90) / 100).toScaled(2), 2);
+            if (paid.isZero()) {
+                continue;
+            }
+            // The first working days of the next month.
+            QDate day((month + 1) / 12, (month + 1) % 12 + 1, between(1, 8));
+            if (day.dayOfWeek() == 7) {
+                day = day.addDays(1);
+            }
+            if (day > m_today) {
+                break;
+            }
+            insert(payment, {
+                                {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
+                                {QStringLiteral("CLIENTE_ID"), it.key()},
+                                {QStringLiteral("VALOR"), QVariant::fromValue(paid)},
+                                {QStringLiteral("DATA"), day},
+                                {QStringLiteral("HORA"), saleTime()},
+                            });
+            ++m_sum.movements;
+            owed -= paid;
+        }
+    }
+}
+
 void Filler::payments()
 {
     say(QStringLiteral("Pagamentos de clientes"));
@@ -483,7 +608,10 @@ void Filler::payments()
         QStringLiteral(
             "INSERT INTO MOVIMENTO (VENDEDOR_ID, CLIENTE_ID, HISTORICO_ID, COMPLEMENTO, QUANTIDADE, VALOR, DATA, HORA) "
             "VALUES (:VENDEDOR_ID, :CLIENTE_ID, 1, 'Pagamento', 1, :VALOR, :DATA, :HORA) RETURNING ID"));
-    for (auto it = m_customerDebt.begin(); it != m_customerDebt.end(); ++it) {
+    if (m_years > 0) {
+        accountPayments(payment);
+    }
+    for (auto it = m_customerDebt.begin(); it != m_customerDebt.end() && m_years == 0; ++it) {
         // Most customers paid most of what they bought on credit.
         if (!chance(80)) {
             continue;
@@ -503,13 +631,15 @@ void Filler::payments()
     }
 
     db::Statement order(
-        m_conn, QStringLiteral(
-                    "INSERT INTO ENCOMENDA (PRODUTO_ID, CLIENTE_ID, VENDEDOR_ID, CADASTRO, PEDIDO, ESTOQUE, ENTREGA, EMAIL, "
-                    "OBSERVACAO) SELECT FIRST 1 P.ID, :CLIENTE_ID, :VENDEDOR_ID, :CADASTRO, :PEDIDO, 'N', 'N', 'S', :OBS "
-                    "FROM PRODUTO P WHERE P.CODIGO >= :CODIGO ORDER BY P.CODIGO"));
+        m_conn,
+        QStringLiteral(
+            "INSERT INTO ENCOMENDA (CODIGO, PRODUTO_ID, CLIENTE_ID, VENDEDOR_ID, CADASTRO, PEDIDO, ESTOQUE, ENTREGA, EMAIL, "
+            "OBSERVACAO) SELECT FIRST 1 CAST(:NUMERO AS INTEGER), P.ID, :CLIENTE_ID, :VENDEDOR_ID, :CADASTRO, :PEDIDO, 'N', 'N', 'S', :OBS "
+            "FROM PRODUTO P WHERE P.CODIGO >= :CODIGO ORDER BY P.CODIGO"));
     for (int i = 0; i < 10 * m_scale; ++i) {
         order.clearParams();
         order.setParams({
+            {QStringLiteral("NUMERO"), ++m_orderCode},
             {QStringLiteral("CLIENTE_ID"), m_customers[between(1, static_cast<int>(m_customers.size()) - 1)]},
             {QStringLiteral("VENDEDOR_ID"), pick(m_sellers)},
             {QStringLiteral("CADASTRO"), m_today.addDays(-between(0, 60))},
@@ -524,6 +654,13 @@ void Filler::payments()
 DemoSummary Filler::run()
 {
     m_today = m_conn.scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+    m_opening = m_today.addYears(-m_years);
+    m_productCode = lastCode(QStringLiteral("PRODUTO"));
+    m_editionCode = lastCode(QStringLiteral("EDICAO"));
+    m_noteCode = lastCode(QStringLiteral("NOTA"));
+    m_callCode = lastCode(QStringLiteral("CE"));
+    m_customerCode = lastCode(QStringLiteral("CLIENTE"));
+    m_orderCode = lastCode(QStringLiteral("ENCOMENDA"));
     suppliers();
     people();
     catalogueAndStock();
@@ -533,13 +670,17 @@ DemoSummary Filler::run()
 
 } // namespace
 
-DemoSummary fillDemoData(db::Connection &connection, int scale, const std::function<void(const QString &)> &progress)
+DemoSummary fillDemoData(db::Connection &connection, int scale, const std::function<void(const QString &)> &progress,
+                         int years)
 {
     if (scale < 1) {
         throw db::DbError(QStringLiteral("A escala deve ser 1 ou mais."));
     }
+    if (years < 0) {
+        throw db::DbError(QStringLiteral("Os anos de movimento devem ser 0 ou mais."));
+    }
     db::TransactionGuard transaction(connection);
-    Filler filler(connection, scale, progress);
+    Filler filler(connection, scale, years, progress);
     const DemoSummary summary = filler.run();
     transaction.commit();
 

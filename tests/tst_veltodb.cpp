@@ -6,6 +6,7 @@
 #include "db/LocalLogin.h"
 #include "db/Schema.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,10 @@ private slots:
         QTest::newRow("no database") << QStringList{"create"} << "informe --database";
         QTest::newRow("scale missing") << QStringList{"demo", "--database", "/tmp/x.fdb"} << "--scale";
         QTest::newRow("scale not a number") << QStringList{"demo", "--database", "/tmp/x.fdb", "--scale", "dez"} << "--scale";
+        QTest::newRow("no years") << QStringList{"demo", "--database", "/tmp/x.fdb", "--scale", "1", "--anos", "0"}
+                                  << "--anos";
+        QTest::newRow("years not a number")
+            << QStringList{"demo", "--database", "/tmp/x.fdb", "--scale", "1", "--anos", "dez"} << "--anos";
         QTest::newRow("call missing") << QStringList{"export-settlement", "--database", "/tmp/x.fdb", "--file", "/tmp/x.csv"}
                                       << "--call";
         QTest::newRow("call not a number") << QStringList{"export-settlement",
@@ -273,15 +278,28 @@ private slots:
         testdb::dropDatabase(origem);
     }
 
-    // The demonstration newsstand: every stock figure and balance follows
-    // from its items and movements, as the database's rules keep them.
+    // The demonstration newsstand, with its latest editions or with years of
+    // movements: every stock figure and balance follows from its items and
+    // movements, as the database's rules keep them, and the database writes
+    // as it did before it was filled.
+    void demoDataIsConsistent_data()
+    {
+        QTest::addColumn<int>("years");
+        QTest::newRow("latest editions") << 0;
+        QTest::newRow("three years") << 3;
+    }
     void demoDataIsConsistent()
     {
+        QFETCH(int, years);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("demo.fdb"));
         Run r = veltoDb({"create", "--database", file});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        r = veltoDb({"demo", "--database", file, "--scale", "1"});
+        QStringList demo{"demo", "--database", file, "--scale", "1"};
+        if (years > 0) {
+            demo << QStringLiteral("--anos") << QString::number(years);
+        }
+        r = veltoDb(demo);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral(": 1.000 produtos, ")), qPrintable(r.out)); // thousands grouped
 
@@ -320,6 +338,40 @@ private slots:
                          "WHERE M.CLIENTE_ID = L.ID AND (H.CODIGO >= 8 OR M.EDICAO_ID IS NULL))"))
                      .toInt(),
                  0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+
+        if (years > 0) {
+            // The years asked, every one of them, and none before; Sunday the
+            // lightest day, the morning busier than the evening, the accounts
+            // paid in the first days of a month.
+            const QDate today = c.scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+            const QDate opening = today.addYears(-years);
+            const auto span = c.query(QStringLiteral("SELECT MIN(DATA), MAX(DATA) FROM MOVIMENTO")).rows[0];
+            QVERIFY2(span[0].toDate() >= opening && span[0].toDate() < opening.addDays(120),
+                     qPrintable(span[0].toDate().toString(Qt::ISODate)));
+            QVERIFY(span[1].toDate() <= today && span[1].toDate() > today.addDays(-30));
+            for (int y = 0; y < years; ++y) {
+                const QVariantMap year{{"DE", today.addYears(-y - 1)}, {"ATE", today.addYears(-y)}};
+                QVERIFY2(
+                    c.scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE DATA > :DE AND DATA <= :ATE"), year).toInt()
+                        > 5000,
+                    qPrintable(QStringLiteral("year %1").arg(y)));
+            }
+            const auto days = c.query(QStringLiteral(
+                "SELECT EXTRACT(WEEKDAY FROM DATA), COUNT(*) FROM MOVIMENTO WHERE EDICAO_ID IS NOT NULL GROUP BY 1 ORDER BY 2"));
+            QCOMPARE(days.rows.size(), 7);
+            QCOMPARE(days.rows[0][0].toInt(), 0); // Sunday
+            QVERIFY(
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE HORA BETWEEN '08:00' AND '09:59:59'")).toInt()
+                > 3 * c.scalar(QStringLiteral("SELECT COUNT(*) FROM MOVIMENTO WHERE HORA >= '20:00'")).toInt());
+            const auto paid =
+                c
+                    .query(QStringLiteral(
+                        "SELECT COUNT(*), COUNT(DISTINCT CLIENTE_ID), MAX(EXTRACT(DAY FROM DATA)) FROM MOVIMENTO WHERE EDICAO_ID IS NULL"))
+                    .rows[0];
+            QVERIFY2(paid[0].toInt() > 10 * paid[1].toInt(), "the customers pay month after month");
+            QVERIFY(paid[2].toInt() <= 9);
+        }
         c.close();
 
         // A database that already has a catalogue is not filled again.

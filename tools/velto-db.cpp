@@ -3,7 +3,7 @@
 //
 //   velto-db create  --database DB [--user U] [--password P | --password-file FILE]
 //   velto-db upgrade --database DB [--user U] [--password P]
-//   velto-db demo    --database DB --scale N [--user U] [--password P]
+//   velto-db demo    --database DB --scale N [--anos N] [--user U] [--password P]
 //   velto-db export-settlement --database DB --call CODE --file FILE [--user U] [--password P]
 //   velto-db import-delivery --database DB --kind KIND --file FILE [--supplier CODE]
 //                            [--date DD/MM/YYYY] [--yes] [--user U] [--password P]
@@ -22,7 +22,8 @@
 // point's file, a return-call file) with Yes, otherwise they stop it.
 // import-return enters a distributor's return-call file into a new return
 // call the same way, printing the differences between the file and the
-// editions' figures.
+// editions' figures. demo fills a new database with a demonstration shop;
+// --anos gives it that many years of movements (see fillDemoData).
 //
 // backup and restore are those of the maintenance window ("Banco Dados"):
 // FILE is a file of this computer (a relative name is in the working
@@ -107,7 +108,7 @@ int upgrade(const db::ConnectionParams &params)
     return 0;
 }
 
-int demo(const db::ConnectionParams &params, int scale)
+int demo(const db::ConnectionParams &params, int scale, int years)
 {
     db::Connection connection;
     connection.open(params);
@@ -116,7 +117,8 @@ int demo(const db::ConnectionParams &params, int scale)
     }
     QElapsedTimer timer;
     timer.start();
-    const DemoSummary s = fillDemoData(connection, scale, [](const QString &line) { out() << line << Qt::endl; });
+    const DemoSummary s = fillDemoData(
+        connection, scale, [](const QString &line) { out() << line << Qt::endl; }, years);
     const auto n = [](int count) { return fmt::numero(u",0", count); };
     out() << QStringLiteral("Demonstração pronta em %1 s: %2 produtos, %3 edições, %4 notas (%5 itens), "
                             "%6 chamadas de encalhe (%7 itens), %8 clientes, %9 movimentos")
@@ -331,6 +333,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption scale(QStringLiteral("scale"),
                                    QStringLiteral("Tamanho da demonstração (1 = pequena, 10 = 100 mil edições)."),
                                    QStringLiteral("N"));
+    const QCommandLineOption years(
+        QStringLiteral("anos"),
+        QStringLiteral("demo: anos de movimento da banca, terminando hoje: títulos que começaram e pararam, vendas nos "
+                       "dias e horas de uma banca, fiado pago no início do mês (--scale 50 --anos 10: 500 mil edições, "
+                       "3 milhões de movimentos). Sem --anos, só as últimas edições de cada produto."),
+        QStringLiteral("N"));
     const QCommandLineOption call(QStringLiteral("call"), QStringLiteral("Código da chamada de encalhe."),
                                   QStringLiteral("CODE"));
     const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Arquivo deste computador a gravar ou a ler."),
@@ -348,7 +356,7 @@ int main(int argc, char *argv[])
                                     QStringLiteral("backup: restaura o backup num banco temporário e confere as linhas."));
     const QCommandLineOption replace(QStringLiteral("replace"),
                                      QStringLiteral("backup: substitui o arquivo; restore: substitui o banco."));
-    parser.addOptions({database, user, password, passwordFile, scale, call, file, kind, supplier, date, yes, verify,
+    parser.addOptions({database, user, password, passwordFile, scale, years, call, file, kind, supplier, date, yes, verify,
                        replace});
     parser.process(app);
 
@@ -387,7 +395,14 @@ int main(int argc, char *argv[])
             if (!parser.isSet(scale) || !ok || n < 1 || n > 1000) {
                 return fail(QStringLiteral("--scale deve ser um número de 1 a 1000"));
             }
-            return demo(params, n);
+            int anos = 0;
+            if (parser.isSet(years)) {
+                anos = parser.value(years).toInt(&ok);
+                if (!ok || anos < 1 || anos > 50) {
+                    return fail(QStringLiteral("--anos deve ser um número de 1 a 50"));
+                }
+            }
+            return demo(params, n, anos);
         }
         if (command == QLatin1String("export-settlement")) {
             bool ok = false;
