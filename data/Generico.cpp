@@ -160,7 +160,7 @@ Resultado executar(TdmA &dm, int id)
     // SET GENERATOR and ALTER SEQUENCE would need the right to alter the
     // sequence; GEN_ID needs only its USAGE, which REINICIAR_POSICAO holds
     // from structure version 5 on (and every user before).
-    if (dm.sessao.VersaoBancoDados >= 5) {
+    if (dm.DireitosNoBanco()) {
         conexao.execute(QStringLiteral("EXECUTE PROCEDURE REINICIAR_POSICAO"));
     } else {
         conexao.query(QStringLiteral("SELECT GEN_ID(SEQ_POSICAO, -GEN_ID(SEQ_POSICAO, 0)) FROM RDB$DATABASE"));

@@ -58,6 +58,11 @@ public:
     bool DataModuleCreate(LoginUi &login, Prompt &prompt, const QString &ini);
     // Reads the configuration row into the fields below.
     void CarregarConfiguracao();
+    // Whether the database holds the rights of structure version 5: keys
+    // drawn through PROXIMO_ID, SEQ_POSICAO restarted through
+    // REINICIAR_POSICAO, a customer's credit locked through CREDITO_CLIENTE
+    // (a database not brought up to date yet still takes the old statements).
+    bool DireitosNoBanco() const { return sessao.VersaoBancoDados >= 5; }
     // The SQL expression that draws the next key of a table's sequence
     // ("SEQ_NOTA"), as the database's structure lets the user draw it; with
     // `quantos` (an SQL expression, 1 to 1000), the last key of a block of

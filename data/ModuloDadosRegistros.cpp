@@ -222,7 +222,7 @@ QString TdmA::ProximoId(const QString &sequencia, const QString &quantos) const
     // From structure version 5 on no user may use a key sequence directly
     // (one could move it back and make every new key collide): PROXIMO_ID
     // draws the keys for him.
-    if (sessao.VersaoBancoDados >= 5) {
+    if (DireitosNoBanco()) {
         return quantos.isEmpty() ? QStringLiteral("(SELECT ID FROM PROXIMO_ID('%1'))").arg(sequencia)
                                  : QStringLiteral("(SELECT ID FROM PROXIMO_ID('%1', %2))").arg(sequencia, quantos);
     }

@@ -466,7 +466,7 @@ Venda::Resultado Venda::aplicar(Prompt *prompt)
             // and the movements written see the same balance. (From
             // structure version 5 on through CREDITO_CLIENTE, which holds
             // the right to lock the row that a seller does not.)
-            db::Statement credito(c, m_dm.sessao.VersaoBancoDados >= 5
+            db::Statement credito(c, m_dm.DireitosNoBanco()
                                          ? QStringLiteral("SELECT LIMITE, SALDO, PAGAMENTO, ATIVO FROM CREDITO_CLIENTE(:ID)")
                                          : sqlCredito + QStringLiteral(" WITH LOCK"));
             credito.setParam(QStringLiteral("ID"), cliente.id);

@@ -311,6 +311,14 @@ void Services::startBackup(Session &session, const QString &database, const QStr
     session.start(spb);
 }
 
+QVariant Services::watchAttachments(Connection &watcher, const QString &database)
+{
+    // To end the work of a cancelled backup the server's attachment must be
+    // told from the others: those that exist before it starts are not it.
+    watcher.open(connectionTo(database));
+    return watcher.scalar(QStringLiteral("SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS"));
+}
+
 void Services::stopBackup(Session &session, Connection &watcher, const QVariant &before)
 {
     // Detached, the server would finish the backup by itself. Removing its
@@ -332,14 +340,8 @@ void Services::stopBackup(Session &session, Connection &watcher, const QVariant 
 bool Services::backup(const QString &database, const QString &file, const LineFn &progress, unsigned options,
                       const KeepGoingFn &keepGoing)
 {
-    // To end the work of a cancelled backup the server's attachment must be
-    // told from the others: those that exist before it starts are not it.
     Connection watcher;
-    QVariant before;
-    if (keepGoing) {
-        watcher.open(connectionTo(database));
-        before = watcher.scalar(QStringLiteral("SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS"));
-    }
+    const QVariant before = keepGoing ? watchAttachments(watcher, database) : QVariant();
     Session session(*this);
     startBackup(session, database, file, options, true);
     bool cancelled = false;
@@ -357,11 +359,7 @@ bool Services::backupTo(const QString &database, QIODevice &out, const BytesFn &
                         const KeepGoingFn &keepGoing)
 {
     Connection watcher;
-    QVariant before;
-    if (keepGoing) {
-        watcher.open(connectionTo(database));
-        before = watcher.scalar(QStringLiteral("SELECT MAX(MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS"));
-    }
+    const QVariant before = keepGoing ? watchAttachments(watcher, database) : QVariant();
     Session session(*this);
     // "stdout" is not a file: the server hands the backup to the service's
     // client, as the output of the action.

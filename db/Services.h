@@ -168,6 +168,9 @@ private:
     ConnectionParams connectionTo(const QString &database) const;
     void startBackup(Session &session, const QString &database, const QString &file, unsigned options, bool verbose);
     void startRestore(Session &session, const QString &file, const QString &database, const RestoreSettings &settings);
+    // Opens `watcher` on the database and returns the newest attachment
+    // before a backup starts (what stopBackup needs to find the backup's own).
+    QVariant watchAttachments(Connection &watcher, const QString &database);
     // Ends the work of a backup the user cancelled (see backup()).
     void stopBackup(Session &session, Connection &watcher, const QVariant &before);
     // Raises DbError unless the restored `database` was brought online.
